@@ -1,0 +1,135 @@
+// The application object: it owns the main window (which owns every other window), hands out
+// window handles, and is the one door through which input reaches the windows. A backend (the Qt
+// presenter or the headless driver) shows the windows and feeds the input; the application tells
+// it what changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/window.h"
+
+namespace vorn {
+
+class TControl;
+
+// What a backend learns from the application and what it supplies to it.
+class backend {
+ public:
+  virtual ~backend() = default;
+
+  // A window was made (it is on screen from now on, with its controls) or is closing (its handle
+  // already finds nothing). Owned windows are reported closed before their owner.
+  virtual void WindowMade(TWindow& window) = 0;
+  virtual void WindowClosed(TWindow& window) = 0;
+  // A made window's title, position or size changed.
+  virtual void WindowChanged(TWindow& window) = 0;
+  // A control of a made window changed: text, list, selection, check or geometry.
+  virtual void ControlChanged(TControl& control) = 0;
+  // Pixels of a made window's surface changed (see surface::Dirty).
+  virtual void SurfaceChanged(TWindow& window) = 0;
+  // A modal message box; returns id_ok, id_yes or id_no. owner may be null.
+  virtual int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
+                             uint16_t style) = 0;
+  // Runs until Quit; returns the exit status.
+  virtual int Loop() = 0;
+  // The main window closed: Loop returns.
+  virtual void Quit(int status) = 0;
+};
+
+class TApplication {
+ public:
+  explicit TApplication(std::string_view name);
+  virtual ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // The application being run; null when there is none. The free drawing and window operations
+  // (GetDC, MessageBox, DestroyWindow, ...) work on it.
+  static TApplication* Current();
+
+  const std::string& Name() const { return name_; }
+
+  // The backend that shows this application. REQUIRES: set before Start or Run; it must stay
+  // live while the application runs.
+  void SetBackend(backend* b) { backend_ = b; }
+  backend* Backend() const { return backend_; }
+
+  // Builds the main window: the derived application sets it with SetMainWindow.
+  virtual void InitMainWindow() {}
+  void SetMainWindow(std::unique_ptr<TWindow> window);
+  TWindow* MainWindow() const { return main_window_.get(); }
+
+  // InitMainWindow, then makes the main window. Returns false when there is no main window.
+  bool Start();
+  // Start, then the backend's loop until the main window closes; returns the exit status.
+  int Run();
+
+  // Puts a window on screen: gives it a handle, makes its controls, runs SetupWindow, clears its
+  // surface and calls Paint. A window with a parent becomes owned by the parent; the main window
+  // stays owned by the application. Returns the window, or null when it cannot be made (its
+  // parent is not on screen), in which case the object is deleted.
+  TWindow* MakeWindow(std::unique_ptr<TWindow> window);
+
+  // The window with this handle, or null when it has closed or never existed.
+  TWindow* FindWindow(window_handle handle) const;
+  // Every window on screen, in the order they were made.
+  std::vector<TWindow*> Windows() const;
+
+  // Closes the window and the windows it owns (owned ones first, newest first): each gets
+  // WMDestroy, its handle is freed and its object deleted. Closing the main window ends Run.
+  // Returns false when the handle finds nothing.
+  bool Destroy(window_handle handle);
+
+  // The time of the message being handled, in milliseconds.
+  int32_t MessageTime() const { return message_time_; }
+
+  // Input: one path for the presenter and the headless driver. Each looks the window up by
+  // handle and drops the input when it is gone, or the control is not found or cannot take it.
+  // time is the message time that GetMessageTime gives the handler.
+  void Click(window_handle window, const TControl* control, int32_t time);         // button, check box
+  void Type(window_handle window, const TControl* control, std::string_view text,
+            int32_t time);                                                        // edit, combo field
+  void Select(window_handle window, const TControl* control, int index, int32_t time);  // list, combo
+  void DoubleClick(window_handle window, const TControl* control, int index, int32_t time);  // list
+  void Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
+             int32_t time);
+  void Close(window_handle window);  // the user's close button
+  // The user moved or resized a window on screen (whole-window coordinates).
+  void Moved(window_handle window, int16_t x, int16_t y);
+  void Resized(window_handle window, int16_t w, int16_t h);
+
+  // True while a handler runs: a backend must not deliver more input then.
+  bool Busy() const { return depth_ > 0; }
+
+ private:
+  friend class TWindow;
+  void Notify(TWindow& window, int16_t id, notification code);
+  void Forget(TWindow& window);
+  window_handle NextHandle();
+
+  std::string name_;
+  backend* backend_ = nullptr;
+  std::unique_ptr<TWindow> main_window_;
+  std::unordered_map<window_handle, TWindow*> windows_;
+  std::vector<window_handle> order_;
+  window_handle last_handle_ = 0;
+  int32_t message_time_ = 0;
+  int depth_ = 0;
+  std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
+  int16_t next_default_slot_ = 0;
+};
+
+// Free operations on the current application, as the windows call them.
+int32_t GetMessageTime();
+bool DestroyWindow(window_handle handle);
+// A modal message box owned by the window (0 for none); returns id_ok, id_yes or id_no.
+int MessageBox(window_handle owner, std::string_view text, std::string_view caption,
+               uint16_t style);
+
+}  // namespace vorn

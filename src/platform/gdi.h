@@ -1,0 +1,36 @@
+// Drawing: contexts that draw onto a window's surface, brushes and pens, rectangles and lines.
+//
+// A context starts with the white brush, the black pen and the position (0, 0). The pixel rules:
+//   Rectangle(l, t, r, b) with a pen outlines the pixels l..r-1, t..b-1 with the pen and fills the
+//   inside l+1..r-2, t+1..b-2 with the brush; with the null pen it fills l..r-2, t..b-2 only.
+//   A rectangle whose right <= left + 1 or bottom <= top + 1 draws at most its outline.
+//   LineTo(x, y) draws from the current position up to, but not including, (x, y), and (x, y)
+//   becomes the current position.
+// Everything is clipped to the surface. Operations on a handle that finds nothing do nothing and
+// return 0 or false.
+#pragma once
+
+#include "platform/types.h"
+
+namespace vorn {
+
+// Contexts. A context got with GetDC is released with ReleaseDC for the same window before the
+// operation that got it returns; releasing it tells the backend what was drawn.
+dc_handle GetDC(window_handle window);
+bool ReleaseDC(window_handle window, dc_handle dc);
+
+// Drawing objects. Stock objects are shared and never deleted; created ones live until
+// DeleteObject. Deleting an object that a context has selected leaves that context drawing with
+// the stock default (white brush or black pen).
+gdi_handle GetStockObject(stock_object which);
+gdi_handle CreateSolidBrush(rgb colour);
+gdi_handle CreatePen(uint16_t style, int16_t width, rgb colour);
+bool DeleteObject(gdi_handle object);
+// Selects a brush or a pen into the context; returns the object of that kind it replaces, or 0.
+gdi_handle SelectObject(dc_handle dc, gdi_handle object);
+
+bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+bool MoveTo(dc_handle dc, int16_t x, int16_t y);
+bool LineTo(dc_handle dc, int16_t x, int16_t y);
+
+}  // namespace vorn

@@ -1,0 +1,42 @@
+// The backend that shows the application's windows on a real display with Qt Widgets. It holds no
+// window logic: it copies each window's surface and controls to the screen and turns what the user
+// does into the application's input operations. Qt stays behind this header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/application.h"
+
+namespace vorn {
+
+class qt_presenter : public backend {
+ public:
+  // Opens the connection to the display. REQUIRES: DisplayAvailable() said yes; app outlives
+  // the presenter.
+  qt_presenter(TApplication& app, int& argc, char** argv);
+  ~qt_presenter() override;
+
+  // Whether a display can be opened; when not, why gives a one-line explanation with a way out.
+  static bool DisplayAvailable(std::string* why);
+
+  void WindowMade(TWindow& window) override;
+  void WindowClosed(TWindow& window) override;
+  void WindowChanged(TWindow& window) override;
+  void ControlChanged(TControl& control) override;
+  void SurfaceChanged(TWindow& window) override;
+  int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
+                     uint16_t style) override;
+  int Loop() override;
+  void Quit(int status) override;
+
+  // For tests: the Qt widget that shows a window or a control (a QWidget*), or null.
+  void* WidgetOf(const TWindow& window) const;
+  void* WidgetOf(const TControl& control) const;
+
+ private:
+  struct impl;
+  std::unique_ptr<impl> impl_;
+};
+
+}  // namespace vorn
