@@ -1,0 +1,49 @@
+#pragma once
+// Internal to the model: where set, unit and link records come from.
+//
+// Records are handed out from large chunks that are never freed or moved, so every record
+// address stays valid for the whole run, and records made one after another (the links a
+// pattern makes for one target unit, say) lie next to each other in memory, which keeps
+// the per-cycle walks over the links cache-friendly.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "model/records.h"
+
+namespace vorn {
+
+// A never-freed pool of records of one kind, handed out in order.
+template <typename T, std::size_t chunk_records>
+class record_arena {
+ public:
+  // A fresh record, or null when no memory can be had.
+  T* Allocate() {
+    if (next_ == end_) {
+      T* chunk = new (std::nothrow) T[chunk_records];
+      if (chunk == nullptr) return nullptr;
+      // Every chunk stays listed, so records no longer reachable from the registry
+      // (after a test's reset, say) are still held rather than leaked.
+      if (chunks_ == nullptr) chunks_ = new std::vector<T*>;
+      chunks_->push_back(chunk);
+      next_ = chunk;
+      end_ = chunk + chunk_records;
+    }
+    return next_++;
+  }
+
+ private:
+  std::vector<T*>* chunks_ = nullptr;  // every chunk made; never destroyed
+  T* next_ = nullptr;                  // next record to hand out in the current chunk
+  T* end_ = nullptr;                   // one past the current chunk's last record
+};
+
+// Allocating records. Each gives null when memory runs out; units and links also when a
+// test has asked for failures (FailAllocationsAfter). The caller fills every field.
+set* AllocateSet();
+unit* AllocateUnit();
+link* AllocateLink();
+
+}  // namespace vorn

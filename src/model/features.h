@@ -1,0 +1,66 @@
+#pragma once
+// Reaching unit and link values by feature number, and visiting the units and links of
+// sets. Unit features: 0 Output, 1 Netinput, 2 Free1, 3 Free2, 4 Free3. Link features:
+// 1 Weight, 2 Free1, 3 Free2, 4 Free3; 0 is no link feature. Any other number is no
+// feature: reads give 0.0, pointers null, writes do nothing.
+
+#include <cstdint>
+
+#include "model/records.h"
+
+namespace vorn {
+
+// The caller's functions for the visiting operations.
+using unit_proc = void (*)(unit*);
+using link_proc = void (*)(link*);
+
+// Getting, putting and pointing at one feature. A null record reads as 0.0 and ignores
+// writes. Records are never freed, so a feature's address stays valid for the whole run.
+float GetUnitParam(unit* u, int16_t field);
+float GetLinkParam(link* l, int16_t field);
+float* GetUnitParamPointer(unit* u, int16_t field);
+float* GetLinkParamPointer(link* l, int16_t field);
+void PutUnitParam(unit* u, int16_t field, float value);
+void PutLinkParam(link* l, int16_t field, float value);
+
+// Zeroing one feature of one record; a null record is left alone.
+void ZeroOutput(unit* u);
+void ZeroNetinput(unit* u);
+void ZeroFree1(unit* u);
+void ZeroFree2(unit* u);
+void ZeroFree3(unit* u);
+void ZeroWeight(link* l);
+void ZeroLinkFree1(link* l);
+void ZeroLinkFree2(link* l);
+void ZeroLinkFree3(link* l);
+
+// Putting one value into a feature of every incoming link of every unit of `toset`.
+void PutLinksParam(set* toset, int16_t field, float value);
+
+// Setting features between limits. Each first reseeds the generator from the clock. When
+// upper > lower every unit or link gets its own myrandom(upper, lower); otherwise every
+// one gets `lower` and nothing is drawn. Null sets and units set nothing (the reseed
+// still happens).
+void SetUnitParam(unit* u, int16_t field, float upper, float lower);
+void SetUnitsParam(set* s, int16_t field, float upper, float lower);
+void SetLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper, float lower);
+void SetDoubleLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper1,
+                        float lower1, float upper2, float lower2);
+void SetLinksParam(set* toset, int16_t field, float upper, float lower);
+void SetLinksParamSetToSet(set* fromset, set* toset, int16_t field, float upper, float lower);
+void SetDoubleLinksParam(set* fromset, set* toset, int16_t field, float upper, float lower);
+
+// Sets the shape in which set windows draw the set: ScreenMtrx 0 = columns, 1 = rows, 5 = 2.
+void OutputSquares(set* s, int16_t columns, int16_t rows);
+
+// Visiting: units in Index order, each unit's links newest first; null members are
+// skipped and the next link is read after `proc` returns. Null sets or units visit nothing.
+void TraverseSet(set* s, unit_proc proc);
+void TraverseSetLinks(set* s, link_proc proc);
+void TraverseSetToSetLinks(set* fromset, set* toset, link_proc proc);  // links into toset from fromset
+void TraverseUnitLinks(unit* u, link_proc proc);                       // the unit's incoming links
+void TraverseUnitLinksToSet(unit* u, set* s, link_proc proc);          // the unit's links into s
+void ProcessUnit(unit* u, unit_proc proc);
+void ProcessLink(link* l, link_proc proc);
+
+}  // namespace vorn

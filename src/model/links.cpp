@@ -1,0 +1,165 @@
+#include <cstdio>
+
+#include "model/arena.h"
+#include "model/links.h"
+#include "model/random.h"
+
+namespace vorn {
+
+namespace {
+
+// Every pattern draws its weight right before the link, even when the limits are equal
+// or inverted and CreateLink then takes the higher limit instead.
+void DrawAndLink(unit* from, unit* to, float HigherLimit, float LowerLimit) {
+  const float r = myrandom(HigherLimit, LowerLimit);
+  CreateLink(HigherLimit, LowerLimit, to, from, r);
+}
+
+// Member i of a set known to be non-null, i within its length; null for a unit that
+// could not be made.
+unit* Member(set* s, int16_t i) { return s->Members[i]; }
+
+}  // namespace
+
+void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float r) {
+  if (from == nullptr || to == nullptr) {
+    std::fputs("CreateLink: From or To is not a unit!\n", stdout);
+    return;
+  }
+  link* l = AllocateLink();
+  if (l == nullptr) {
+    error = 1;
+    std::fputs("CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n", stdout);
+    return;
+  }
+  ++nr_all_links;
+  l->From = from;
+  l->To = to;
+  l->Free1 = 0.0f;
+  l->Free2 = 0.0f;
+  l->Free3 = 1.0f;
+  l->Weight = HigherLimit > LowerLimit ? r : HigherLimit;
+  l->Next = to->Links;
+  to->Links = l;
+}
+
+void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) {
+  randomize();
+  if (FromSet == nullptr || ToSet == nullptr) return;
+  for (int16_t t = 0; t < ToSet->Length; ++t) {
+    unit* to = Member(ToSet, t);
+    for (int16_t f = 0; f < FromSet->Length; ++f) {
+      unit* from = Member(FromSet, f);
+      if (from != to) DrawAndLink(from, to, HigherLimit, LowerLimit);
+    }
+  }
+}
+
+void DoubleConnectSets(set* FromSet, set* ToSet, float HigherLimit1, float LowerLimit1,
+                       float HigherLimit2, float LowerLimit2) {
+  if (FromSet == nullptr || ToSet == nullptr) return;
+  for (int16_t t = 0; t < ToSet->Length; ++t) {
+    unit* to = Member(ToSet, t);
+    for (int16_t f = 0; f < FromSet->Length; ++f) {
+      unit* from = Member(FromSet, f);
+      if (from == to) continue;
+      DrawAndLink(from, to, HigherLimit1, LowerLimit1);
+      DrawAndLink(to, from, HigherLimit2, LowerLimit2);
+    }
+  }
+}
+
+void ConnectSetsRandomly(set* FromSet, set* ToSet, float probability, float HigherLimit,
+                         float LowerLimit) {
+  randomize();
+  if (FromSet == nullptr || ToSet == nullptr) return;
+  for (int16_t f = 0; f < FromSet->Length; ++f) {
+    unit* from = Member(FromSet, f);
+    for (int16_t t = 0; t < ToSet->Length; ++t) {
+      // The chance is drawn for every pair, linked or not, so the draws stay in step.
+      const float c = static_cast<float>(random(1000));
+      unit* to = Member(ToSet, t);
+      if (probability * 1000 > c && from != to) DrawAndLink(from, to, HigherLimit, LowerLimit);
+    }
+  }
+}
+
+void ConnectPercentageOfSetToSet(set* FromSet, set* ToSet, float percentage,
+                                 float HigherLimit, float LowerLimit) {
+  randomize();
+  if (FromSet == nullptr || ToSet == nullptr) return;
+  for (int16_t t = 0; t < ToSet->Length; ++t) {
+    unit* to = Member(ToSet, t);
+    for (int16_t f = 0; f < FromSet->Length; ++f) {
+      const float c = static_cast<float>(random(1000));
+      unit* from = Member(FromSet, f);
+      if (percentage * 1000 > c && from != to) DrawAndLink(from, to, HigherLimit, LowerLimit);
+    }
+  }
+}
+
+void ConnectUnitToSet(unit* u, set* ToSet, float HigherLimit, float LowerLimit) {
+  randomize();
+  if (ToSet == nullptr) return;
+  for (int16_t t = 0; t < ToSet->Length; ++t) {
+    unit* to = Member(ToSet, t);
+    if (to != u) DrawAndLink(u, to, HigherLimit, LowerLimit);
+  }
+}
+
+void ConnectSetToUnit(set* FromSet, unit* u, float HigherLimit, float LowerLimit) {
+  randomize();
+  if (FromSet == nullptr) return;
+  for (int16_t f = 0; f < FromSet->Length; ++f) {
+    unit* from = Member(FromSet, f);
+    if (from != u) DrawAndLink(from, u, HigherLimit, LowerLimit);
+  }
+}
+
+void ConnectUnits(unit* from, unit* to, float HigherLimit, float LowerLimit) {
+  // Reseeding at every call means links made within one second all draw the same weight.
+  randomize();
+  DrawAndLink(from, to, HigherLimit, LowerLimit);
+}
+
+void ConnectUnitsToUnits(set* FromSet, int16_t LowerIndex1, int16_t HigherIndex1, set* ToSet,
+                         int16_t LowerIndex2, int16_t HigherIndex2, float HigherLimit,
+                         float LowerLimit) {
+  if (FromSet == nullptr || ToSet == nullptr) return;
+  // Pairs outside either set are skipped, so the ranges are cut to the sets first; the
+  // loop counters are wider than the indices so a range ending at 32767 still ends.
+  const int32_t first_to = LowerIndex2 < 0 ? 0 : LowerIndex2;
+  const int32_t last_to = HigherIndex2 < ToSet->Length ? HigherIndex2 : ToSet->Length - 1;
+  const int32_t first_from = LowerIndex1 < 0 ? 0 : LowerIndex1;
+  const int32_t last_from = HigherIndex1 < FromSet->Length ? HigherIndex1 : FromSet->Length - 1;
+  for (int32_t i = first_to; i <= last_to; ++i) {
+    for (int32_t j = first_from; j <= last_from; ++j) {
+      ConnectUnits(Member(FromSet, static_cast<int16_t>(j)), Member(ToSet, static_cast<int16_t>(i)),
+                   HigherLimit, LowerLimit);
+    }
+  }
+}
+
+void DoubleConnectUnits(unit* first, unit* sec, float HigherLimit1, float LowerLimit1,
+                        float HigherLimit2, float LowerLimit2) {
+  randomize();
+  DrawAndLink(first, sec, HigherLimit1, LowerLimit1);
+  DrawAndLink(sec, first, HigherLimit2, LowerLimit2);
+}
+
+void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower) {
+  if (Fromset == nullptr || Toset == nullptr) return;
+  for (int16_t k = 0; k < Fromset->Length && k < Toset->Length; ++k) {
+    ConnectUnits(Member(Fromset, k), Member(Toset, k), upper, lower);
+  }
+}
+
+link* GetLink(unit* Fromunit, unit* Tounit) {
+  if (Tounit == nullptr) return nullptr;
+  for (link* l = Tounit->Links; l != nullptr; l = l->Next) {
+    if (l->From == Fromunit) return l;
+  }
+  return nullptr;
+}
+
+}  // namespace vorn

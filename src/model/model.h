@@ -1,0 +1,11 @@
+#pragma once
+// The network model: records and sets, links and patterns, features and traversal,
+// statistics, and the parameter and command registry.
+
+#include "model/features.h"
+#include "model/limits.h"
+#include "model/links.h"
+#include "model/random.h"
+#include "model/records.h"
+#include "model/registry.h"
+#include "model/statistics.h"

@@ -1,0 +1,29 @@
+#pragma once
+// The program's one random generator. It is the portable generator of the C standard's
+// example, so the same seed gives the same 15-bit sequence on every platform. Reseeding
+// uses the low 16 bits of the calendar time in seconds, so two reseeds within the same
+// second restart the sequence at the same point.
+
+#include <cstdint>
+
+namespace vorn {
+
+// The raw generator: values 0 to 32767; the state starts as if seeded with 1.
+int rand();
+void srand(unsigned seed);
+
+// The clock that seeding reads, in seconds. Tests replace it to make seeding repeatable;
+// null restores the calendar time.
+using seed_clock = int32_t (*)();
+void SetSeedClock(seed_clock clock);
+
+// Draws. random(n) is (rand() x n) / 32768, so 0 to n - 1 for n of 1 or more.
+// myrandom and FloatRandom give lo plus a whole number of steps (0.00001 and 0.001)
+// up to about hi. Toggle flips x between 0 and 1 (0.5 stays) with the given chance.
+int32_t random(int32_t n);
+void randomize();  // seeds the generator from the clock
+float myrandom(float hi, float lo);
+float FloatRandom(float hi, float lo);
+float Toggle(float x, float probability);
+
+}  // namespace vorn

@@ -1,0 +1,92 @@
+#pragma once
+// The network's records, the set registry and the operations that make sets and find
+// units and sets. Records are never freed or moved, so every pointer to a record or to
+// one of its fields stays valid for the whole run.
+
+#include <cstdint>
+
+#include "model/limits.h"
+
+namespace vorn {
+
+struct link;
+struct set;
+
+// One network node.
+struct unit {
+  float Output;      // the unit's activation; feature 0
+  float Netinput;    // net input; feature 1
+  float Free1;       // free value for the experiment's use; feature 2
+  float Free2;       // free value; feature 3
+  float Free3;       // free value; feature 4
+  link* Links;       // head of the list of incoming links (To is this unit), newest first
+  set* Set;          // the set the unit belongs to
+  int16_t Index;     // position in the set's member table, from 0
+  int16_t Column;    // Index modulo the set's Columns
+  int16_t Row;       // Index divided by the set's Columns
+  const char* Name;  // the unit's name; "" when it has none
+};
+
+// One directed, weighted connection; it belongs to its To unit.
+struct link {
+  float Weight;  // connection weight; link feature 1
+  float Free1;   // free value; link feature 2
+  float Free2;   // free value; link feature 3
+  float Free3;   // free value; link feature 4, 1.0 when made
+  unit* From;    // the unit the link comes from
+  unit* To;      // the unit the link goes to; the link is held in its Links list
+  link* Next;    // next (older) link in the To unit's list
+};
+
+// One named matrix of units, numbered row by row.
+struct set {
+  int16_t Length;             // number of units, Rows x Columns
+  int16_t ScreenMtrx[6];      // drawn shape: 0 = columns shown, 1 = rows shown, 5 = 2 after OutputSquares
+  int16_t BarCoordinates[2];  // kept for the record layout; nothing reads it
+  int16_t Bar_y_size;         // kept for the record layout; nothing reads it
+  int16_t Bar_y_unit;         // kept for the record layout; nothing reads it
+  int16_t Bar_zero_y;         // kept for the record layout; nothing reads it
+  int16_t SquareSize;         // side in pixels of one unit's square in the set's window
+  const char* UnitNames;      // kept for the record layout; always null
+  unit** Members;             // Length unit pointers, entry i being the unit whose Index is i
+  int16_t Columns;            // number of columns
+  int16_t Rows;               // number of rows
+  int16_t Index;              // the set's slot in SetArray
+  const char* Name;           // the caller's text itself, not a copy
+  int16_t Type;               // kind of set; always 0
+  uint16_t SetHD;             // handle of the set's open set window, 0 when none
+};
+
+// The set registry and the model's counters and failure flags.
+extern set* SetArray[max_sets];  // registered sets, slot 0 upward in making order
+extern int16_t currentset;       // number of registered sets, also the next free slot
+extern int16_t Squaresize;       // square size copied into every set made from now on; 15 at start
+extern int32_t nr_all_units;     // units made so far
+extern int32_t nr_all_links;     // links made so far
+extern int16_t unit_error;       // 2 once a unit could not be allocated; never reset
+extern int16_t error;            // 1 once a link could not be allocated; never reset
+
+// Making sets. The set is registered in SetArray when the registry has room; a set made
+// with a full registry is returned but not registered. A shape with a negative count or
+// more than max_set_length units is refused: the result is null and nothing is made.
+// When a unit cannot be allocated, unit_error becomes 2 and the part-made set is returned
+// unregistered. A set record or member table that cannot be allocated gives null.
+// `name` is kept, not copied: it must live for the whole run.
+set* MakeSet(const char* name, int16_t NrRows, int16_t NrColumns);
+set* MakeNamedSet(const char* name, const char* names, int16_t NrRows, int16_t NrColumns);
+// Gives the unit a private copy of `name`; the old name is kept alive. Null arguments do nothing.
+void SetUnitName(unit* u, const char* name);
+
+// Splitting text. The nr-th space-separated word of `str` (nr of 1 or less gives the first),
+// cut to 49 characters, or null when `str` has fewer words. The text returned is pooled
+// and never freed, so it stays readable for the whole run.
+const char* getword(const char* str, int16_t nr);
+
+// Lookups, each giving null (or 0) when there is no such unit or set.
+unit* SetMember(set* s, int16_t indx);
+unit* SetMemberByName(set* s, const char* name);
+unit* MatrixMember(set* matrix, int16_t row, int16_t col);  // index Columns x row + col
+int16_t SetLength(set* s);
+set* FindSet(const char* setname);  // the first registered set with that exact name
+
+}  // namespace vorn

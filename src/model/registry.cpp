@@ -1,0 +1,30 @@
+#include "model/registry.h"
+
+namespace vorn {
+
+float* up[parameter_slots] = {};
+const char* up_names[parameter_slots] = {};
+int16_t up_installed[max_parameters] = {};
+int16_t up_index = 0;
+
+command_proc uc[max_commands] = {};
+const char* uc_names[max_commands] = {};
+int16_t uc_index = 0;
+
+void InstallParameter(const char* str, float* par) {
+  // The installed flags stop at max_parameters, and every reader walks them.
+  if (up_index >= max_parameters) return;
+  up[up_index] = par;
+  up_installed[up_index] = 1;
+  up_names[up_index] = str;
+  ++up_index;
+}
+
+void InstallCommand(const char* name, command_proc command) {
+  if (uc_index >= max_commands) return;
+  uc_names[uc_index] = name;
+  uc[uc_index] = command;
+  ++uc_index;
+}
+
+}  // namespace vorn

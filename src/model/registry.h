@@ -1,0 +1,30 @@
+#pragma once
+// The experiment's parameters and commands, as the shell lists and uses them. Both tables
+// fill from slot 0 and are never emptied; an install into a full table is refused. The
+// registry keeps the caller's pointers: names and variables must live for the whole run.
+
+#include <cstdint>
+
+#include "model/limits.h"
+
+namespace vorn {
+
+// A command: a function of the experiment the user may invoke.
+using command_proc = void (*)();
+
+// Parameter registry.
+extern float* up[parameter_slots];             // slot i: address of parameter i's variable
+extern const char* up_names[parameter_slots];  // slot i: parameter i's name
+extern int16_t up_installed[max_parameters];   // slot i: 1 when parameter i is installed
+extern int16_t up_index;                       // installed parameters, also the next free slot
+
+// Command registry.
+extern command_proc uc[max_commands];        // slot i: command i
+extern const char* uc_names[max_commands];   // slot i: command i's name
+extern int16_t uc_index;                     // installed commands, also the next free slot
+
+// Installing. Past max_parameters parameters or max_commands commands nothing is written.
+void InstallParameter(const char* str, float* par);
+void InstallCommand(const char* name, command_proc command);
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+#include "model/testing.h"
+
+#include "model/random.h"
+#include "model/records.h"
+#include "model/registry.h"
+
+namespace vorn {
+
+void ResetModel() {
+  for (set*& slot : SetArray) slot = nullptr;
+  currentset = 0;
+  Squaresize = 15;
+  nr_all_units = 0;
+  nr_all_links = 0;
+  unit_error = 0;
+  error = 0;
+
+  for (float*& slot : up) slot = nullptr;
+  for (const char*& slot : up_names) slot = nullptr;
+  for (int16_t& flag : up_installed) flag = 0;
+  up_index = 0;
+  for (command_proc& slot : uc) slot = nullptr;
+  for (const char*& slot : uc_names) slot = nullptr;
+  uc_index = 0;
+
+  srand(1);
+  SetSeedClock(nullptr);
+  FailAllocationsAfter(-1);
+}
+
+}  // namespace vorn

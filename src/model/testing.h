@@ -1,0 +1,18 @@
+#pragma once
+// Hooks for tests of every layer. Not for use by the program itself.
+
+#include <cstdint>
+
+namespace vorn {
+
+// Returns every global of the model to its start value: registry, counters, flags,
+// parameter and command tables, Squaresize 15, the generator's state, the real seed
+// clock and no allocation failures. Records already made are not freed; their
+// addresses stay valid.
+void ResetModel();
+
+// The next n unit or link allocations succeed and every later one fails; a negative n
+// lets every allocation succeed again.
+void FailAllocationsAfter(int32_t n);
+
+}  // namespace vorn

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "experiment/experiment.h"
+#include "model/model.h"
+#include "model/testing.h"
+
+namespace vorn {
+namespace {
+
+int32_t test_seconds = 0;
+int32_t TestClock() { return test_seconds; }
+
+class ExperimentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetModel();
+    test_seconds = 1234567;
+    SetSeedClock(TestClock);
+    Build();
+  }
+  void TearDown() override { ResetModel(); }
+
+  // Every weight into the map, unit by unit, newest link first.
+  static std::vector<float> MapWeights() {
+    std::vector<float> w;
+    for (int16_t i = 0; i < OutputSet->Length; ++i) {
+      for (const link* l = OutputSet->Members[i]->Links; l != nullptr; l = l->Next) w.push_back(l->Weight);
+    }
+    return w;
+  }
+
+  static void SetMapOutputs(float value) {
+    for (int16_t i = 0; i < OutputSet->Length; ++i) OutputSet->Members[i]->Output = value;
+  }
+
+  // The weights of one map unit's links, and its sources' outputs, head first.
+  static std::vector<float> WeightsOf(int16_t index) {
+    std::vector<float> w;
+    for (const link* l = OutputSet->Members[index]->Links; l != nullptr; l = l->Next) w.push_back(l->Weight);
+    return w;
+  }
+};
+
+TEST_F(ExperimentTest, BuildMakesTheMapNetwork) {
+  EXPECT_EQ(currentset, 2);
+  ASSERT_EQ(SetArray[0], InputSet);
+  ASSERT_EQ(SetArray[1], OutputSet);
+  EXPECT_STREQ(InputSet->Name, "InputSet");
+  EXPECT_STREQ(OutputSet->Name, "OutputSet");
+  EXPECT_EQ(InputSet->Rows, 2);
+  EXPECT_EQ(InputSet->Columns, 15);
+  EXPECT_EQ(OutputSet->Rows, 10);
+  EXPECT_EQ(OutputSet->Columns, 10);
+  EXPECT_EQ(InputSet->SquareSize, 25);
+  EXPECT_EQ(OutputSet->SquareSize, 25);
+  EXPECT_EQ(nr_all_units, 130);
+  EXPECT_EQ(nr_all_links, 3000);
+  EXPECT_EQ(FindSet("InputSet"), InputSet);
+
+  EXPECT_STREQ(InputSet->Members[0]->Name, "mouth");
+  EXPECT_STREQ(InputSet->Members[14]->Name, "white");
+  EXPECT_STREQ(InputSet->Members[15]->Name, "gray");
+  EXPECT_EQ(InputSet->Members[15]->Row, 1);
+  EXPECT_STREQ(InputSet->Members[29]->Name, "small");
+  EXPECT_STREQ(OutputSet->Members[0]->Name, "");
+
+  for (int16_t i = 0; i < OutputSet->Length; ++i) {
+    const unit* u = OutputSet->Members[i];
+    EXPECT_EQ(u->Output, 0.0f);
+    int links = 0;
+    for (const link* l = u->Links; l != nullptr; l = l->Next, ++links) {
+      ASSERT_EQ(l->From, InputSet->Members[29 - links]);
+      ASSERT_GE(l->Weight, -0.01f);
+      ASSERT_LE(l->Weight, 0.01f);
+    }
+    EXPECT_EQ(links, 30);
+  }
+  for (int16_t i = 0; i < InputSet->Length; ++i) EXPECT_EQ(InputSet->Members[i]->Links, nullptr);
+}
+
+TEST_F(ExperimentTest, BuildInstallsOnlyTheLearningRate) {
+  EXPECT_EQ(lrate, 0.05f);
+  EXPECT_EQ(a, 0.05f);
+  EXPECT_EQ(up_index, 1);
+  EXPECT_STREQ(up_names[0], "lrate");
+  EXPECT_EQ(up[0], &lrate);
+  EXPECT_EQ(up_installed[0], 1);
+  EXPECT_EQ(up_installed[1], 0);
+  EXPECT_EQ(uc_index, 0);
+  *up[0] = 0.2f;  // a value typed into the parameters window
+  EXPECT_EQ(lrate, 0.2f);
+}
+
+TEST_F(ExperimentTest, BuildsWithinOneSecondAreAlike) {
+  const std::vector<float> first = MapWeights();
+  ResetModel();
+  SetSeedClock(TestClock);
+  Build();
+  EXPECT_EQ(MapWeights(), first);
+  // Weights are whole steps of 0.00001 from -0.01, and not all alike.
+  int distinct = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const double steps = (static_cast<double>(first[i]) + 0.01) * 100000.0;
+    ASSERT_NEAR(steps, std::round(steps), 1e-3);
+    distinct += i > 0 && first[i] != first[i - 1];
+  }
+  EXPECT_GT(distinct, 2900);
+}
+
+TEST_F(ExperimentTest, ThePatternTableHoldsTheAnimals) {
+  for (const auto& row : InputPatterns) {
+    for (float v : row) ASSERT_TRUE(v == 1.0f || v == -1.0f);
+  }
+  // A few animals in full: the first, the one with both hair and feathers, and the last.
+  const std::vector<std::pair<int, std::vector<float>>> rows = {
+      {0, {-1, 1, -1, 1, -1, 1, 1, 1, -1, 1, -1, 1, -1, 1, 1, -1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1}},
+      {12, {-1, 1, 1, -1, 1, 1, -1, 1, 1, -1, 1, 1, -1, -1, -1, 1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1}},
+      {13, {1, -1, 1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, -1, -1, 1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1}}};
+  for (const auto& [p, values] : rows) {
+    EXPECT_EQ(std::vector<float>(InputPatterns[p], InputPatterns[p] + 30), values) << "pattern " << p;
+  }
+  // Column sums catch a value moved within its column anywhere in the table.
+  const int column_sums[30] = {0, 0, 2, -2, 2, 0, -8, 10, -8, -2, 2, 8, -8, 0, -2,
+                               -6, -10, -8, -10, -10, 6, -10, -2, -2, -10, 0, -4, -10, 2, -6};
+  for (int i = 0; i < 30; ++i) {
+    int sum = 0;
+    for (int p = 0; p < 14; ++p) sum += static_cast<int>(InputPatterns[p][i]);
+    EXPECT_EQ(sum, column_sums[i]) << "feature " << i;
+  }
+}
+
+TEST_F(ExperimentTest, InputWritesOnePatternIntoTheInputOutputsOnly) {
+  Input(12);
+  for (int16_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(InputSet->Members[i]->Output, InputPatterns[12][i]) << i;
+    EXPECT_EQ(InputSet->Members[i]->Netinput, 0.0f) << i;
+    EXPECT_EQ(InputSet->Members[i]->Free1, 0.0f) << i;
+  }
+  SetInputPattern(3);
+  for (int16_t i = 0; i < 30; ++i) EXPECT_EQ(InputSet->Members[i]->Output, InputPatterns[3][i]) << i;
+}
+
+TEST_F(ExperimentTest, PatternNumbersOutsideTheTableChangeNothing) {
+  for (int16_t i = 0; i < 30; ++i) InputSet->Members[i]->Output = 0.5f;
+  for (int16_t p : {14, -1, 32767, -32768}) {
+    Input(p);
+    SetInputPattern(p);
+  }
+  for (int16_t i = 0; i < 30; ++i) EXPECT_EQ(InputSet->Members[i]->Output, 0.5f) << i;
+}
+
+TEST_F(ExperimentTest, RunPresentsARandomPatternAndSumsWithTheWeightsBeforeLearning) {
+  srand(2024);
+  const int32_t pattern = random(14);
+  srand(2024);
+  const std::vector<float> before = MapWeights();
+  vorn::Run();
+  for (int16_t i = 0; i < 30; ++i) ASSERT_EQ(InputSet->Members[i]->Output, InputPatterns[pattern][i]) << i;
+  std::size_t w = 0;
+  for (int16_t u = 0; u < OutputSet->Length; ++u) {
+    float sum = 0.0f;
+    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * before[w++];
+    EXPECT_EQ(OutputSet->Members[u]->Output, sum) << "unit " << u;
+  }
+  EXPECT_NE(MapWeights(), before);
+}
+
+TEST_F(ExperimentTest, UpdateOutputSetsTheWeightedSum) {
+  Input(5);
+  unit* u = OutputSet->Members[42];
+  UpdateOutput(u);
+  EXPECT_EQ(u->Output, WeightedSum(u));
+  EXPECT_NE(u->Output, 0.0f);
+  UpdateOutput(nullptr);
+}
+
+// The step a link into map unit `index` should take, worked out here in double from the
+// rule: distance and D rounded to float, the rest in double, rounded once when stored.
+float ExpectedWeight(float weight, float input, float winner_output, int winner, int index) {
+  const int mc = winner % 10;
+  const int mr = winner / 10;
+  const int dc = mc - index % 10;
+  const int dr = mr - index / 10;
+  const float distance = static_cast<float>(std::sqrt(static_cast<double>(dc * dc + dr * dr)));
+  const double d2 = static_cast<double>(distance) * static_cast<double>(distance);
+  const float D = static_cast<float>(std::exp(-static_cast<double>(0.05f) * d2));  // a is a float
+  const double change = static_cast<double>(input) * static_cast<double>(0.05f) *
+                        (1.0 - static_cast<double>(std::fabs(winner_output))) * static_cast<double>(D);
+  return static_cast<float>(change + static_cast<double>(weight));
+}
+
+TEST_F(ExperimentTest, LearnMovesWeightsByTheNeighbourhoodOfTheWinner) {
+  Input(7);
+  SetMapOutputs(0.1f);
+  OutputSet->Members[44]->Output = -0.3f;  // smaller than others: not the winner
+  OutputSet->Members[45]->Output = 0.3f;   // row 4, column 5
+  std::vector<std::vector<float>> before;
+  for (int16_t i = 0; i < 100; ++i) before.push_back(WeightsOf(i));
+  Learn(OutputSet);
+
+  // The winner, its four neighbours at distance 1, the four diagonals, two farther off.
+  for (int16_t index : {45, 35, 55, 44, 46, 34, 36, 54, 56, 0, 99}) {
+    const std::vector<float> after = WeightsOf(index);
+    for (int k = 0; k < 30; ++k) {
+      const float input = InputSet->Members[29 - k]->Output;
+      EXPECT_EQ(after[k], ExpectedWeight(before[index][k], input, 0.3f, 45, index)) << "unit " << index << " link " << k;
+    }
+  }
+  // The neighbourhood factor seen in the steps: 1 at the winner, e^-0.05 next to it,
+  // e^-0.1 on the diagonal.
+  auto step = [&](int16_t index) {
+    return (static_cast<double>(WeightsOf(index)[0]) - before[index][0]) / InputSet->Members[29]->Output;
+  };
+  const double full = 0.05 * 0.7;
+  EXPECT_NEAR(step(45) / full, 1.0, 1e-4);
+  EXPECT_NEAR(step(46) / full, 0.951, 1e-3);
+  EXPECT_NEAR(step(36) / full, 0.905, 1e-3);
+}
+
+TEST_F(ExperimentTest, TheFarCornerMovesLeast) {
+  Input(0);
+  SetMapOutputs(0.0f);
+  OutputSet->Members[0]->Output = 0.5f;
+  const float before = WeightsOf(99)[0];
+  Learn(OutputSet);
+  const double step = (static_cast<double>(WeightsOf(99)[0]) - before) / InputSet->Members[29]->Output;
+  EXPECT_NEAR(step / (0.05 * 0.5), std::exp(-0.05 * 162.0), 2e-6);  // distance 9 x sqrt 2
+}
+
+TEST_F(ExperimentTest, TiesGoToTheLowestIndex) {
+  Input(2);
+  SetMapOutputs(0.2f);
+  OutputSet->Members[23]->Output = 0.6f;
+  OutputSet->Members[57]->Output = 0.6f;
+  const std::vector<float> before23 = WeightsOf(23);
+  const std::vector<float> before57 = WeightsOf(57);
+  Learn(OutputSet);
+  for (int k = 0; k < 30; ++k) {
+    const float input = InputSet->Members[29 - k]->Output;
+    EXPECT_EQ(WeightsOf(23)[k], ExpectedWeight(before23[k], input, 0.6f, 23, 23));
+    EXPECT_EQ(WeightsOf(57)[k], ExpectedWeight(before57[k], input, 0.6f, 23, 57));
+  }
+}
+
+TEST_F(ExperimentTest, AllOutputsEqualMakeUnitZeroTheWinner) {
+  Input(9);
+  SetMapOutputs(0.5f);
+  const std::vector<float> before = WeightsOf(0);
+  Learn(OutputSet);
+  for (int k = 0; k < 30; ++k) {
+    EXPECT_EQ(WeightsOf(0)[k], ExpectedWeight(before[k], InputSet->Members[29 - k]->Output, 0.5f, 0, 0));
+  }
+}
+
+class StillWeightsTest : public ExperimentTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(StillWeightsTest, AWinnerAtPlusOrMinusOneChangesNothing) {
+  Input(4);
+  SetMapOutputs(-2.0f);
+  OutputSet->Members[61]->Output = GetParam();
+  const std::vector<float> before = MapWeights();
+  Learn(OutputSet);
+  EXPECT_EQ(MapWeights(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Winners, StillWeightsTest, ::testing::Values(1.0f, -1.0f));
+
+TEST_F(ExperimentTest, ALearningRateOfZeroStillComputesOutputs) {
+  *up[0] = 0.0f;
+  const std::vector<float> before = MapWeights();
+  for (int cycle = 0; cycle < 5; ++cycle) vorn::Run();
+  EXPECT_EQ(MapWeights(), before);
+  bool any_output = false;
+  for (int16_t i = 0; i < OutputSet->Length; ++i) any_output |= OutputSet->Members[i]->Output != 0.0f;
+  EXPECT_TRUE(any_output);
+}
+
+TEST(ExperimentEdges, LearnOnNoSetOrAnEmptySetDoesNothing) {
+  ResetModel();
+  Learn(nullptr);
+  Learn(MakeSet("Empty", 0, 0));
+  Learn(MakeSet("NoColumns", 4, 0));
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace vorn

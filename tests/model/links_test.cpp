@@ -1,0 +1,321 @@
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model_test.h"
+
+namespace vorn {
+namespace {
+
+class LinksTest : public ModelTest {
+ protected:
+  // The generator as the patterns find it after seeding from the test clock.
+  static void SeedLikeTheClock() { srand(static_cast<unsigned>(test_seconds & 0xFFFF)); }
+
+  // Runs `make` and gives what it wrote to the standard output.
+  template <typename F>
+  static std::string Printed(F make) {
+    ::testing::internal::CaptureStdout();
+    make();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(LinksTest, CreateLinkPutsTheNewLinkAtTheHeadOfItsTarget) {
+  set* s = MakeSet("S", 1, 3);
+  unit* to = s->Members[0];
+  CreateLink(0.5f, -0.5f, to, s->Members[1], 0.25f);
+  CreateLink(0.5f, -0.5f, to, s->Members[2], -0.125f);
+  EXPECT_EQ(nr_all_links, 2);
+  link* head = to->Links;
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->From, s->Members[2]);
+  EXPECT_EQ(head->To, to);
+  EXPECT_EQ(head->Weight, -0.125f);
+  EXPECT_EQ(head->Free1, 0.0f);
+  EXPECT_EQ(head->Free2, 0.0f);
+  EXPECT_EQ(head->Free3, 1.0f);
+  EXPECT_EQ(head->Next->From, s->Members[1]);
+  EXPECT_EQ(head->Next->Next, nullptr);
+  EXPECT_EQ(s->Members[1]->Links, nullptr);  // the source holds nothing
+}
+
+struct weight_case {
+  float hi;
+  float lo;
+  float r;
+  float weight;
+};
+
+std::ostream& operator<<(std::ostream& os, const weight_case& c) { return os << c.hi << " to " << c.lo; }
+
+class CreateLinkWeightTest : public LinksTest, public ::testing::WithParamInterface<weight_case> {};
+
+TEST_P(CreateLinkWeightTest, TakesTheDrawOnlyWhenTheLimitsAreInOrder) {
+  const weight_case c = GetParam();
+  set* s = MakeSet("S", 1, 2);
+  CreateLink(c.hi, c.lo, s->Members[0], s->Members[1], c.r);
+  EXPECT_EQ(s->Members[0]->Links->Weight, c.weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CreateLinkWeightTest,
+                         ::testing::Values(weight_case{0.5f, -0.5f, 0.3f, 0.3f},
+                                           weight_case{0.5f, 0.5f, 0.3f, 0.5f},
+                                           weight_case{-0.1f, 0.1f, 0.3f, -0.1f}));
+
+TEST_F(LinksTest, CreateLinkReportsAMissingUnitAndMakesNothing) {
+  set* s = MakeSet("S", 1, 1);
+  const std::string printed = Printed([&] {
+    CreateLink(1.0f, 0.0f, s->Members[0], nullptr, 0.5f);
+    CreateLink(1.0f, 0.0f, nullptr, s->Members[0], 0.5f);
+  });
+  EXPECT_EQ(printed, "CreateLink: From or To is not a unit!\nCreateLink: From or To is not a unit!\n");
+  EXPECT_EQ(nr_all_links, 0);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(s->Members[0]->Links, nullptr);
+}
+
+TEST_F(LinksTest, ALinkThatCannotBeAllocatedSetsErrorAndThePatternGoesOn) {
+  set* from = MakeSet("From", 1, 3);
+  set* to = MakeSet("To", 1, 1);
+  FailAllocationsAfter(1);
+  const std::string printed = Printed([&] { ConnectSets(from, to, 0.5f, 0.5f); });
+  EXPECT_EQ(printed,
+            "CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n"
+            "CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n");
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(nr_all_links, 1);
+  EXPECT_EQ(LinkSources(to->Members[0]), std::vector<unit*>{from->Members[0]});
+
+  FailAllocationsAfter(-1);
+  ConnectUnits(from->Members[1], to->Members[0], 0.5f, 0.5f);
+  EXPECT_EQ(nr_all_links, 2);
+  EXPECT_EQ(error, 1);  // never reset
+}
+
+TEST_F(LinksTest, ConnectSetsLinksEverySourceToEveryTargetLastSourceFirst) {
+  set* in = MakeSet("In", 2, 15);
+  set* out = MakeSet("Out", 10, 10);
+  ConnectSets(in, out, 0.01f, -0.01f);
+  EXPECT_EQ(nr_all_links, 3000);
+  std::vector<unit*> newest_first;
+  for (int16_t i = 29; i >= 0; --i) newest_first.push_back(in->Members[i]);
+  for (int16_t t = 0; t < out->Length; ++t) {
+    ASSERT_EQ(LinkSources(out->Members[t]), newest_first) << "target " << t;
+    for (const link* l = out->Members[t]->Links; l != nullptr; l = l->Next) {
+      ASSERT_EQ(l->To, out->Members[t]);
+      ASSERT_GE(l->Weight, -0.01f);
+      ASSERT_LE(l->Weight, 0.01f);
+    }
+  }
+  for (int16_t i = 0; i < in->Length; ++i) EXPECT_EQ(in->Members[i]->Links, nullptr);
+}
+
+TEST_F(LinksTest, ConnectSetsSeedsOnceAndDrawsEachWeightRightBeforeItsLink) {
+  set* in = MakeSet("In", 1, 2);
+  set* out = MakeSet("Out", 1, 2);
+  srand(999);  // whatever came before does not matter
+  ConnectSets(in, out, 0.5f, -0.5f);
+  SeedLikeTheClock();
+  for (int16_t t = 0; t < 2; ++t) {
+    for (int16_t f = 0; f < 2; ++f) {
+      EXPECT_EQ(GetLink(in->Members[f], out->Members[t])->Weight, myrandom(0.5f, -0.5f)) << t << f;
+    }
+  }
+}
+
+TEST_F(LinksTest, PatternsDrawEvenWhenTheLimitsGiveTheWeight) {
+  set* in = MakeSet("In", 1, 3);
+  set* out = MakeSet("Out", 1, 1);
+  ConnectSets(in, out, 0.5f, 0.5f);
+  const int after = rand();
+  SeedLikeTheClock();
+  for (int i = 0; i < 3; ++i) rand();
+  EXPECT_EQ(after, rand());
+}
+
+TEST_F(LinksTest, ConnectSetsWithinOneSetMakesNoSelfLinks) {
+  set* s = MakeSet("S", 1, 5);
+  ConnectSets(s, s, 0.1f, -0.1f);
+  EXPECT_EQ(nr_all_links, 20);
+  for (int16_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(CountLinks(s->Members[i]), 4);
+    EXPECT_EQ(GetLink(s->Members[i], s->Members[i]), nullptr);
+  }
+}
+
+TEST_F(LinksTest, EqualOrInvertedLimitsGiveTheHigherLimitToEveryLink) {
+  for (const auto& [hi, lo] : {std::pair{0.5f, 0.5f}, std::pair{-0.1f, 0.1f}}) {
+    set* in = MakeSet("In", 1, 4);
+    set* out = MakeSet("Out", 1, 3);
+    ConnectSets(in, out, hi, lo);
+    for (int16_t t = 0; t < 3; ++t) {
+      for (const link* l = out->Members[t]->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Weight, hi);
+    }
+  }
+}
+
+TEST_F(LinksTest, DoubleConnectSetsLinksBothWaysWithTheirOwnLimitsAndNoSeeding) {
+  set* a = MakeSet("A", 1, 2);
+  set* b = MakeSet("B", 1, 3);
+  srand(31);
+  DoubleConnectSets(a, b, 0.3f, -0.3f, 0.7f, 0.7f);
+  EXPECT_EQ(nr_all_links, 12);
+  srand(31);
+  for (int16_t t = 0; t < 3; ++t) {
+    for (int16_t f = 0; f < 2; ++f) {
+      EXPECT_EQ(GetLink(a->Members[f], b->Members[t])->Weight, myrandom(0.3f, -0.3f));
+      myrandom(0.7f, 0.7f);
+      EXPECT_EQ(GetLink(b->Members[t], a->Members[f])->Weight, 0.7f);
+    }
+  }
+  for (int16_t f = 0; f < 2; ++f) EXPECT_EQ(CountLinks(a->Members[f]), 3);
+  for (int16_t t = 0; t < 3; ++t) EXPECT_EQ(CountLinks(b->Members[t]), 2);
+}
+
+TEST_F(LinksTest, ChanceDrivenPatternsDrawForEveryPairInTheirOwnLoopOrder) {
+  // ConnectSetsRandomly walks sources outside, ConnectPercentageOfSetToSet targets.
+  for (bool by_source : {true, false}) {
+    set* from = MakeSet("From", 1, 4);
+    set* to = MakeSet("To", 1, 5);
+    if (by_source) {
+      ConnectSetsRandomly(from, to, 0.5f, 1.0f, -1.0f);
+    } else {
+      ConnectPercentageOfSetToSet(from, to, 0.5f, 1.0f, -1.0f);
+    }
+    SeedLikeTheClock();
+    int made = 0;
+    for (int16_t outer = 0; outer < (by_source ? 4 : 5); ++outer) {
+      for (int16_t inner = 0; inner < (by_source ? 5 : 4); ++inner) {
+        unit* f = from->Members[by_source ? outer : inner];
+        unit* t = to->Members[by_source ? inner : outer];
+        const float c = static_cast<float>(random(1000));
+        link* l = GetLink(f, t);
+        if (0.5f * 1000 > c) {
+          ASSERT_NE(l, nullptr);
+          EXPECT_EQ(l->Weight, myrandom(1.0f, -1.0f));
+          ++made;
+        } else {
+          EXPECT_EQ(l, nullptr);
+        }
+      }
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 20);
+  }
+}
+
+struct chance_case {
+  float probability;
+  int32_t links;
+};
+
+std::ostream& operator<<(std::ostream& os, const chance_case& c) { return os << "chance " << c.probability; }
+
+class ChanceTest : public LinksTest, public ::testing::WithParamInterface<chance_case> {};
+
+TEST_P(ChanceTest, ChanceIsAFraction) {
+  const chance_case c = GetParam();
+  set* s = MakeSet("S", 1, 4);
+  set* other = MakeSet("Other", 1, 3);
+  ConnectSetsRandomly(s, s, c.probability, 0.1f, -0.1f);  // never a self-link
+  ConnectPercentageOfSetToSet(s, other, c.probability, 0.1f, -0.1f);
+  EXPECT_EQ(nr_all_links, c.links);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chances, ChanceTest,
+                         ::testing::Values(chance_case{0.0f, 0}, chance_case{-1.0f, 0},
+                                           chance_case{1.0f, 12 + 12}, chance_case{2.5f, 12 + 12}));
+
+TEST_F(LinksTest, UnitToSetAndSetToUnitLeaveOutTheUnitItself) {
+  set* s = MakeSet("S", 1, 4);
+  unit* hub = s->Members[1];
+  ConnectUnitToSet(hub, s, 0.2f, 0.2f);
+  EXPECT_EQ(nr_all_links, 3);
+  EXPECT_EQ(GetLink(hub, hub), nullptr);
+  for (int16_t i : {0, 2, 3}) EXPECT_NE(GetLink(hub, s->Members[i]), nullptr);
+
+  ConnectSetToUnit(s, hub, 0.2f, 0.2f);
+  EXPECT_EQ(nr_all_links, 6);
+  EXPECT_EQ(LinkSources(hub), (std::vector<unit*>{s->Members[3], s->Members[2], s->Members[0]}));
+}
+
+TEST_F(LinksTest, ConnectUnitsLinksAUnitToItself) {
+  set* s = MakeSet("S", 1, 1);
+  ConnectUnits(s->Members[0], s->Members[0], 0.4f, 0.4f);
+  link* l = GetLink(s->Members[0], s->Members[0]);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->From, l->To);
+  EXPECT_EQ(l->Weight, 0.4f);
+}
+
+TEST_F(LinksTest, ConnectSetsOneByOneStopsAtTheShorterSetAndReseedsPerLink) {
+  set* five = MakeSet("Five", 1, 5);
+  set* three = MakeSet("Three", 1, 3);
+  ConnectSetsOneByOne(five, three, 1.0f, -1.0f);
+  EXPECT_EQ(nr_all_links, 3);
+  SeedLikeTheClock();
+  const float same_second = myrandom(1.0f, -1.0f);
+  for (int16_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(LinkSources(three->Members[k]), std::vector<unit*>{five->Members[k]});
+    EXPECT_EQ(three->Members[k]->Links->Weight, same_second);
+  }
+}
+
+TEST_F(LinksTest, ConnectUnitsToUnitsLinksOnlyPairsInsideBothSets) {
+  set* from = MakeSet("From", 1, 3);
+  set* to = MakeSet("To", 1, 4);
+  ConnectUnitsToUnits(from, -2, 5, to, 2, 10, 0.1f, 0.1f);
+  EXPECT_EQ(nr_all_links, 6);
+  for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(CountLinks(to->Members[i]), i >= 2 ? 3 : 0);
+  // Each target's sources arrive in index order, so the list holds them last first.
+  EXPECT_EQ(LinkSources(to->Members[2]), (std::vector<unit*>{from->Members[2], from->Members[1], from->Members[0]}));
+
+  ConnectUnitsToUnits(from, 0, 32767, to, 0, 32767, 0.1f, 0.1f);  // the widest range ends too
+  EXPECT_EQ(nr_all_links, 6 + 12);
+  ConnectUnitsToUnits(from, 2, 1, to, 0, 3, 0.1f, 0.1f);  // an empty range
+  EXPECT_EQ(nr_all_links, 18);
+}
+
+TEST_F(LinksTest, DoubleConnectUnitsLinksBothWaysAfterOneSeed) {
+  set* s = MakeSet("S", 1, 2);
+  unit* first = s->Members[0];
+  unit* sec = s->Members[1];
+  DoubleConnectUnits(first, sec, 0.3f, -0.3f, 0.9f, 0.6f);
+  SeedLikeTheClock();
+  EXPECT_EQ(GetLink(first, sec)->Weight, myrandom(0.3f, -0.3f));
+  EXPECT_EQ(GetLink(sec, first)->Weight, myrandom(0.9f, 0.6f));
+
+  DoubleConnectUnits(first, first, 0.5f, 0.5f, 0.25f, 0.25f);
+  EXPECT_EQ(LinkSources(first), (std::vector<unit*>{first, first, sec}));
+}
+
+TEST_F(LinksTest, GetLinkFindsTheNewestLinkBetweenTwoUnits) {
+  set* s = MakeSet("S", 1, 3);
+  EXPECT_EQ(GetLink(s->Members[0], s->Members[1]), nullptr);
+  ConnectUnits(s->Members[0], s->Members[1], 0.1f, 0.1f);
+  ConnectUnits(s->Members[2], s->Members[1], 0.2f, 0.2f);
+  ConnectUnits(s->Members[0], s->Members[1], 0.3f, 0.3f);
+  EXPECT_EQ(GetLink(s->Members[0], s->Members[1])->Weight, 0.3f);
+  EXPECT_EQ(GetLink(s->Members[2], s->Members[1])->Weight, 0.2f);
+  EXPECT_EQ(GetLink(s->Members[1], s->Members[0]), nullptr);  // links are directed
+  EXPECT_EQ(GetLink(s->Members[0], nullptr), nullptr);
+}
+
+TEST_F(LinksTest, PatternsOnNoSetMakeNothing) {
+  set* s = MakeSet("S", 1, 2);
+  ConnectSets(nullptr, s, 0.1f, 0.0f);
+  ConnectSets(s, nullptr, 0.1f, 0.0f);
+  DoubleConnectSets(nullptr, s, 0.1f, 0.0f, 0.1f, 0.0f);
+  ConnectSetsRandomly(s, nullptr, 1.0f, 0.1f, 0.0f);
+  ConnectPercentageOfSetToSet(nullptr, s, 1.0f, 0.1f, 0.0f);
+  ConnectUnitToSet(s->Members[0], nullptr, 0.1f, 0.0f);
+  ConnectSetToUnit(nullptr, s->Members[0], 0.1f, 0.0f);
+  ConnectUnitsToUnits(nullptr, 0, 1, s, 0, 1, 0.1f, 0.0f);
+  ConnectSetsOneByOne(s, nullptr, 0.1f, 0.0f);
+  EXPECT_EQ(nr_all_links, 0);
+}
+
+}  // namespace
+}  // namespace vorn
