@@ -70,10 +70,11 @@ class TApplication {
   // Start, then the backend's loop until the main window closes; returns the exit status.
   int Run();
 
-  // Puts a window on screen: gives it a handle, makes its controls, runs SetupWindow, clears its
-  // surface and calls Paint. A window with a parent becomes owned by the parent; the main window
-  // stays owned by the application. Returns the window, or null when it cannot be made (its
-  // parent is not on screen), in which case the object is deleted.
+  // Puts a window on screen: gives it a handle and a position, clears its surface to white, makes
+  // its controls, runs SetupWindow and calls Paint. A window with a parent becomes owned by the
+  // parent; the main window stays owned by the application. Returns the window, or null when it
+  // cannot be made (its parent is not on screen, or it has no parent while a main window
+  // exists), in which case the object is deleted.
   TWindow* MakeWindow(std::unique_ptr<TWindow> window);
 
   // The window with this handle, or null when it has closed or never existed.
@@ -92,17 +93,22 @@ class TApplication {
   // Input: one path for the presenter and the headless driver. Each looks the window up by
   // handle and drops the input when it is gone, or the control is not found or cannot take it.
   // time is the message time that GetMessageTime gives the handler.
-  void Click(window_handle window, const TControl* control, int32_t time);         // button, check box
-  void Type(window_handle window, const TControl* control, std::string_view text,
-            int32_t time);                                                        // edit, combo field
-  void Select(window_handle window, const TControl* control, int index, int32_t time);  // list, combo
-  void DoubleClick(window_handle window, const TControl* control, int index, int32_t time);  // list
-  void Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
+  // Each returns whether the input was taken (false: dropped, nothing happened).
+  // Type sets the field's whole new text, cut to the control's text limit when it has one.
+  bool Click(window_handle window, const TControl* control, int32_t time);  // button, check box
+  bool Type(window_handle window, const TControl* control, std::string_view text,
+            int32_t time);  // edit, combo field
+  bool Select(window_handle window, const TControl* control, int index,
+              int32_t time);  // list, combo
+  bool DoubleClick(window_handle window, const TControl* control, int index,
+                   int32_t time);  // list
+  bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
-  void Close(window_handle window);  // the user's close button
-  // The user moved or resized a window on screen (whole-window coordinates).
-  void Moved(window_handle window, int16_t x, int16_t y);
-  void Resized(window_handle window, int16_t w, int16_t h);
+  bool Close(window_handle window);  // the user's close button
+  // The user moved or resized a window on screen (whole-window coordinates). The backend already
+  // shows the new frame, so only a changed surface is reported back.
+  bool Moved(window_handle window, int16_t x, int16_t y);
+  bool Resized(window_handle window, int16_t w, int16_t h);
 
   // True while a handler runs: a backend must not deliver more input then.
   bool Busy() const { return depth_ > 0; }
@@ -112,6 +118,26 @@ class TApplication {
   void Notify(TWindow& window, int16_t id, notification code);
   void Forget(TWindow& window);
   window_handle NextHandle();
+
+  // Gives a window that already has its owner a handle, a position and a surface, and runs its
+  // first SetupWindow and Paint; false when it closed on the way.
+  bool Put(TWindow& window);
+  // Moves and resizes a made window, repainting it when its client size changed.
+  void Place(TWindow& window, int16_t x, int16_t y, int16_t w, int16_t h, bool report_frame);
+  // Paints the whole client area through a paint context and reports the surface.
+  void Repaint(TWindow& window);
+  // Closes a made window after the windows it owns.
+  void CloseTree(TWindow& window);
+  // Whether a handler of this window or of a window it owns is running, so the object must wait.
+  bool HandlerRunning(const TWindow& window) const;
+  // Takes the window's object from its owner (or the main window from the application).
+  std::unique_ptr<TWindow> Detach(TWindow& window);
+  // The control, if window is open and holds it.
+  TControl* FindControl(window_handle window, const TControl* control) const;
+  // Runs one handler of window with the busy depth raised; deletes the windows closed meanwhile
+  // once the outermost handler returns.
+  template <class Handler>
+  void Dispatch(TWindow& window, Handler&& handler);
 
   std::string name_;
   backend* backend_ = nullptr;
@@ -123,6 +149,8 @@ class TApplication {
   int depth_ = 0;
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   int16_t next_default_slot_ = 0;
+  std::vector<TWindow*> running_;          // windows whose handlers run now, innermost last
+  std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
 };
 
 // Free operations on the current application, as the windows call them.

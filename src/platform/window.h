@@ -2,7 +2,7 @@
 //
 // A window is built in two steps. Its constructor (and whoever constructs it) sets its attributes
 // and adds its child controls; nothing is on screen yet. TApplication::MakeWindow then makes it:
-// it gets a handle, its controls appear, SetupWindow runs, its surface is cleared to white and
+// it gets a handle, its surface is cleared to white, its controls appear, SetupWindow runs and
 // Paint draws it. From then on its handlers answer control notifications and mouse messages, and
 // drawing contexts draw onto its surface. Closing it (the user's close button or DestroyWindow)
 // closes the windows it owns first, sends WMDestroy, and deletes the object, so the destructor runs.
@@ -48,8 +48,9 @@ class TWindow {
   TWindow& operator=(const TWindow&) = delete;
 
   // Attributes. Changing Attr after the window is made has no effect; use MoveWindow instead.
+  // While the window is on screen the application keeps X, Y, W and H up to date as it moves.
   window_attr Attr;
-  // 0 until the window is made, and again once it starts to close.
+  // 0 until the window is made, and again once it has closed (its WMDestroy still sees it).
   window_handle HWindow = 0;
 
   TWindow* Parent() const { return parent_; }

@@ -1,0 +1,402 @@
+// TApplication: the handle table, making and closing windows, and the one dispatch path through
+// which every handler runs, whether the input came from the presenter or from a test.
+//
+// Lifetimes: the main window is held by the application, every other window by its owner. A
+// closed window is deleted at once unless one of its handlers (or a handler of a window it owns)
+// is still on the stack; then it waits in closing_ until the outermost handler returns, so a
+// window may close itself from its own button handler and still return from it safely.
+#include "platform/application.h"
+
+#include <algorithm>
+
+#include "platform/controls.h"
+#include "platform/internal.h"
+
+namespace vorn {
+
+namespace {
+
+TApplication* current_application = nullptr;
+
+constexpr rgb white{255, 255, 255};
+
+// Windows placed by the platform cascade in this many steps before starting over.
+constexpr int cascade_steps = 8;
+constexpr int cascade_offset = 8;  // pixels from the screen's left edge and below the main window
+constexpr int cascade_step = 24;   // pixels right and down from one window to the next
+
+}  // namespace
+
+template <class Handler>
+void TApplication::Dispatch(TWindow& window, Handler&& handler) {
+  running_.push_back(&window);
+  ++depth_;
+  handler();
+  --depth_;
+  running_.pop_back();
+  if (depth_ > 0 || closing_.empty()) return;
+  // Children were set aside before their owners, so they are deleted first.
+  std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
+  closing_.clear();
+  for (auto& object : waiting) object.reset();
+}
+
+TApplication::TApplication(std::string_view name) : name_(name) { current_application = this; }
+
+TApplication::~TApplication() {
+  // The backend may be gone already, so the windows still open close without telling it; their
+  // WMDestroy handlers and destructors still run and can undo what they registered.
+  backend_ = nullptr;
+  if (main_window_ && main_window_->IsMade()) CloseTree(*main_window_);
+  for (auto& waiting : closing_) waiting.reset();
+  closing_.clear();
+  main_window_.reset();
+  if (current_application == this) current_application = nullptr;
+}
+
+TApplication* TApplication::Current() { return current_application; }
+
+void TApplication::SetMainWindow(std::unique_ptr<TWindow> window) {
+  // The main window on screen stays; a replacement offered then is deleted.
+  if (main_window_ && main_window_->IsMade()) return;
+  main_window_ = std::move(window);
+}
+
+bool TApplication::Start() {
+  InitMainWindow();
+  if (!main_window_) return false;
+  if (main_window_->IsMade()) return true;
+  return Put(*main_window_);
+}
+
+int TApplication::Run() {
+  if (!Start()) return 1;
+  if (!backend_ || !main_window_ || !main_window_->IsMade()) return 0;
+  return backend_->Loop();
+}
+
+TWindow* TApplication::MakeWindow(std::unique_ptr<TWindow> window) {
+  if (!window || window->IsMade()) return nullptr;
+  TWindow* made = window.get();
+  if (TWindow* parent = made->Parent()) {
+    // An owner that is closed, closing or not yet made cannot take a window.
+    if (!parent->IsMade() || FindWindow(parent->HWindow) != parent) return nullptr;
+    if (std::find(destroying_.begin(), destroying_.end(), parent) != destroying_.end())
+      return nullptr;
+    parent->owned_.push_back(std::move(window));
+  } else {
+    // A window without a parent is the main window; there is only one.
+    if (main_window_) return nullptr;
+    main_window_ = std::move(window);
+  }
+  return Put(*made) ? made : nullptr;
+}
+
+bool TApplication::Put(TWindow& window) {
+  const window_handle handle = NextHandle();
+  if (handle == 0) {
+    Detach(window).reset();
+    return false;
+  }
+  window.HWindow = handle;
+  windows_[handle] = &window;
+  order_.push_back(handle);
+
+  window_attr& attr = window.Attr;
+  if (!window.Parent()) {
+    if (attr.X == default_position) attr.X = 0;
+    if (attr.Y == default_position) attr.Y = 0;
+  } else if (attr.X == default_position || attr.Y == default_position) {
+    // Below the main window, so that its buttons stay in reach, stepping down and right so that
+    // windows opened one after another do not hide each other completely.
+    const int step = next_default_slot_;
+    next_default_slot_ = static_cast<int16_t>((next_default_slot_ + 1) % cascade_steps);
+    const TWindow* main = main_window_.get();
+    const int below_main = main ? main->Attr.Y + main->Attr.H : 0;
+    if (attr.X == default_position) {
+      attr.X = static_cast<int16_t>(cascade_offset + cascade_step * step);
+    }
+    if (attr.Y == default_position) {
+      attr.Y = static_cast<int16_t>(below_main + cascade_offset + cascade_step * step);
+    }
+  }
+
+  surface& pixels = window.Surface();
+  pixels.Resize(window.ClientWidth(), window.ClientHeight());
+  pixels.Fill(0, 0, pixels.Width(), pixels.Height(), white);
+
+  if (backend_) backend_->WindowMade(window);
+  Dispatch(window, [&window] { window.SetupWindow(); });
+  // SetupWindow may have closed the window; then it is not touched again.
+  if (FindWindow(handle) != &window) return false;
+  Repaint(window);
+  return FindWindow(handle) == &window;
+}
+
+void TApplication::Repaint(TWindow& window) {
+  const window_handle handle = window.HWindow;
+  const dc_handle dc = OpenPaintDC(handle);
+  paint_struct ps{rect{0, 0, window.ClientWidth(), window.ClientHeight()}};
+  Dispatch(window, [&window, dc, &ps] { window.Paint(dc, ps); });
+  ClosePaintDC(dc);
+  if (FindWindow(handle) == &window && backend_) backend_->SurfaceChanged(window);
+}
+
+void TApplication::Place(TWindow& window, int16_t x, int16_t y, int16_t w, int16_t h,
+                         bool report_frame) {
+  const int16_t old_width = window.ClientWidth();
+  const int16_t old_height = window.ClientHeight();
+  window.Attr.X = x;
+  window.Attr.Y = y;
+  window.Attr.W = w;
+  window.Attr.H = h;
+  const bool resized = window.ClientWidth() != old_width || window.ClientHeight() != old_height;
+  if (resized) window.Surface().Resize(window.ClientWidth(), window.ClientHeight());
+  if (report_frame && backend_) backend_->WindowChanged(window);
+  if (resized) Repaint(window);
+}
+
+TWindow* TApplication::FindWindow(window_handle handle) const {
+  if (handle == 0) return nullptr;
+  auto found = windows_.find(handle);
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+std::vector<TWindow*> TApplication::Windows() const {
+  std::vector<TWindow*> windows;
+  windows.reserve(order_.size());
+  for (window_handle handle : order_) windows.push_back(windows_.at(handle));
+  return windows;
+}
+
+bool TApplication::Destroy(window_handle handle) {
+  TWindow* window = FindWindow(handle);
+  if (!window) return false;
+  // Closing again from a WMDestroy handler: the close under way finishes the job.
+  if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) return true;
+  const bool is_main = window == main_window_.get();
+  CloseTree(*window);
+  if (is_main && backend_) backend_->Quit(0);
+  return true;
+}
+
+void TApplication::CloseTree(TWindow& window) {
+  destroying_.push_back(&window);
+  auto is_destroying = [this](const TWindow* candidate) {
+    return std::find(destroying_.begin(), destroying_.end(), candidate) != destroying_.end();
+  };
+  // Owned windows first, newest first; a WMDestroy may close others meanwhile, so the list is
+  // searched anew each time.
+  for (;;) {
+    TWindow* newest = nullptr;
+    for (auto owned = window.owned_.rbegin(); owned != window.owned_.rend(); ++owned) {
+      if ((*owned)->IsMade() && !is_destroying(owned->get())) {
+        newest = owned->get();
+        break;
+      }
+    }
+    if (!newest) break;
+    CloseTree(*newest);
+  }
+
+  TMessage destroy{msg_destroy, 0, 0};
+  Dispatch(window, [&window, &destroy] { window.WMDestroy(destroy); });
+
+  Forget(window);
+  if (backend_) backend_->WindowClosed(window);
+  std::unique_ptr<TWindow> object = Detach(window);
+  destroying_.erase(std::find(destroying_.begin(), destroying_.end(), &window));
+  if (HandlerRunning(window)) {
+    closing_.push_back(std::move(object));
+  } else {
+    object.reset();
+  }
+}
+
+bool TApplication::HandlerRunning(const TWindow& window) const {
+  // Every ancestor of a running window is still alive: it was kept by this same test.
+  for (const TWindow* running : running_) {
+    for (const TWindow* up = running; up; up = up->Parent()) {
+      if (up == &window) return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<TWindow> TApplication::Detach(TWindow& window) {
+  if (main_window_.get() == &window) return std::move(main_window_);
+  if (TWindow* parent = window.Parent()) {
+    auto& owned = parent->owned_;
+    auto found = std::find_if(owned.begin(), owned.end(),
+                              [&window](const auto& held) { return held.get() == &window; });
+    if (found != owned.end()) {
+      std::unique_ptr<TWindow> object = std::move(*found);
+      owned.erase(found);
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+void TApplication::Forget(TWindow& window) {
+  const window_handle handle = window.HWindow;
+  if (handle == 0) return;
+  auto found = windows_.find(handle);
+  if (found != windows_.end() && found->second == &window) windows_.erase(found);
+  std::erase(order_, handle);
+  ForgetContextsOf(handle);
+  window.HWindow = 0;
+}
+
+window_handle TApplication::NextHandle() {
+  window_handle candidate = last_handle_;
+  for (uint32_t tries = 0; tries < 0xFFFFu; ++tries) {
+    candidate = candidate == 0xFFFF ? 1 : static_cast<window_handle>(candidate + 1);
+    if (!windows_.contains(candidate)) {
+      last_handle_ = candidate;
+      return candidate;
+    }
+  }
+  return 0;
+}
+
+void TApplication::Notify(TWindow& window, int16_t id, notification code) {
+  TMessage msg{msg_command, static_cast<uint16_t>(id),
+               static_cast<int32_t>(static_cast<uint32_t>(code) << 16)};
+  Dispatch(window, [&window, &msg] { window.WMCommand(msg); });
+}
+
+TControl* TApplication::FindControl(window_handle window, const TControl* control) const {
+  TWindow* target = FindWindow(window);
+  if (!target || !control) return nullptr;
+  for (const auto& held : target->Controls()) {
+    if (held.get() == control) return held.get();
+  }
+  return nullptr;
+}
+
+bool TApplication::Click(window_handle window, const TControl* control, int32_t time) {
+  TControl* target = FindControl(window, control);
+  if (!target) return false;
+  switch (target->Kind()) {
+    case control_kind::button: break;
+    case control_kind::check_box: {
+      auto* check = static_cast<TCheckBox*>(target);
+      check->SetCheck(!check->GetCheck());
+      break;
+    }
+    default: return false;
+  }
+  message_time_ = time;
+  Notify(*FindWindow(window), target->Id(), notify_clicked);
+  return true;
+}
+
+bool TApplication::Type(window_handle window, const TControl* control, std::string_view text,
+                        int32_t time) {
+  TControl* target = FindControl(window, control);
+  if (!target) return false;
+  int limit = 0;
+  if (target->Kind() == control_kind::edit) {
+    limit = static_cast<TEdit*>(target)->TextLimit();
+  } else if (target->Kind() == control_kind::combo_box) {
+    auto* combo = static_cast<TComboBox*>(target);
+    if (combo->ComboKind() == combo_kind::drop_down_list) return false;
+    limit = combo->TextLimit();
+  } else {
+    return false;
+  }
+  if (limit > 0 && text.size() > static_cast<size_t>(limit)) text = text.substr(0, limit);
+  target->SetText(text);
+  message_time_ = time;
+  Notify(*FindWindow(window), target->Id(), notify_edit_change);
+  return true;
+}
+
+bool TApplication::Select(window_handle window, const TControl* control, int index, int32_t time) {
+  TControl* target = FindControl(window, control);
+  if (!target) return false;
+  if (target->Kind() != control_kind::list_box && target->Kind() != control_kind::combo_box) {
+    return false;
+  }
+  auto* list = static_cast<TListControl*>(target);
+  if (index < 0 || index >= list->GetCount()) return false;
+  list->SetSelIndex(index);
+  message_time_ = time;
+  Notify(*FindWindow(window), target->Id(), notify_sel_change);
+  return true;
+}
+
+bool TApplication::DoubleClick(window_handle window, const TControl* control, int index,
+                               int32_t time) {
+  TControl* target = FindControl(window, control);
+  if (!target || target->Kind() != control_kind::list_box) return false;
+  auto* list = static_cast<TListControl*>(target);
+  if (index < 0 || index >= list->GetCount()) return false;
+  const int16_t id = target->Id();
+  message_time_ = time;
+  if (list->GetSelIndex() != index) {
+    list->SetSelIndex(index);
+    Notify(*FindWindow(window), id, notify_sel_change);
+    // The selection handler may have closed the window; the double click then goes nowhere.
+    if (!FindControl(window, control)) return true;
+  }
+  Notify(*FindWindow(window), id, notify_dbl_click);
+  return true;
+}
+
+bool TApplication::Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x,
+                         int16_t y, int32_t time) {
+  TWindow* target = FindWindow(window);
+  if (!target) return false;
+  void (TWindow::*handler)(TMessage&) = nullptr;
+  switch (kind) {
+    case msg_mouse_move: handler = &TWindow::WMMouseMove; break;
+    case msg_nc_mouse_move: handler = &TWindow::WMMouseMoveNC; break;
+    case msg_left_button_down: handler = &TWindow::WMLButtonDown; break;
+    case msg_right_button_down: handler = &TWindow::WMRButtonDown; break;
+    case msg_left_button_up: handler = &TWindow::WMLButtonUp; break;
+    case msg_right_button_up: handler = &TWindow::WMRButtonUp; break;
+    default: return false;
+  }
+  TMessage msg{kind, keys, MakePosition(x, y)};
+  message_time_ = time;
+  Dispatch(*target, [target, handler, &msg] { (target->*handler)(msg); });
+  return true;
+}
+
+bool TApplication::Close(window_handle window) { return Destroy(window); }
+
+bool TApplication::Moved(window_handle window, int16_t x, int16_t y) {
+  TWindow* target = FindWindow(window);
+  if (!target) return false;
+  target->Attr.X = x;
+  target->Attr.Y = y;
+  return true;
+}
+
+bool TApplication::Resized(window_handle window, int16_t w, int16_t h) {
+  TWindow* target = FindWindow(window);
+  if (!target) return false;
+  Place(*target, target->Attr.X, target->Attr.Y, w, h, false);
+  return true;
+}
+
+int32_t GetMessageTime() {
+  TApplication* app = TApplication::Current();
+  return app ? app->MessageTime() : 0;
+}
+
+bool DestroyWindow(window_handle handle) {
+  TApplication* app = TApplication::Current();
+  return app && app->Destroy(handle);
+}
+
+int MessageBox(window_handle owner, std::string_view text, std::string_view caption,
+               uint16_t style) {
+  TApplication* app = TApplication::Current();
+  if (!app || !app->Backend()) return id_ok;
+  return app->Backend()->ShowMessageBox(app->FindWindow(owner), text, caption, style);
+}
+
+}  // namespace vorn

@@ -1,0 +1,262 @@
+// Drawing contexts and drawing objects, kept in two tables keyed by their handles.
+//
+// Supported: solid brushes, the null brush, solid pens of any width (width 1 is exact, wider pens
+// grow inwards from the outline and around each line pixel), the null pen, Rectangle, MoveTo and
+// LineTo. Not supported: pen styles other than solid, other shapes, text, clipping regions.
+//
+// A context holds its window's handle, not the window: every drawing operation looks the window up
+// again, so a context whose window has closed draws nothing.
+#include "platform/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/application.h"
+#include "platform/internal.h"
+#include "platform/window.h"
+
+namespace vorn {
+
+namespace {
+
+struct gdi_object {
+  bool IsPen = false;    // a pen, else a brush
+  bool IsNull = false;   // the null brush fills nothing, the null pen draws nothing
+  bool IsStock = false;  // shared: DeleteObject refuses it
+  rgb Colour;
+  int16_t Width = 1;  // pens only, in pixels
+};
+
+struct context {
+  window_handle Window = 0;
+  gdi_handle Brush = 0;
+  gdi_handle Pen = 0;
+  int16_t X = 0;  // current position, client coordinates
+  int16_t Y = 0;
+};
+
+// Stock objects have fixed handles, one above their stock number, so a stock handle is the same
+// in every run; created objects are numbered from first_created_handle on.
+constexpr gdi_handle StockHandle(stock_object which) { return static_cast<gdi_handle>(which + 1); }
+constexpr gdi_handle first_created_handle = 16;
+
+struct gdi_tables {
+  std::unordered_map<gdi_handle, gdi_object> Objects;
+  std::unordered_map<dc_handle, context> Contexts;
+  gdi_handle LastObject = first_created_handle - 1;
+  dc_handle LastContext = 0;
+
+  gdi_tables() {
+    auto stock = [this](stock_object which, bool is_pen, bool is_null, rgb colour) {
+      Objects[StockHandle(which)] = gdi_object{is_pen, is_null, true, colour, 1};
+    };
+    stock(stock_white_brush, false, false, RGB(255, 255, 255));
+    stock(stock_light_gray_brush, false, false, RGB(192, 192, 192));
+    stock(stock_null_brush, false, true, RGB(0, 0, 0));
+    stock(stock_black_pen, true, false, RGB(0, 0, 0));
+    stock(stock_null_pen, true, true, RGB(0, 0, 0));
+  }
+};
+
+// The tables outlive every application: stock objects are made once for the whole program.
+gdi_tables& Tables() {
+  static gdi_tables tables;
+  return tables;
+}
+
+// The next free handle after last, skipping 0 and every handle below floor; 0 when all are taken.
+template <class Table>
+uint16_t NextFreeHandle(const Table& table, uint16_t& last, uint16_t floor) {
+  uint16_t candidate = last;
+  for (uint32_t tries = 0; tries < 0x10000u; ++tries) {
+    candidate = static_cast<uint16_t>(candidate + 1);
+    if (candidate < floor) candidate = floor;
+    if (!table.contains(candidate)) {
+      last = candidate;
+      return candidate;
+    }
+  }
+  return 0;
+}
+
+context* FindContext(dc_handle dc) {
+  auto& contexts = Tables().Contexts;
+  auto found = contexts.find(dc);
+  return found == contexts.end() ? nullptr : &found->second;
+}
+
+const gdi_object* FindObject(gdi_handle object) {
+  auto& objects = Tables().Objects;
+  auto found = objects.find(object);
+  return found == objects.end() ? nullptr : &found->second;
+}
+
+TWindow* WindowOf(const context& dc) {
+  TApplication* app = TApplication::Current();
+  return app ? app->FindWindow(dc.Window) : nullptr;
+}
+
+dc_handle OpenContext(window_handle window) {
+  TApplication* app = TApplication::Current();
+  if (!app || !app->FindWindow(window)) return 0;
+  gdi_tables& tables = Tables();
+  dc_handle dc = NextFreeHandle(tables.Contexts, tables.LastContext, 1);
+  if (dc == 0) return 0;
+  tables.Contexts[dc] =
+      context{window, StockHandle(stock_white_brush), StockHandle(stock_black_pen), 0, 0};
+  return dc;
+}
+
+// A pen pixel: exact for width 1; a wider pen covers a square around the pixel.
+void PlotPen(surface& pixels, int x, int y, const gdi_object& pen) {
+  if (pen.Width <= 1) {
+    pixels.SetPixel(x, y, pen.Colour);
+    return;
+  }
+  const int before = (pen.Width - 1) / 2;
+  pixels.Fill(x - before, y - before, x - before + pen.Width, y - before + pen.Width, pen.Colour);
+}
+
+}  // namespace
+
+dc_handle GetDC(window_handle window) { return OpenContext(window); }
+
+bool ReleaseDC(window_handle window, dc_handle dc) {
+  context* found = FindContext(dc);
+  if (!found || found->Window != window) return false;
+  Tables().Contexts.erase(dc);
+  TApplication* app = TApplication::Current();
+  TWindow* target = app ? app->FindWindow(window) : nullptr;
+  if (target && app->Backend()) {
+    const rect& dirty = target->Surface().Dirty();
+    if (dirty.Right > dirty.Left && dirty.Bottom > dirty.Top)
+      app->Backend()->SurfaceChanged(*target);
+  }
+  return true;
+}
+
+dc_handle OpenPaintDC(window_handle window) { return OpenContext(window); }
+
+void ClosePaintDC(dc_handle dc) { Tables().Contexts.erase(dc); }
+
+void ForgetContextsOf(window_handle window) {
+  std::erase_if(Tables().Contexts,
+                [window](const auto& entry) { return entry.second.Window == window; });
+}
+
+gdi_handle GetStockObject(stock_object which) {
+  const gdi_handle handle = StockHandle(which);
+  const gdi_object* object = FindObject(handle);
+  return object && object->IsStock ? handle : 0;
+}
+
+gdi_handle CreateSolidBrush(rgb colour) {
+  gdi_tables& tables = Tables();
+  gdi_handle handle = NextFreeHandle(tables.Objects, tables.LastObject, first_created_handle);
+  if (handle != 0) tables.Objects[handle] = gdi_object{false, false, false, colour, 1};
+  return handle;
+}
+
+gdi_handle CreatePen(uint16_t /*style*/, int16_t width, rgb colour) {
+  // Every style draws solid; a width below 1 still draws one pixel wide.
+  gdi_tables& tables = Tables();
+  gdi_handle handle = NextFreeHandle(tables.Objects, tables.LastObject, first_created_handle);
+  if (handle != 0) {
+    tables.Objects[handle] = gdi_object{true, false, false, colour, std::max<int16_t>(width, 1)};
+  }
+  return handle;
+}
+
+bool DeleteObject(gdi_handle object) {
+  const gdi_object* found = FindObject(object);
+  if (!found || found->IsStock) return false;
+  // Contexts that still hold the object fall back to the defaults they started with.
+  const bool is_pen = found->IsPen;
+  for (auto& [handle, dc] : Tables().Contexts) {
+    if (is_pen && dc.Pen == object) dc.Pen = StockHandle(stock_black_pen);
+    if (!is_pen && dc.Brush == object) dc.Brush = StockHandle(stock_white_brush);
+  }
+  Tables().Objects.erase(object);
+  return true;
+}
+
+gdi_handle SelectObject(dc_handle dc, gdi_handle object) {
+  context* found = FindContext(dc);
+  const gdi_object* selected = FindObject(object);
+  if (!found || !selected) return 0;
+  gdi_handle& slot = selected->IsPen ? found->Pen : found->Brush;
+  const gdi_handle replaced = slot;
+  slot = object;
+  return replaced;
+}
+
+bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  context* found = FindContext(dc);
+  TWindow* window = found ? WindowOf(*found) : nullptr;
+  if (!window) return false;
+  const gdi_object* brush = FindObject(found->Brush);
+  const gdi_object* pen = FindObject(found->Pen);
+  if (!brush || !pen) return false;
+  surface& pixels = window->Surface();
+  const int l = left, t = top, r = right, b = bottom;
+  if (!brush->IsNull) {
+    // With a pen the inside starts one pixel in from the outline. Without one the fill moves up
+    // to where the outline would start but still stops two pixels short of right and bottom.
+    if (pen->IsNull) {
+      pixels.Fill(l, t, r - 1, b - 1, brush->Colour);
+    } else {
+      pixels.Fill(l + 1, t + 1, r - 1, b - 1, brush->Colour);
+    }
+  }
+  if (!pen->IsNull && r > l && b > t) {
+    const int w = pen->Width;
+    pixels.Fill(l, t, r, std::min(t + w, b), pen->Colour);
+    pixels.Fill(l, std::max(b - w, t), r, b, pen->Colour);
+    pixels.Fill(l, t, std::min(l + w, r), b, pen->Colour);
+    pixels.Fill(std::max(r - w, l), t, r, b, pen->Colour);
+  }
+  return true;
+}
+
+bool MoveTo(dc_handle dc, int16_t x, int16_t y) {
+  context* found = FindContext(dc);
+  if (!found || !WindowOf(*found)) return false;
+  found->X = x;
+  found->Y = y;
+  return true;
+}
+
+bool LineTo(dc_handle dc, int16_t x, int16_t y) {
+  context* found = FindContext(dc);
+  TWindow* window = found ? WindowOf(*found) : nullptr;
+  if (!window) return false;
+  const gdi_object* pen = FindObject(found->Pen);
+  if (!pen) return false;
+  if (!pen->IsNull) {
+    // Bresenham's line from the current position; the loop stops before the end point, so a
+    // polyline drawn with successive LineTo calls sets each joint once.
+    surface& pixels = window->Surface();
+    int px = found->X, py = found->Y;
+    const int dx = std::abs(x - px), dy = -std::abs(y - py);
+    const int sx = px < x ? 1 : -1, sy = py < y ? 1 : -1;
+    int err = dx + dy;
+    while (px != x || py != y) {
+      PlotPen(pixels, px, py, *pen);
+      const int twice = 2 * err;
+      if (twice >= dy) {
+        err += dy;
+        px += sx;
+      }
+      if (twice <= dx) {
+        err += dx;
+        py += sy;
+      }
+    }
+  }
+  found->X = x;
+  found->Y = y;
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,126 @@
+// The headless driver as tests use it: starting, finding windows, acting as the user, message
+// boxes.
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform_test.h"
+
+namespace vorn {
+namespace {
+
+// A main window that asks a question from its button and keeps the answers.
+class asking_window : public TWindow {
+ public:
+  explicit asking_window(std::string_view title) : TWindow(nullptr, title) {
+    MakeChild<TButton>(int16_t{100}, "Ask", 0, 0, 50, 20, true);
+    MakeChild<TEdit>(int16_t{101}, "first", 0, 30, 50, 20, int16_t{0});
+    OnControl(100, &asking_window::Ask);
+  }
+  void Ask(TMessage&) {
+    answers.push_back(MessageBox(HWindow, "Overwrite?", "Warning", mb_yes_no | mb_icon_question));
+    answers.push_back(MessageBox(HWindow, "Done", "Error", mb_ok));
+    times.push_back(GetMessageTime());
+  }
+  std::vector<int> answers;
+  std::vector<int32_t> times;
+};
+
+class asking_application : public TApplication {
+ public:
+  asking_application() : TApplication("VORN") {}
+  void InitMainWindow() override { SetMainWindow(std::make_unique<asking_window>(Name())); }
+};
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(driver_.Start());
+    main_ = static_cast<asking_window*>(driver_.Find("VORN"));
+    ASSERT_NE(main_, nullptr);
+  }
+  asking_application app_;
+  headless_driver driver_{app_};
+  asking_window* main_ = nullptr;
+};
+
+TEST_F(HeadlessTest, MessageBoxesTakeQueuedAnswersThenDefaults) {
+  driver_.AnswerNextBox(id_yes);
+  driver_.AnswerNextBox(id_ok);
+  ASSERT_TRUE(driver_.Press(main_, 100));
+  ASSERT_TRUE(driver_.Press(main_, 100));
+  EXPECT_EQ(main_->answers, (std::vector<int>{id_yes, id_ok, id_no, id_ok}));
+
+  const std::vector<shown_box>& boxes = driver_.Boxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].Owner, main_->HWindow);
+  EXPECT_EQ(boxes[0].Text, "Overwrite?");
+  EXPECT_EQ(boxes[0].Caption, "Warning");
+  EXPECT_EQ(boxes[0].Style, 0x24);
+  EXPECT_EQ(boxes[0].Answer, id_yes);
+  EXPECT_EQ(boxes[3].Text, "Done");
+  EXPECT_EQ(boxes[3].Caption, "Error");
+  EXPECT_EQ(boxes[3].Style, mb_ok);
+  EXPECT_EQ(boxes[3].Answer, id_ok);
+  driver_.ClearBoxes();
+  EXPECT_TRUE(driver_.Boxes().empty());
+}
+
+TEST_F(HeadlessTest, UntimedPressesAreASecondApart) {
+  driver_.Press(main_, 100);
+  driver_.Press(main_, 100);
+  ASSERT_EQ(main_->times.size(), 2u);
+  EXPECT_EQ(main_->times[1] - main_->times[0], 1000);
+}
+
+TEST_F(HeadlessTest, MissingWindowOrControlFailsTheCall) {
+  EXPECT_FALSE(driver_.Press(main_, 999));
+  EXPECT_FALSE(driver_.Press(nullptr, 100));
+  EXPECT_FALSE(driver_.Type(main_, 100, "not an edit"));
+  EXPECT_FALSE(driver_.Choose(main_, 101, 0));
+  EXPECT_FALSE(driver_.Choose(main_, 101, "entry"));
+  EXPECT_EQ(driver_.Text(main_, 999), "");
+  EXPECT_EQ(driver_.Text(main_, 101), "first");
+  EXPECT_EQ(driver_.Pixel(nullptr, 0, 0), RGB(255, 255, 255));
+  EXPECT_TRUE(driver_.Boxes().empty());
+}
+
+TEST_F(HeadlessTest, FindGivesTheNewestWindowWithTheTitle) {
+  TWindow* first = app_.MakeWindow(std::make_unique<TWindow>(main_, "Cycles"));
+  TWindow* second = app_.MakeWindow(std::make_unique<TWindow>(main_, "Cycles"));
+  EXPECT_EQ(driver_.Find("Cycles"), second);
+  EXPECT_EQ(driver_.FindAll("Cycles"), (std::vector<TWindow*>{first, second}));
+  EXPECT_TRUE(driver_.Close(second));
+  EXPECT_EQ(driver_.Find("Cycles"), first);
+  EXPECT_EQ(driver_.Find("Plots"), nullptr);
+}
+
+TEST_F(HeadlessTest, ClosingTheMainWindowEndsTheLoop) {
+  EXPECT_TRUE(driver_.Close(main_));
+  EXPECT_EQ(app_.MainWindow(), nullptr);
+  EXPECT_EQ(driver_.Loop(), 0);
+}
+
+TEST(HeadlessDriver, MessageBoxWithoutBackendAnswersOk) {
+  TApplication app("test");
+  EXPECT_EQ(MessageBox(0, "text", "Warning", mb_yes_no | mb_icon_question), id_ok);
+  {
+    headless_driver driver(app);
+    EXPECT_EQ(app.Backend(), &driver);
+  }
+  // A driver that ends leaves no dangling backend behind.
+  EXPECT_EQ(app.Backend(), nullptr);
+}
+
+TEST(HeadlessDriver, StartFailsWithoutMainWindow) {
+  TApplication app("empty");
+  headless_driver driver(app);
+  EXPECT_FALSE(driver.Start());
+}
+
+}  // namespace
+}  // namespace vorn
