@@ -1,0 +1,59 @@
+// The benchmarks' main: runs every registered benchmark, then prints the ratio of each
+// pair whose relation matters (a model operation against the plain loop it is measured by).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pair of benchmarks whose ratio is printed: how many times slower `measured` is.
+struct ratio_line {
+  const char* measured;
+  const char* baseline;
+  const char* label;
+};
+
+const ratio_line ratio_lines[] = {
+    {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
+};
+
+// Prints as the console reporter does, and keeps each benchmark's time per iteration.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the mean arrives after the single runs and replaces them.
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool single = run.run_type == Run::RT_Iteration;
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if (!single && !mean) continue;
+      seconds_per_iteration[run.run_name.str()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  std::map<std::string, double> seconds_per_iteration;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const ratio_line& line : ratio_lines) {
+    const auto measured = reporter.seconds_per_iteration.find(line.measured);
+    const auto baseline = reporter.seconds_per_iteration.find(line.baseline);
+    if (measured == reporter.seconds_per_iteration.end() || baseline == reporter.seconds_per_iteration.end()) continue;
+    std::printf("%s: %.2f (%.0f ns / %.0f ns)\n", line.label, measured->second / baseline->second,
+                measured->second * 1e9, baseline->second * 1e9);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

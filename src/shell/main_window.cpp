@@ -1,0 +1,164 @@
+#include "shell/main_window.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "model/model.h"
+#include "shell/link_maps.h"
+#include "shell/parameters_window.h"
+#include "shell/run_windows.h"
+#include "shell/set_windows.h"
+
+namespace vorn {
+
+gdi_handle hBrush1 = 0;
+gdi_handle hBrush2 = 0;
+gdi_handle hBrush3 = 0;
+gdi_handle hBrush4 = 0;
+gdi_handle hPen1 = 0;
+
+CyclesWindow* CyclesWind = nullptr;
+RunWindow* RunWind = nullptr;
+ParametersWindow* ParWind = nullptr;
+CommandsWindow* CommandsWind = nullptr;
+SetsWindow* SetsWind = nullptr;
+FilesWindow* FilesWind = nullptr;
+MessageWindow* MessageWind = nullptr;
+StatusWindow* StatusWind = nullptr;
+SetWindow* SetWind = nullptr;
+UnitWindow2* UnitWind = nullptr;
+TWindow* LinksWind = nullptr;
+
+int16_t filewindow_open = 0;
+int16_t plotwindow_open = 0;
+int16_t unitcontrolwindow_open = 0;
+int16_t linkcontrolwindow_open = 0;
+int16_t setcontrolwindow_open = 0;
+
+namespace {
+
+// Each row of a combo box's drop-down list is 17 pixels high; the field takes 25 more.
+int16_t ComboHeight(int16_t entries) { return static_cast<int16_t>((entries + 1) * 17 + 25); }
+
+// Puts a popup on screen. Returns it, or null when it could not be made (it is deleted then).
+template <class W>
+W* Open(TWindow& owner, std::unique_ptr<W> window) {
+  TApplication* app = owner.GetApplication();
+  if (app == nullptr) return nullptr;
+  return static_cast<W*>(app->MakeWindow(std::move(window)));
+}
+
+// The nine buttons in creation order, all at y -1 and 25 high.
+struct main_button {
+  int16_t Id;
+  const char* Text;
+  int16_t X;
+  int16_t W;
+  void (VornWindow::*Handler)(TMessage&);
+};
+const main_button main_buttons[] = {
+    {VornWindow::id_cycles, "Cycles", -1, 60, &VornWindow::HandleCyclesButton},
+    {VornWindow::id_run, "Run", 57, 60, &VornWindow::HandleRunButton},
+    {VornWindow::id_sets, "Sets", 115, 60, &VornWindow::HandleSetsButton},
+    {VornWindow::id_files, "Files", 173, 60, &VornWindow::HandleFilesButton},
+    {VornWindow::id_plots, "Plots", 231, 60, &VornWindow::HandlePlotsButton},
+    {VornWindow::id_commands, "Commands", 289, 100, &VornWindow::HandleCommandsButton},
+    {VornWindow::id_parameters, "Parameters", 387, 100, &VornWindow::HandleParametersButton},
+    {VornWindow::id_messages, "Messages", 485, 100, &VornWindow::HandleMessagesButton},
+    {VornWindow::id_special, "Special", 583, 100, &VornWindow::HandleSpecialButton},
+};
+
+}  // namespace
+
+VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {}
+
+void VORN::InitMainWindow() {
+  hBrush1 = GetStockObject(stock_light_gray_brush);
+  hBrush2 = CreateSolidBrush(RGB(0, 0, 255));
+  hBrush3 = CreateSolidBrush(RGB(255, 0, 0));
+  hBrush4 = CreateSolidBrush(RGB(255, 0, 255));
+  hPen1 = CreatePen(pen_solid, 1, RGB(255, 0, 0));
+
+  SetMainWindow(std::make_unique<VornWindow>(nullptr, Name()));
+
+  std::fill(std::begin(SetWinds), std::end(SetWinds), window_handle{0});
+  std::fill(std::begin(LinksToSetWinds), std::end(LinksToSetWinds), window_handle{0});
+  std::fill(std::begin(LinksFromSetWinds), std::end(LinksFromSetWinds), window_handle{0});
+
+  // The network is built while the main window exists but is not yet on screen.
+  if (experiment_.Build != nullptr) experiment_.Build();
+}
+
+experiment ExperimentOf(const TWindow& window) {
+  if (const auto* app = dynamic_cast<const VORN*>(window.GetApplication())) return app->Experiment();
+  return builtin_experiment;
+}
+
+VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup | style_overlapped_window | style_visible;
+  Attr.Y = 0;
+  Attr.W = 689;
+  Attr.H = 49;
+  for (const main_button& b : main_buttons) {
+    MakeChild<TButton>(b.Id, b.Text, int16_t{b.X}, int16_t{-1}, int16_t{b.W}, int16_t{25}, true);
+    OnControl(b.Id, b.Handler);
+  }
+}
+
+VornWindow::~VornWindow() {
+  // hBrush1 is the stock light-grey brush: the platform refuses to delete it, and it stays.
+  DeleteObject(hBrush1);
+  DeleteObject(hBrush2);
+  DeleteObject(hBrush3);
+  DeleteObject(hBrush4);
+  DeleteObject(hPen1);
+  hBrush1 = hBrush2 = hBrush3 = hBrush4 = hPen1 = 0;
+}
+
+void VornWindow::HandleCyclesButton(TMessage&) {
+  CyclesWindow* window = Open(*this, std::make_unique<CyclesWindow>(this, "Cycles"));
+  if (window != nullptr) window->ShowCounters(cycle - 1, AllCycles - 1);
+}
+
+void VornWindow::HandleRunButton(TMessage&) { Open(*this, std::make_unique<RunWindow>(this, "Run")); }
+
+// The Sets window comes with the set windows; until then the button opens nothing.
+void VornWindow::HandleSetsButton(TMessage&) {}
+
+// The Files window comes with the file table; until then the button opens nothing and leaves
+// filewindow_open at 0, since no window would be there to clear it.
+void VornWindow::HandleFilesButton(TMessage&) {}
+
+// The Plots window comes with the plot table; until then the button opens nothing and leaves
+// plotwindow_open at 0, since no window would be there to clear it.
+void VornWindow::HandlePlotsButton(TMessage&) {}
+
+void VornWindow::HandleCommandsButton(TMessage&) {
+  auto window = std::make_unique<CommandsWindow>(this, "Commands");
+  window->CommandCombo()->Attr.H = ComboHeight(uc_index);
+  Open(*this, std::move(window));
+}
+
+void VornWindow::HandleParametersButton(TMessage&) {
+  auto window = std::make_unique<ParametersWindow>(this, "Parameters");
+  int16_t y = 5;
+  for (int16_t i = 0; i < max_parameters && up_installed[i] == 1; ++i) {
+    window->AddRow(i, up_names[i], y);
+    y = static_cast<int16_t>(y + 28);
+  }
+  window->Attr.W = 180;
+  window->Attr.H = static_cast<int16_t>(y + 60);
+  window->UpdateButton()->Attr.Y = static_cast<int16_t>(y + 10);
+  Open(*this, std::move(window));
+}
+
+void VornWindow::HandleMessagesButton(TMessage&) {
+  Open(*this, std::make_unique<MessageWindow>(this, "Messages"));
+}
+
+void VornWindow::HandleSpecialButton(TMessage&) {
+  StatusWindow* window = Open(*this, std::make_unique<StatusWindow>(this, "Status"));
+  if (window != nullptr) window->ShowNetworkSize(nr_all_units, nr_all_links);
+}
+
+}  // namespace vorn

@@ -1,0 +1,170 @@
+#include "shell/parameters_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "model/model.h"
+#include "shell/main_window.h"
+
+namespace vorn {
+
+TEdit* parameters[parameter_slots] = {};
+TButton* ParameterChangeButton = nullptr;
+TEdit* EditCommand = nullptr;
+TComboBox* ComboCommands = nullptr;
+
+open_windows<ParametersWindow> open_parameters_windows;
+open_windows<CommandsWindow> open_commands_windows;
+
+namespace {
+
+// The Commands window whose "Do" is running, so that Parameter(n) reads the field of the window
+// the user pressed; null between commands.
+CommandsWindow* doing_commands_window = nullptr;
+
+// The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
+bool IsInstalled(int slot) { return slot < max_parameters && up_installed[slot] == 1; }
+
+// A value typed into a field, as strtod reads it, stored as a float. A finite value beyond the
+// float range becomes an infinity of its sign, since converting it directly is undefined.
+float ToFloat(double value) {
+  constexpr float largest = std::numeric_limits<float>::max();
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  if (std::isfinite(value) && std::fabs(value) > largest) return value > 0 ? infinity : -infinity;
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+void ShowParameterValues(TEdit* const* fields) {
+  for (int i = 0; IsInstalled(i); ++i) {
+    if (fields[i] == nullptr || up[i] == nullptr) continue;
+    // Wide enough for "%10.3f" of the largest float, 39 digits and more.
+    char text[64];
+    std::snprintf(text, sizeof text, "%10.3f", static_cast<double>(*up[i]));
+    // A value that has not changed is not sent to the display again, which during a long run
+    // is nearly every cycle.
+    if (fields[i]->Text() != text) fields[i]->SetText(text);
+  }
+}
+
+const char* Parameter(int16_t n) {
+  TEdit* field = doing_commands_window != nullptr ? doing_commands_window->ParametersField() : EditCommand;
+  if (field == nullptr) return nullptr;
+  char text[49];
+  field->GetText(text, sizeof text);
+  return getword(text, n);
+}
+
+// Parameters window.
+
+ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  update_ = MakeChild<TButton>(int16_t{id_update}, "Update", int16_t{5}, int16_t{5}, int16_t{80},
+                               int16_t{25}, true);
+  OnControl(id_update, &ParametersWindow::DoChange);
+}
+
+ParametersWindow::~ParametersWindow() { Forget(); }
+
+void ParametersWindow::AddRow(int16_t slot, const char* name, int16_t y) {
+  MakeChild<TStatic>(int16_t{-1}, name != nullptr ? name : "", int16_t{5}, static_cast<int16_t>(y + 3),
+                     int16_t{75}, int16_t{24});
+  TEdit* field = MakeChild<TEdit>(int16_t{-1}, "0", int16_t{82}, y, int16_t{90}, int16_t{24}, int16_t{14});
+  if (slot >= 0 && slot < parameter_slots) fields_[slot] = field;
+}
+
+TEdit* ParametersWindow::Field(int slot) const {
+  return slot >= 0 && slot < parameter_slots ? fields_[slot] : nullptr;
+}
+
+void ParametersWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_parameters_windows.Add(this);
+  ParWind = this;
+  ParameterChangeButton = update_;
+  std::copy(std::begin(fields_), std::end(fields_), std::begin(parameters));
+  ShowParameterValues(fields_);
+}
+
+void ParametersWindow::WMDestroy(TMessage&) { Forget(); }
+
+// A closing window hands the registry on to the newest Parameters window still open.
+void ParametersWindow::Forget() {
+  if (!open_parameters_windows.Remove(this) || ParWind != this) return;
+  ParWind = open_parameters_windows.Newest();
+  ParameterChangeButton = ParWind != nullptr ? ParWind->update_ : nullptr;
+  for (int i = 0; i < parameter_slots; ++i) parameters[i] = ParWind != nullptr ? ParWind->fields_[i] : nullptr;
+}
+
+void ParametersWindow::DoChange(TMessage&) {
+  // Every row is read back, edited or not, so each parameter takes what its field shows.
+  for (int i = 0; IsInstalled(i); ++i) {
+    TEdit* field = Field(i);
+    if (field == nullptr || up[i] == nullptr) continue;
+    char text[15];
+    field->GetText(text, sizeof text);
+    *up[i] = ToFloat(std::strtod(text, nullptr));
+  }
+}
+
+// Commands window.
+
+CommandsWindow::CommandsWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 213;
+  Attr.H = 115;
+  MakeChild<TStatic>(int16_t{-1}, "Parameters:", int16_t{5}, int16_t{8}, int16_t{80}, int16_t{24});
+  MakeChild<TStatic>(int16_t{-1}, "Command:", int16_t{5}, int16_t{38}, int16_t{80}, int16_t{24});
+  edit_command_ = MakeChild<TEdit>(int16_t{id_parameters_field}, "", int16_t{85}, int16_t{5},
+                                   int16_t{120}, int16_t{24}, int16_t{99});
+  combo_commands_ = MakeChild<TComboBox>(int16_t{id_combo}, int16_t{85}, int16_t{38}, int16_t{120},
+                                         int16_t{24}, combo_kind::drop_down, int16_t{39}, true);
+  MakeChild<TButton>(int16_t{id_do}, "Do", int16_t{5}, int16_t{66}, int16_t{70}, int16_t{25}, true);
+  OnControl(id_do, &CommandsWindow::DoCommand);
+}
+
+CommandsWindow::~CommandsWindow() { Forget(); }
+
+void CommandsWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_commands_windows.Add(this);
+  CommandsWind = this;
+  EditCommand = edit_command_;
+  ComboCommands = combo_commands_;
+  for (int16_t i = 0; i < uc_index && i < max_commands; ++i) {
+    if (uc_names[i] != nullptr) combo_commands_->AddString(uc_names[i]);
+  }
+}
+
+void CommandsWindow::WMDestroy(TMessage&) { Forget(); }
+
+// A closing window hands the registry on to the newest Commands window still open.
+void CommandsWindow::Forget() {
+  if (doing_commands_window == this) doing_commands_window = nullptr;
+  if (!open_commands_windows.Remove(this) || CommandsWind != this) return;
+  CommandsWind = open_commands_windows.Newest();
+  EditCommand = CommandsWind != nullptr ? CommandsWind->edit_command_ : nullptr;
+  ComboCommands = CommandsWind != nullptr ? CommandsWind->combo_commands_ : nullptr;
+}
+
+void CommandsWindow::DoCommand() {
+  // The whole field is read, as far as the user may type into it: reading fewer characters than a
+  // listed name has would make that command impossible to call.
+  char name[40];
+  combo_commands_->GetText(name, sizeof name);
+  // A command may itself press "Do" in another Commands window; the outer one is restored after,
+  // unless it has closed meanwhile.
+  CommandsWindow* outer = doing_commands_window;
+  doing_commands_window = this;
+  for (int16_t i = 0; i < uc_index && i < max_commands; ++i) {
+    if (uc[i] != nullptr && uc_names[i] != nullptr && std::strcmp(uc_names[i], name) == 0) uc[i]();
+  }
+  doing_commands_window = open_commands_windows.Contains(outer) ? outer : nullptr;
+}
+
+}  // namespace vorn

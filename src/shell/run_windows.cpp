@@ -1,0 +1,272 @@
+#include "shell/run_windows.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "model/limits.h"
+#include "shell/files_window.h"
+#include "shell/link_maps.h"
+#include "shell/main_window.h"
+#include "shell/parameters_window.h"
+#include "shell/plots_window.h"
+#include "shell/set_windows.h"
+#include "shell/unit_hover_window.h"
+
+namespace vorn {
+
+int32_t cycle = 1;
+int32_t Cycles = 1;
+int32_t AllCycles = 1;
+const char* Message = nullptr;
+
+TStatic* AStaticCycles = nullptr;
+TStatic* AStaticAllCycles = nullptr;
+TEdit* EditRun = nullptr;
+TListBox* Messages = nullptr;
+TStatic* AStaticNrLinks = nullptr;
+TStatic* AStaticNrUnits = nullptr;
+TStatic* AStaticNrBytes = nullptr;
+
+open_windows<CyclesWindow> open_cycles_windows;
+open_windows<RunWindow> open_run_windows;
+open_windows<MessageWindow> open_message_windows;
+open_windows<StatusWindow> open_status_windows;
+
+namespace {
+
+// A counter as "%ld". The buffer holds any 64-bit figure.
+struct counter_text {
+  explicit counter_text(int64_t value) {
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  }
+  char text[24];
+};
+
+// The highest count a run may ask for: one less than the 32-bit maximum, so that cycle, which
+// ends a run one past the count, stays within its range.
+constexpr long max_run_count = std::numeric_limits<int32_t>::max() - 1;
+
+// The count typed into a Run window, as strtol reads it, clamped to what a 32-bit counter holds.
+int32_t ClampRunCount(long requested) {
+  if (requested > max_run_count) return static_cast<int32_t>(max_run_count);
+  if (requested < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(requested);
+}
+
+// AllCycles counts on past the 32-bit range by wrapping, as a 32-bit counter does.
+int32_t NextCount(int32_t count) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+}
+
+// One simulation cycle, shown as shown_cycle in the Cycles window.
+void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+  ReadFiles();
+  if (exp.Run != nullptr) exp.Run();
+  DoRestOfRun(shown_cycle);
+}
+
+// Points the registry pointer of each kind and its control pointers at a window, or at nothing.
+void NameNewest(CyclesWindow* window, TStatic* cycles_field, TStatic* all_cycles_field) {
+  CyclesWind = window;
+  AStaticCycles = cycles_field;
+  AStaticAllCycles = all_cycles_field;
+}
+
+}  // namespace
+
+void DoRestOfRun(int32_t shown_cycle) {
+  if (CyclesWind != nullptr) {
+    AStaticCycles->SetText(counter_text(shown_cycle).text);
+    AStaticAllCycles->SetText(counter_text(AllCycles).text);
+  }
+  SetMessage(Message);
+  if (ParWind != nullptr) ShowParameterValues(parameters);
+  WriteFiles();
+  DrawIntoPlots();
+  UpdateUnitWindow2();
+  UpdateSetWindows();
+  UpdateLinkWindows();
+}
+
+void SetMessage(const char* s) {
+  if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
+  Messages->AddString(s);
+}
+
+// Cycles window.
+
+CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 200;
+  Attr.H = 105;
+  MakeChild<TStatic>(int16_t{-1}, "# Cycles:", int16_t{5}, int16_t{5}, int16_t{70}, int16_t{24});
+  MakeChild<TStatic>(int16_t{-1}, "# All Cycles:", int16_t{5}, int16_t{30}, int16_t{80}, int16_t{24});
+  static_cycles_ = MakeChild<TStatic>(int16_t{id_cycles_field}, "0", int16_t{95}, int16_t{5},
+                                      int16_t{80}, int16_t{24});
+  static_all_cycles_ = MakeChild<TStatic>(int16_t{id_all_cycles_field}, "0", int16_t{95},
+                                          int16_t{30}, int16_t{80}, int16_t{24});
+  MakeChild<TButton>(int16_t{id_reset}, "Reset", int16_t{5}, int16_t{55}, int16_t{50}, int16_t{25},
+                     true);
+  OnControl(id_reset, &CyclesWindow::ResetCycles);
+}
+
+CyclesWindow::~CyclesWindow() { Forget(); }
+
+void CyclesWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_cycles_windows.Add(this);
+  NameNewest(this, static_cycles_, static_all_cycles_);
+}
+
+void CyclesWindow::WMDestroy(TMessage&) { Forget(); }
+
+// A closing window hands the registry on to the newest Cycles window still open.
+void CyclesWindow::Forget() {
+  if (!open_cycles_windows.Remove(this) || CyclesWind != this) return;
+  CyclesWindow* newest = open_cycles_windows.Newest();
+  if (newest == nullptr) {
+    NameNewest(nullptr, nullptr, nullptr);
+  } else {
+    NameNewest(newest, newest->static_cycles_, newest->static_all_cycles_);
+  }
+}
+
+void CyclesWindow::ResetCycles() {
+  AllCycles = 1;
+  cycle = 1;
+  ShowCounters(0, 0);
+}
+
+void CyclesWindow::ShowCounters(int32_t current, int32_t total) {
+  static_cycles_->SetText(counter_text(current).text);
+  static_all_cycles_->SetText(counter_text(total).text);
+}
+
+// Run window.
+
+RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 180;
+  Attr.H = 90;
+  MakeChild<TStatic>(int16_t{-1}, "# Cycles:", int16_t{5}, int16_t{8}, int16_t{70}, int16_t{24});
+  edit_run_ = MakeChild<TEdit>(int16_t{id_count}, "1", int16_t{80}, int16_t{5}, int16_t{90},
+                               int16_t{24}, int16_t{14});
+  MakeChild<TButton>(int16_t{id_run}, "Run", int16_t{5}, int16_t{38}, int16_t{50}, int16_t{25}, true);
+  MakeChild<TButton>(int16_t{id_run_one}, "Run one", int16_t{57}, int16_t{38}, int16_t{80},
+                     int16_t{25}, true);
+  OnControl(id_run, &RunWindow::DoRun);
+  OnControl(id_run_one, &RunWindow::DoRunOne);
+}
+
+RunWindow::~RunWindow() { Forget(); }
+
+void RunWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_run_windows.Add(this);
+  RunWind = this;
+  EditRun = edit_run_;
+}
+
+void RunWindow::WMDestroy(TMessage&) { Forget(); }
+
+void RunWindow::Forget() {
+  if (!open_run_windows.Remove(this) || RunWind != this) return;
+  RunWind = open_run_windows.Newest();
+  EditRun = RunWind != nullptr ? RunWind->edit_run_ : nullptr;
+}
+
+void RunWindow::DoRun(TMessage&) {
+  char text[20];
+  edit_run_->GetText(text, sizeof text);
+  Cycles = ClampRunCount(std::strtol(text, nullptr, 10));
+  cycle = 1;
+  // The run stays inside this handler: no other input is served until its last cycle ends.
+  const experiment exp = ExperimentOf(*this);
+  while (cycle <= Cycles) {
+    DoOneCycle(exp, cycle);
+    ++cycle;
+    AllCycles = NextCount(AllCycles);
+  }
+}
+
+void RunWindow::DoRunOne(TMessage&) {
+  DoOneCycle(ExperimentOf(*this), 1);
+  AllCycles = NextCount(AllCycles);
+}
+
+// Messages window.
+
+MessageWindow::MessageWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 300;
+  Attr.H = 200;
+  messages_ = MakeChild<TListBox>(int16_t{id_list}, int16_t{7}, int16_t{7}, int16_t{280},
+                                  int16_t{150}, false);
+}
+
+MessageWindow::~MessageWindow() { Forget(); }
+
+void MessageWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_message_windows.Add(this);
+  MessageWind = this;
+  Messages = messages_;
+}
+
+void MessageWindow::WMDestroy(TMessage&) { Forget(); }
+
+void MessageWindow::Forget() {
+  if (!open_message_windows.Remove(this) || MessageWind != this) return;
+  MessageWind = open_message_windows.Newest();
+  Messages = MessageWind != nullptr ? MessageWind->messages_ : nullptr;
+}
+
+// Status window.
+
+StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 200;
+  Attr.H = 100;
+  MakeChild<TStatic>(int16_t{-1}, "# Links:", int16_t{8}, int16_t{5}, int16_t{70}, int16_t{24});
+  MakeChild<TStatic>(int16_t{-1}, "# Units:", int16_t{8}, int16_t{30}, int16_t{80}, int16_t{24});
+  MakeChild<TStatic>(int16_t{-1}, "# Bytes:", int16_t{8}, int16_t{55}, int16_t{80}, int16_t{24});
+  static_nr_links_ = MakeChild<TStatic>(int16_t{id_links_field}, "0", int16_t{75}, int16_t{5},
+                                        int16_t{80}, int16_t{24});
+  static_nr_units_ = MakeChild<TStatic>(int16_t{id_units_field}, "0", int16_t{75}, int16_t{30},
+                                        int16_t{80}, int16_t{24});
+  static_nr_bytes_ = MakeChild<TStatic>(int16_t{id_bytes_field}, "0", int16_t{75}, int16_t{55},
+                                        int16_t{80}, int16_t{24});
+}
+
+StatusWindow::~StatusWindow() { Forget(); }
+
+void StatusWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_status_windows.Add(this);
+  StatusWind = this;
+  AStaticNrLinks = static_nr_links_;
+  AStaticNrUnits = static_nr_units_;
+  AStaticNrBytes = static_nr_bytes_;
+}
+
+void StatusWindow::WMDestroy(TMessage&) { Forget(); }
+
+void StatusWindow::Forget() {
+  if (!open_status_windows.Remove(this) || StatusWind != this) return;
+  StatusWind = open_status_windows.Newest();
+  AStaticNrLinks = StatusWind != nullptr ? StatusWind->static_nr_links_ : nullptr;
+  AStaticNrUnits = StatusWind != nullptr ? StatusWind->static_nr_units_ : nullptr;
+  AStaticNrBytes = StatusWind != nullptr ? StatusWind->static_nr_bytes_ : nullptr;
+}
+
+void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
+  // Formed in 64 bits, so a network too big for a 32-bit figure is still shown truly.
+  const int64_t bytes = int64_t{units} * unit_record_bytes + int64_t{links} * link_record_bytes;
+  static_nr_units_->SetText(counter_text(units).text);
+  static_nr_links_->SetText(counter_text(links).text);
+  static_nr_bytes_->SetText(counter_text(bytes).text);
+}
+
+}  // namespace vorn

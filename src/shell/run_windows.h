@@ -1,0 +1,139 @@
+#pragma once
+// Run control: the cycle counters, the message channel, the Run window that drives a run, the
+// refresh after every cycle, and the Cycles, Messages and Status windows.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "shell/open_windows.h"
+
+namespace vorn {
+
+// Cycle counters.
+extern int32_t cycle;      // the current cycle within the current run; n + 1 after a run of n
+extern int32_t Cycles;     // cycles requested for the current run
+extern int32_t AllCycles;  // the current cycle since start or the last reset; k + 1 after k cycles
+
+// The experiment's message channel: it points this at a text to report it; the shell appends it
+// to the Messages window after every cycle and never changes it. The text must stay readable
+// while it is set.
+extern const char* Message;
+
+// The controls of the newest window of each kind, or null when none is open. They change with
+// the registry pointers and never name a control of a closed window.
+extern TStatic* AStaticCycles;     // "# Cycles:" field of the newest Cycles window
+extern TStatic* AStaticAllCycles;  // "# All Cycles:" field of the newest Cycles window
+extern TEdit* EditRun;             // count field of the newest Run window
+extern TListBox* Messages;         // list of the newest Messages window
+extern TStatic* AStaticNrLinks;    // value fields of the newest Status window
+extern TStatic* AStaticNrUnits;
+extern TStatic* AStaticNrBytes;
+
+class CyclesWindow;
+class RunWindow;
+class MessageWindow;
+class StatusWindow;
+
+// Every open window of each kind, oldest first.
+extern open_windows<CyclesWindow> open_cycles_windows;
+extern open_windows<RunWindow> open_run_windows;
+extern open_windows<MessageWindow> open_message_windows;
+extern open_windows<StatusWindow> open_status_windows;
+
+// The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
+// AllCycles, the message is appended, the Parameters window shows the current values, then
+// WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows.
+void DoRestOfRun(int32_t shown_cycle);
+
+// Appends s to the newest Messages window's list; nothing when s is null or empty or no Messages
+// window is open.
+void SetMessage(const char* s);
+
+// Shows the cycle counters as "%ld"; its Reset button starts the count again.
+class CyclesWindow : public TWindow {
+ public:
+  enum : int16_t { id_cycles_field = 109, id_all_cycles_field = 110, id_reset = 173 };
+
+  CyclesWindow(TWindow* parent, std::string_view title);
+  ~CyclesWindow() override;
+
+  // Starts the count again: AllCycles and cycle become 1 and both fields show 0.
+  void ResetCycles();
+  // Shows a current cycle and a total in this window's two fields.
+  void ShowCounters(int32_t current, int32_t total);
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+
+ private:
+  void Forget();
+
+  // Both are owned by this window and live as long as it does.
+  TStatic* static_cycles_;
+  TStatic* static_all_cycles_;
+};
+
+// Starts a run of a typed number of cycles, or a single cycle.
+class RunWindow : public TWindow {
+ public:
+  enum : int16_t { id_count = 112, id_run = 111, id_run_one = 192 };
+
+  RunWindow(TWindow* parent, std::string_view title);
+  ~RunWindow() override;
+
+  // Runs as many cycles as the count field asks for; a count that is not positive runs none.
+  void DoRun(TMessage& msg);
+  // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
+  void DoRunOne(TMessage& msg);
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+
+ private:
+  void Forget();
+
+  TEdit* edit_run_;  // owned by this window
+};
+
+// Lists the experiment's messages, one entry per cycle that had one.
+class MessageWindow : public TWindow {
+ public:
+  enum : int16_t { id_list = 115 };
+
+  MessageWindow(TWindow* parent, std::string_view title);
+  ~MessageWindow() override;
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+
+ private:
+  void Forget();
+
+  TListBox* messages_;  // owned by this window
+};
+
+// The size of the network when the window was opened; it is not refreshed.
+class StatusWindow : public TWindow {
+ public:
+  enum : int16_t { id_links_field = 120, id_units_field = 121, id_bytes_field = 122 };
+
+  StatusWindow(TWindow* parent, std::string_view title);
+  ~StatusWindow() override;
+
+  // Shows the network's size: units, links and the bytes their records take.
+  void ShowNetworkSize(int32_t units, int32_t links);
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+
+ private:
+  void Forget();
+
+  // Owned by this window.
+  TStatic* static_nr_links_;
+  TStatic* static_nr_units_;
+  TStatic* static_nr_bytes_;
+};
+
+}  // namespace vorn

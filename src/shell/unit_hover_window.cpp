@@ -1,0 +1,8 @@
+#include "shell/unit_hover_window.h"
+
+namespace vorn {
+
+// No set window can show a hover window yet, so there is nothing to refresh.
+void UpdateUnitWindow2() {}
+
+}  // namespace vorn

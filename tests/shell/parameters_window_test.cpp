@@ -1,0 +1,316 @@
+// The Parameters window (layout, shown values, Update) and the Commands window (list, Do,
+// Parameter(n)), each with two windows open where a window might act through the other's controls.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell_test.h"
+
+namespace vorn {
+namespace {
+
+// Variables the test experiment installs as parameters, named "p0", "p1", ...
+float values[max_parameters];
+const char* const value_names[max_parameters] = {"p0", "p1", "p2",  "p3",  "p4",  "p5",  "p6", "p7",
+                                                 "p8", "p9", "p10", "p11", "p12", "p13", "p14"};
+
+class ParametersTest : public ShellTest {
+ protected:
+  // Starts the test experiment with n parameters, all 0.
+  void StartWithParameters(int n) {
+    on_test_build = [n] {
+      for (int i = 0; i < n; ++i) {
+        values[i] = 0.0f;
+        InstallParameter(value_names[i], &values[i]);
+      }
+    };
+    Start(test_experiment);
+  }
+
+  // The value field of parameter i in a Parameters window.
+  static TEdit* Field(TWindow* window, int i) { return static_cast<ParametersWindow*>(window)->Field(i); }
+  void Update(TWindow* window) { ASSERT_TRUE(Driver().Press(window, ParametersWindow::id_update)); }
+};
+
+class ParametersLayoutTest : public ParametersTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ParametersLayoutTest, WindowGrowsByOneRowPerParameter) {
+  const int n = GetParam();
+  StartWithParameters(n);
+  TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Attr.W, 180);
+  EXPECT_EQ(window->Attr.H, 65 + 28 * n);
+  ASSERT_EQ(window->Controls().size(), static_cast<std::size_t>(1 + 2 * n));
+  const auto* update = static_cast<const TButton*>(window->Controls()[0].get());
+  EXPECT_EQ(update->Id(), 113);
+  EXPECT_EQ(update->Text(), "Update");
+  EXPECT_TRUE(update->IsDefault());
+  EXPECT_EQ(update->Attr.X, 5);
+  EXPECT_EQ(update->Attr.Y, 15 + 28 * n);
+  EXPECT_EQ(update->Attr.W, 80);
+  EXPECT_EQ(update->Attr.H, 25);
+  EXPECT_EQ(ParameterChangeButton, update);
+  for (int i = 0; i < n; ++i) {
+    const TControl& name = *window->Controls()[static_cast<std::size_t>(1 + 2 * i)];
+    const auto& field = static_cast<const TEdit&>(*window->Controls()[static_cast<std::size_t>(2 + 2 * i)]);
+    const int16_t y = static_cast<int16_t>(5 + 28 * i);
+    EXPECT_EQ(name.Kind(), control_kind::static_text);
+    EXPECT_EQ(name.Id(), -1);
+    EXPECT_EQ(name.Text(), value_names[i]);
+    EXPECT_EQ(std::vector<int16_t>({name.Attr.X, name.Attr.Y, name.Attr.W, name.Attr.H}),
+              std::vector<int16_t>({5, static_cast<int16_t>(y + 3), 75, 24}));
+    EXPECT_EQ(field.Kind(), control_kind::edit);
+    EXPECT_EQ(field.Id(), -1);
+    EXPECT_EQ(field.TextLimit(), 14);
+    EXPECT_EQ(std::vector<int16_t>({field.Attr.X, field.Attr.Y, field.Attr.W, field.Attr.H}),
+              std::vector<int16_t>({82, y, 90, 24}));
+    EXPECT_EQ(parameters[i], &field);
+  }
+  EXPECT_EQ(parameters[n], nullptr);
+  Update(window);  // with no parameter it changes nothing, and nothing fails
+}
+INSTANTIATE_TEST_SUITE_P(Rows, ParametersLayoutTest, ::testing::Values(0, 1, 3));
+
+TEST_F(ParametersTest, ValuesAreShownWithTenPlacesAndThreeDecimals) {
+  const struct {
+    float Value;
+    const char* Shown;
+  } cases[] = {
+      {0.0001f, "     0.000"},
+      {0.05f, "     0.050"},
+      {-2.5f, "    -2.500"},
+      {123456.0f, "123456.000"},
+      // Wider than the field's 14 characters: shown whole, not cut.
+      {1e10f, "10000000000.000"},
+  };
+  StartWithParameters(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    values[0] = c.Value;
+    TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+    EXPECT_EQ(Field(window, 0)->Text(), c.Shown);
+  }
+}
+
+TEST_F(ParametersTest, UpdateReadsEveryFieldAsStrtodDoes) {
+  const struct {
+    const char* Text;
+    float Value;
+  } cases[] = {
+      {"abc", 0.0f},
+      {"2.5e-1", 0.25f},
+      {"  -3x", -3.0f},
+      {"", 0.0f},
+      // An untouched field is read back as shown.
+      {"     0.000", 0.0f},
+      // Only the first 14 characters count.
+      {"12345678901234567", 12345678901234.0f},
+  };
+  StartWithParameters(1);
+  TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("field \"") + c.Text + "\"");
+    values[0] = 99.0f;
+    Field(window, 0)->SetText(c.Text);
+    Update(window);
+    EXPECT_EQ(values[0], c.Value);
+  }
+}
+
+TEST_F(ParametersTest, UpdateReplacesEveryParameterAndTheRefreshShowsNewValues) {
+  StartWithParameters(3);
+  values[1] = 0.0001f;
+  TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+  Field(window, 0)->SetText("1.5");
+  Field(window, 2)->SetText("-2");
+  Update(window);
+  EXPECT_EQ(values[0], 1.5f);
+  EXPECT_EQ(values[1], 0.0f);
+  EXPECT_EQ(values[2], -2.0f);
+
+  on_test_run = [] { values[0] = values[0] * 2.0f; };
+  RunCycles(Open(VornWindow::id_run, "Run"), "2");
+  EXPECT_EQ(Field(window, 0)->Text(), "     6.000");
+  EXPECT_EQ(Field(window, 2)->Text(), "    -2.000");
+}
+
+TEST_F(ParametersTest, EachParametersWindowActsOnItsOwnFieldsAndTheOlderOneTakesOverWhenTheNewerCloses) {
+  StartWithParameters(1);
+  TWindow* older = Open(VornWindow::id_parameters, "Parameters");
+  TWindow* newer = Open(VornWindow::id_parameters, "Parameters");
+  Field(older, 0)->SetText("1");
+  Field(newer, 0)->SetText("2");
+  Update(older);
+  EXPECT_EQ(values[0], 1.0f);
+
+  ASSERT_TRUE(Driver().Close(newer));
+  EXPECT_EQ(ParWind, older);
+  EXPECT_EQ(parameters[0], Field(older, 0));
+  EXPECT_EQ(ParameterChangeButton, older->Control(ParametersWindow::id_update));
+  Field(older, 0)->SetText("7");
+  Update(older);
+  EXPECT_EQ(values[0], 7.0f);
+
+  on_test_run = [] { values[0] = 8.0f; };
+  RunCycles(Open(VornWindow::id_run, "Run"), "1");
+  EXPECT_EQ(Field(older, 0)->Text(), "     8.000");
+
+  ASSERT_TRUE(Driver().Close(older));
+  EXPECT_EQ(ParWind, nullptr);
+  EXPECT_EQ(parameters[0], nullptr);
+  RunCycles(Driver().Find("Run"), "1");
+  EXPECT_EQ(test_runs, 2);
+}
+
+// Commands window.
+
+// What the test commands did, in order.
+std::vector<std::string> calls;
+// Parameter(1) .. Parameter(4) and Parameter(0), as the recording command saw them.
+std::vector<std::optional<std::string>> words;
+
+void RecordWords() {
+  words.clear();
+  for (int16_t n : {1, 2, 3, 4, 0}) {
+    const char* word = Parameter(n);
+    words.push_back(word != nullptr ? std::optional<std::string>(word) : std::nullopt);
+  }
+}
+
+struct installed_command {
+  const char* Name;
+  command_proc Proc;
+};
+
+class CommandsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    calls.clear();
+    words.clear();
+  }
+
+  void StartWithCommands(std::vector<installed_command> commands) {
+    on_test_build = [commands] {
+      for (const installed_command& c : commands) InstallCommand(c.Name, c.Proc);
+    };
+    Start(test_experiment);
+  }
+
+  // Chooses or types a command name and presses "Do".
+  void Do(TWindow* window, std::string_view name) {
+    ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_combo, name));
+    ASSERT_TRUE(Driver().Press(window, CommandsWindow::id_do));
+  }
+  void SetArguments(TWindow* window, std::string_view text) {
+    ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_parameters_field, text));
+  }
+  static TComboBox* Combo(TWindow* window) {
+    return static_cast<TComboBox*>(window->Control(CommandsWindow::id_combo));
+  }
+};
+
+TEST_F(CommandsTest, TheListIsSortedAndSizedByTheNumberOfCommands) {
+  StartWithCommands({{"zeta", [] {}}, {"alpha", [] {}}, {"mid", [] {}}});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  EXPECT_EQ(Combo(window)->Entries(), (std::vector<std::string>{"alpha", "mid", "zeta"}));
+  EXPECT_EQ(Combo(window)->Attr.H, (3 + 1) * 17 + 25);
+  EXPECT_EQ(ComboCommands, Combo(window));
+  EXPECT_EQ(EditCommand, window->Control(CommandsWindow::id_parameters_field));
+}
+
+TEST_F(CommandsTest, DoWithoutCommandsDoesNothing) {
+  StartWithCommands({});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  EXPECT_EQ(Combo(window)->Attr.H, 42);
+  EXPECT_TRUE(Combo(window)->Entries().empty());
+  ASSERT_TRUE(Driver().Press(window, CommandsWindow::id_do));
+  Do(window, "go");
+  EXPECT_TRUE(Driver().Boxes().empty());
+}
+
+TEST_F(CommandsTest, DoCallsEveryCommandOfThatNameInInstallationOrder) {
+  StartWithCommands({{"go", [] { calls.push_back("first go"); }},
+                     {"gone", [] { calls.push_back("gone"); }},
+                     {"go", [] { calls.push_back("second go"); }},
+                     {"nineteen_characters", [] { calls.push_back("long name"); }}});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  const struct {
+    const char* Text;
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {"go", {"first go", "second go"}},
+      {"gone", {"gone"}},
+      {"nineteen_characters", {"long name"}},
+      {"nineteen_character", {}},
+      {"Go", {}},
+      {"go ", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("combo \"") + c.Text + "\"");
+    calls.clear();
+    Do(window, c.Text);
+    EXPECT_EQ(calls, c.Calls);
+  }
+  calls.clear();
+  ASSERT_TRUE(Driver().Choose(window, CommandsWindow::id_combo, "gone"));
+  ASSERT_TRUE(Driver().Press(window, CommandsWindow::id_do));
+  EXPECT_EQ(calls, (std::vector<std::string>{"gone"}));
+}
+
+TEST_F(CommandsTest, ParameterSplitsTheArgumentsAtSpaces) {
+  using words_t = std::vector<std::optional<std::string>>;
+  const struct {
+    const char* Arguments;
+    words_t Words;  // Parameter(1) .. Parameter(4), then Parameter(0)
+  } cases[] = {
+      {"  10   20 x", {"10", "20", "x", std::nullopt, "10"}},
+      {"", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"   ", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"one", {"one", std::nullopt, std::nullopt, std::nullopt, "one"}},
+  };
+  StartWithCommands({{"words", RecordWords}});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("arguments \"") + c.Arguments + "\"");
+    SetArguments(window, c.Arguments);
+    Do(window, "words");
+    EXPECT_EQ(words, c.Words);
+  }
+}
+
+TEST_F(CommandsTest, ParameterReadsTheWindowWhoseDoRunsOtherwiseTheNewest) {
+  StartWithCommands({{"words", RecordWords}});
+  TWindow* older = Open(VornWindow::id_commands, "Commands");
+  TWindow* newer = Open(VornWindow::id_commands, "Commands");
+  SetArguments(older, "a b");
+  SetArguments(newer, "c d");
+  Do(older, "words");
+  EXPECT_EQ(words.at(0), "a");
+  Do(newer, "words");
+  EXPECT_EQ(words.at(0), "c");
+  // Outside a command, the newest window's field is read.
+  EXPECT_STREQ(Parameter(2), "d");
+
+  // Each window's Do reads its own combo box.
+  words.clear();
+  ASSERT_TRUE(Driver().Type(newer, CommandsWindow::id_combo, ""));
+  ASSERT_TRUE(Driver().Press(newer, CommandsWindow::id_do));
+  EXPECT_TRUE(words.empty());
+
+  ASSERT_TRUE(Driver().Close(newer));
+  EXPECT_EQ(CommandsWind, older);
+  EXPECT_EQ(ComboCommands, Combo(older));
+  EXPECT_STREQ(Parameter(1), "a");
+  ASSERT_TRUE(Driver().Close(older));
+  EXPECT_EQ(CommandsWind, nullptr);
+  EXPECT_EQ(EditCommand, nullptr);
+  EXPECT_EQ(Parameter(1), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn
