@@ -12,8 +12,8 @@ namespace vorn {
 
 class qt_presenter : public backend {
  public:
-  // Opens the connection to the display. REQUIRES: DisplayAvailable() said yes; app outlives
-  // the presenter.
+  // Opens the connection to the display (makes the QApplication, or uses the one that exists)
+  // and becomes app's backend. REQUIRES: DisplayAvailable() said yes; app outlives the presenter.
   qt_presenter(TApplication& app, int& argc, char** argv);
   ~qt_presenter() override;
 
@@ -30,8 +30,11 @@ class qt_presenter : public backend {
   int Loop() override;
   void Quit(int status) override;
 
-  // For tests: the Qt widget that shows a window or a control (a QWidget*), or null.
+  // For tests: the Qt widget that shows a window (its top-level QWidget*), a window's client
+  // area (the QWidget* that shows its surface and takes its mouse input) or a control; null
+  // when the window or control is not on screen.
   void* WidgetOf(const TWindow& window) const;
+  void* ClientWidgetOf(const TWindow& window) const;
   void* WidgetOf(const TControl& control) const;
 
  private:

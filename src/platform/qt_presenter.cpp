@@ -1,0 +1,967 @@
+// The Qt presenter: one top-level QWidget per window, a client widget that shows the window's
+// surface, and one real Qt widget per control at the control's client position.
+//
+// Supported: captioned windows (plain or sizable by the user), borderless popups with a drawn
+// one-pixel frame (the hover windows), owned windows above their owner, push buttons, statics,
+// single- and multi-line edits, combo boxes (a simple combo is shown as an editable drop-down),
+// list boxes, check boxes, message boxes with OK or Yes and No. Not drawn: scroll bars (they
+// scroll nothing), the list part of a simple combo.
+//
+// The core is the truth. What the user does goes to TApplication's input operations, never into
+// the windows directly; what the core changes comes back through the backend calls and is copied
+// onto the widgets with their signals blocked, so a change made by the program never looks like
+// user input. Texts are Latin-1 on both sides, one byte per character, as the program counts them.
+//
+// While a handler runs (TApplication::Busy) no input may reach the core. Input that arrives then,
+// from a nested event loop or from events that are not user input (closing, moving), waits in a
+// queue that a timer drains once the handler has returned. A long run never returns to the event
+// loop, so the refresh path itself lets Qt paint, at most every 16 ms and without serving input.
+#include "platform/qt_presenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include "platform/controls.h"
+#include "platform/window.h"
+
+namespace vorn {
+
+namespace {
+
+// Tuning.
+constexpr int flush_interval_ms = 16;     // a running handler shows its results about 60 times a second
+constexpr int busy_retry_ms = 10;         // how often waiting input looks whether the handler returned
+constexpr int closed_combo_height = 24;   // a combo's field; the rest of its height is the list
+constexpr int combo_entry_height = 17;    // the list height of one entry, as the windows reckon it
+constexpr int font_points = 9;            // small enough for texts in 24-pixel controls
+
+static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
+
+QString ToQt(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLatin1String View(const std::string& text) {
+  return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) {
+  const QByteArray bytes = text.toLatin1();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+int16_t Clamp16(int value) {
+  return static_cast<int16_t>(std::clamp(value, static_cast<int>(INT16_MIN),
+                                         static_cast<int>(INT16_MAX)));
+}
+
+// The key-state bits of a mouse message.
+uint16_t KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  uint16_t keys = 0;
+  if (buttons & Qt::LeftButton) keys |= key_left_button;
+  if (buttons & Qt::RightButton) keys |= key_right_button;
+  if (buttons & Qt::MiddleButton) keys |= key_middle_button;
+  if (modifiers & Qt::ShiftModifier) keys |= key_shift;
+  if (modifiers & Qt::ControlModifier) keys |= key_control;
+  return keys;
+}
+
+// Qt's event times are milliseconds in an unsigned long; the message time is their low 32 bits.
+int32_t MessageTimeOf(const QInputEvent& event) {
+  return static_cast<int32_t>(static_cast<uint32_t>(event.timestamp()));
+}
+
+class qt_screen;
+
+// The top-level widget of one window. A captioned window gets Qt's (the window manager's) frame
+// and is as big as its client area; a borderless popup draws its own frame around the client.
+class frame_widget : public QWidget {
+ public:
+  frame_widget(qt_screen& screen, window_handle handle, QWidget* owner, Qt::WindowFlags flags,
+               int drawn_border)
+      : QWidget(owner, flags), screen_(screen), handle_(handle), drawn_border_(drawn_border) {}
+
+  // The window has closed: from now on the widget only waits to be deleted.
+  void Retire() { live_ = false; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  qt_screen& screen_;
+  window_handle handle_;
+  int drawn_border_;
+  bool live_ = true;
+};
+
+// The client area: it shows the window's surface and turns mouse events into mouse messages.
+class client_widget : public QWidget {
+ public:
+  client_widget(qt_screen& screen, window_handle handle, QWidget* frame)
+      : QWidget(frame), screen_(screen), handle_(handle) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void Retire() { live_ = false; }
+  // Copies the part of the surface that changed since the last copy and asks for its repaint.
+  void TakeSurface(surface& pixels);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override { Press(*event); }
+  // A second press soon after the first is still a press; the windows time double clicks.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Press(*event); }
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void Press(QMouseEvent& event);
+  void Send(message_kind kind, const QMouseEvent& event);
+
+  qt_screen& screen_;
+  window_handle handle_;
+  bool live_ = true;
+  QImage image_;  // the surface as last copied; reallocated only when its size changes
+};
+
+// What the presenter keeps of one window on screen.
+struct window_view {
+  window_handle Handle = 0;
+  QPointer<frame_widget> Frame;
+  client_widget* Client = nullptr;  // a child of Frame
+  bool Framed = true;               // Qt draws the frame and caption
+  bool Sizable = false;             // the user may resize it
+  QPoint Inset;                     // client origin inside Frame (borderless popups only)
+  // The whole-window position and the client size that Qt and the core agree on; none at first,
+  // so that the first placement is always made.
+  QPoint KnownPosition{INT_MIN, INT_MIN};
+  QSize KnownClient{-1, -1};
+};
+
+// What the presenter keeps of one control.
+struct control_view {
+  window_handle Handle = 0;          // of its window
+  QWidget* Widget = nullptr;         // a child of the window's client widget
+  std::vector<std::string> Entries;  // what a list or combo shows, to compare cheaply
+};
+
+// Remembers the time of the newest input event, for notifications that Qt gives without one.
+class input_clock : public QObject {
+ public:
+  int32_t Last() const { return last_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        last_ = MessageTimeOf(*static_cast<QInputEvent*>(event));
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int32_t last_ = 0;
+};
+
+class qt_screen {
+ public:
+  qt_screen(TApplication& app, int& argc, char** argv);
+  ~qt_screen();
+
+  // backend
+  void WindowMade(TWindow& window);
+  void WindowClosed(TWindow& window);
+  void WindowChanged(TWindow& window);
+  void ControlChanged(TControl& control);
+  void SurfaceChanged(TWindow& window);
+  int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
+                     uint16_t style);
+  int Loop();
+  void Quit(int status);
+
+  QWidget* FrameOf(const TWindow& window) const;
+  QWidget* ClientOf(const TWindow& window) const;
+  QWidget* WidgetOf(const TControl& control) const;
+
+  // Input from the widgets, by window handle.
+  void Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at, int32_t time);
+  void CloseRequested(window_handle handle);
+  void FrameMoved(window_handle handle, const frame_widget& frame);
+  void FrameResized(window_handle handle, const frame_widget& frame);
+  int32_t LastInputTime() const { return clock_.Last(); }
+  TApplication& App() const { return app_; }
+
+ private:
+  // Runs an input operation now, or once no handler runs any more; order is kept.
+  void Deliver(std::function<void()> input);
+  void Drain();
+  // Delivers input of a control whose widget is widget; op gets the window handle and the time.
+  void ControlInput(const TControl* control, const QWidget* widget,
+                    std::function<void(window_handle, int32_t)> op);
+  // The view of a control, if its window is still open and the widget is still the one shown.
+  control_view* LiveControl(const TControl* control, const QWidget* widget);
+  window_view* ViewOf(window_handle handle);
+
+  void MakeControl(const TControl& control, window_view& view);
+  void SyncControl(const TControl& control, control_view& view);
+  void SyncGeometry(const TWindow& window, window_view& view);
+  // Lets Qt paint while a handler runs, at most every flush_interval_ms.
+  void MaybeFlush();
+
+  // Marks a call from the core: Qt may deliver input synchronously while the presenter changes
+  // widgets (hiding a window moves the pointer into another), and that input must wait too.
+  struct reporting {
+    explicit reporting(qt_screen& screen) : Screen(screen) { ++Screen.reporting_; }
+    ~reporting() { --Screen.reporting_; }
+    reporting(const reporting&) = delete;
+    reporting& operator=(const reporting&) = delete;
+    qt_screen& Screen;
+  };
+
+  TApplication& app_;
+  // Destroyed last, after every widget and timer below.
+  std::unique_ptr<QApplication> owned_qt_;
+  input_clock clock_;
+  QTimer drain_timer_;
+  QElapsedTimer since_flush_;
+  bool flushing_ = false;
+  int syncing_ = 0;    // > 0 while the presenter itself moves or resizes widgets
+  int reporting_ = 0;  // > 0 while the core is telling the presenter something
+  std::deque<std::function<void()>> waiting_input_;
+  std::unordered_map<const TWindow*, window_view> windows_;
+  std::unordered_map<const TControl*, control_view> controls_;
+  std::vector<QPointer<QWidget>> retired_;  // closed windows' frames awaiting deletion
+  int quit_status_ = 0;
+  bool quit_requested_ = false;
+};
+
+// ---- frame_widget and client_widget ----
+
+void frame_widget::closeEvent(QCloseEvent* event) {
+  // The core decides: it closes the owned windows first and then tells the presenter to delete.
+  event->ignore();
+  if (live_) screen_.CloseRequested(handle_);
+}
+
+void frame_widget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (live_) screen_.FrameMoved(handle_, *this);
+}
+
+void frame_widget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (live_) screen_.FrameResized(handle_, *this);
+}
+
+void frame_widget::paintEvent(QPaintEvent*) {
+  if (drawn_border_ <= 0) return;
+  QPainter painter(this);
+  const QRect whole = rect();
+  for (int i = 0; i < drawn_border_; ++i) {
+    painter.setPen(Qt::black);
+    painter.drawRect(whole.adjusted(i, i, -1 - i, -1 - i));
+  }
+}
+
+void client_widget::TakeSurface(surface& pixels) {
+  const QSize size(pixels.Width(), pixels.Height());
+  vorn::rect dirty = pixels.TakeDirty();
+  if (image_.size() != size) {
+    image_ = QImage(size, QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    dirty = vorn::rect{0, 0, pixels.Width(), pixels.Height()};
+  }
+  const int left = std::max<int>(dirty.Left, 0);
+  const int top = std::max<int>(dirty.Top, 0);
+  const int right = std::min<int>(dirty.Right, size.width());
+  const int bottom = std::min<int>(dirty.Bottom, size.height());
+  if (right <= left || bottom <= top) return;
+  const rgb* source = pixels.Pixels().data();
+  for (int y = top; y < bottom; ++y) {
+    const rgb* from = source + static_cast<ptrdiff_t>(y) * size.width();
+    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = left; x < right; ++x) to[x] = qRgb(from[x].Red, from[x].Green, from[x].Blue);
+  }
+  update(left, top, right - left, bottom - top);
+}
+
+void client_widget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  // While the user drags the frame wider, the surface follows only after the core has resized it.
+  if (!image_.rect().contains(area)) painter.fillRect(area, Qt::white);
+  painter.drawImage(area.topLeft(), image_, area);
+}
+
+void client_widget::Press(QMouseEvent& event) {
+  if (event.button() == Qt::LeftButton) Send(msg_left_button_down, event);
+  if (event.button() == Qt::RightButton) Send(msg_right_button_down, event);
+}
+
+void client_widget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Send(msg_left_button_up, *event);
+  if (event->button() == Qt::RightButton) Send(msg_right_button_up, *event);
+}
+
+void client_widget::mouseMoveEvent(QMouseEvent* event) { Send(msg_mouse_move, *event); }
+
+void client_widget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (!live_) return;
+  // The pointer went onto the frame or out of the window: a move over the non-client area, in
+  // screen coordinates.
+  screen_.Mouse(handle_, msg_nc_mouse_move,
+                KeyState(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+                QCursor::pos(), screen_.LastInputTime());
+}
+
+void client_widget::Send(message_kind kind, const QMouseEvent& event) {
+  if (!live_) return;
+  screen_.Mouse(handle_, kind, KeyState(event.buttons(), event.modifiers()),
+                event.position().toPoint(), MessageTimeOf(event));
+}
+
+// ---- qt_screen ----
+
+qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
+  // Tests make their QApplication themselves; the program leaves it to the presenter.
+  if (!QApplication::instance()) owned_qt_ = std::make_unique<QApplication>(argc, argv);
+  // Only the core knows when the program ends: when its main window has closed.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QFont font(QStringLiteral("Sans Serif"), font_points);
+  font.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(font);
+  qApp->installEventFilter(&clock_);
+  drain_timer_.setSingleShot(true);
+  QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
+  since_flush_.start();
+}
+
+qt_screen::~qt_screen() {
+  drain_timer_.stop();
+  waiting_input_.clear();
+  controls_.clear();
+  for (auto& [window, view] : windows_) {
+    if (view.Frame) {
+      view.Frame->Retire();
+      view.Client->Retire();
+      delete view.Frame.data();
+    }
+  }
+  windows_.clear();
+  for (QPointer<QWidget>& frame : retired_) delete frame.data();
+  retired_.clear();
+}
+
+QWidget* qt_screen::FrameOf(const TWindow& window) const {
+  auto found = windows_.find(&window);
+  return found == windows_.end() ? nullptr : found->second.Frame.data();
+}
+
+QWidget* qt_screen::ClientOf(const TWindow& window) const {
+  auto found = windows_.find(&window);
+  return found == windows_.end() || !found->second.Frame ? nullptr : found->second.Client;
+}
+
+QWidget* qt_screen::WidgetOf(const TControl& control) const {
+  auto found = controls_.find(&control);
+  return found == controls_.end() ? nullptr : found->second.Widget;
+}
+
+window_view* qt_screen::ViewOf(window_handle handle) {
+  TWindow* window = app_.FindWindow(handle);
+  if (!window) return nullptr;
+  auto found = windows_.find(window);
+  if (found == windows_.end() || found->second.Handle != handle || !found->second.Frame) {
+    return nullptr;
+  }
+  return &found->second;
+}
+
+void qt_screen::WindowMade(TWindow& window) {
+  const reporting call(*this);
+  const uint32_t style = window.Attr.Style;
+  window_view& view = windows_[&window];
+  view = window_view{};
+  view.Handle = window.HWindow;
+  view.Framed = (style & style_caption) != 0;
+  view.Sizable = view.Framed && (style & style_sizing_border) != 0;
+
+  QWidget* owner = nullptr;
+  if (window.Parent()) owner = FrameOf(*window.Parent());
+  Qt::WindowFlags flags = Qt::Window;
+  int drawn_border = 0;
+  if (!view.Framed) {
+    // A popup without caption: the core's frame is drawn here, as wide as the core reckons it.
+    flags = Qt::Tool | Qt::FramelessWindowHint;
+    const int frame_width = window.Attr.W - window.ClientWidth();
+    const int frame_height = window.Attr.H - window.ClientHeight();
+    view.Inset = QPoint(frame_width / 2, frame_height / 2);
+    drawn_border = view.Inset.x();
+  }
+  auto* frame = new frame_widget(*this, view.Handle, owner, flags, drawn_border);
+  view.Frame = frame;
+  if (!view.Framed) frame->setAttribute(Qt::WA_ShowWithoutActivating);
+  view.Client = new client_widget(*this, view.Handle, frame);
+  view.Client->TakeSurface(window.Surface());
+
+  for (const auto& control : window.Controls()) MakeControl(*control, view);
+
+  ++syncing_;
+  frame->setWindowTitle(ToQt(window.Title()));
+  SyncGeometry(window, view);
+  if ((style & style_visible) || !window.Parent()) frame->show();
+  --syncing_;
+}
+
+void qt_screen::WindowClosed(TWindow& window) {
+  const reporting call(*this);
+  auto found = windows_.find(&window);
+  if (found == windows_.end()) return;
+  for (const auto& control : window.Controls()) controls_.erase(control.get());
+  window_view& view = found->second;
+  if (view.Frame) {
+    view.Frame->Retire();
+    view.Client->Retire();
+    // A handler of one of its widgets may be on the stack, so it goes once Qt is back in its loop.
+    view.Frame->hide();
+    view.Frame->deleteLater();
+    retired_.push_back(view.Frame.data());
+  }
+  windows_.erase(found);
+  std::erase_if(retired_, [](const QPointer<QWidget>& frame) { return frame.isNull(); });
+}
+
+void qt_screen::WindowChanged(TWindow& window) {
+  const reporting call(*this);
+  auto found = windows_.find(&window);
+  if (found == windows_.end() || !found->second.Frame) return;
+  window_view& view = found->second;
+  ++syncing_;
+  const QString title = ToQt(window.Title());
+  if (view.Frame->windowTitle() != title) view.Frame->setWindowTitle(title);
+  SyncGeometry(window, view);
+  --syncing_;
+  MaybeFlush();
+}
+
+void qt_screen::SyncGeometry(const TWindow& window, window_view& view) {
+  const QSize client(window.ClientWidth(), window.ClientHeight());
+  const QSize whole = client + QSize(2 * view.Inset.x(), 2 * view.Inset.y());
+  frame_widget& frame = *view.Frame;
+  if (client != view.KnownClient || frame.size() != whole) {
+    if (view.Sizable) {
+      frame.setMinimumSize(1, 1);
+      frame.resize(whole);
+    } else {
+      frame.setFixedSize(whole);
+    }
+    view.KnownClient = client;
+  }
+  const QRect client_area(view.Inset, client);
+  if (view.Client->geometry() != client_area) view.Client->setGeometry(client_area);
+  // Where the window manager put the window may differ from what was asked; the core then learns
+  // the real place, and the same request is not made again.
+  const QPoint position(window.Attr.X, window.Attr.Y);
+  if (position != view.KnownPosition) {
+    view.KnownPosition = position;
+    frame.move(position);
+  }
+}
+
+void qt_screen::ControlChanged(TControl& control) {
+  const reporting call(*this);
+  auto found = controls_.find(&control);
+  if (found == controls_.end()) {
+    // A control added to a window already on screen.
+    auto window = windows_.find(control.Parent());
+    if (window == windows_.end() || !window->second.Frame) return;
+    MakeControl(control, window->second);
+    return;
+  }
+  SyncControl(control, found->second);
+  MaybeFlush();
+}
+
+void qt_screen::SurfaceChanged(TWindow& window) {
+  const reporting call(*this);
+  auto found = windows_.find(&window);
+  if (found == windows_.end() || !found->second.Frame) return;
+  found->second.Client->TakeSurface(window.Surface());
+  MaybeFlush();
+}
+
+void qt_screen::MaybeFlush() {
+  if (!app_.Busy() || flushing_ || since_flush_.elapsed() < flush_interval_ms) return;
+  flushing_ = true;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  flushing_ = false;
+  since_flush_.restart();
+}
+
+int qt_screen::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
+                              uint16_t style) {
+  const reporting call(*this);
+  QWidget* parent = owner ? FrameOf(*owner) : nullptr;
+  QMessageBox box(parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(ToQt(std::string(caption)));
+  box.setText(ToQt(std::string(text)));
+  if (style & mb_icon_question) box.setIcon(QMessageBox::Question);
+  if (style & mb_yes_no) {
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    QPushButton* no = box.addButton(QMessageBox::No);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? id_yes : id_no;
+  }
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  return id_ok;
+}
+
+int qt_screen::Loop() {
+  if (quit_requested_) return quit_status_;
+  return QApplication::exec();
+}
+
+void qt_screen::Quit(int status) {
+  quit_requested_ = true;
+  quit_status_ = status;
+  QCoreApplication::exit(status);
+}
+
+// ---- input ----
+
+void qt_screen::Deliver(std::function<void()> input) {
+  if (!app_.Busy() && reporting_ == 0 && waiting_input_.empty()) {
+    input();
+    return;
+  }
+  waiting_input_.push_back(std::move(input));
+  if (!drain_timer_.isActive()) drain_timer_.start(0);
+}
+
+void qt_screen::Drain() {
+  while (!waiting_input_.empty()) {
+    if (app_.Busy() || reporting_ > 0) {
+      drain_timer_.start(busy_retry_ms);
+      return;
+    }
+    std::function<void()> input = std::move(waiting_input_.front());
+    waiting_input_.pop_front();
+    input();
+  }
+}
+
+void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at,
+                      int32_t time) {
+  const int16_t x = Clamp16(at.x());
+  const int16_t y = Clamp16(at.y());
+  Deliver([this, handle, kind, keys, x, y, time] { app_.Mouse(handle, kind, keys, x, y, time); });
+}
+
+void qt_screen::CloseRequested(window_handle handle) {
+  Deliver([this, handle] { app_.Close(handle); });
+}
+
+void qt_screen::FrameMoved(window_handle handle, const frame_widget& frame) {
+  if (syncing_ > 0 || frame.isMinimized() || frame.isMaximized()) return;
+  window_view* view = ViewOf(handle);
+  if (!view || view->Frame != &frame) return;
+  const QPoint position = frame.pos();
+  if (position == view->KnownPosition) return;
+  view->KnownPosition = position;
+  const int16_t x = Clamp16(position.x());
+  const int16_t y = Clamp16(position.y());
+  Deliver([this, handle, x, y] { app_.Moved(handle, x, y); });
+}
+
+void qt_screen::FrameResized(window_handle handle, const frame_widget& frame) {
+  if (syncing_ > 0) return;
+  window_view* view = ViewOf(handle);
+  if (!view || view->Frame != &frame || !view->Sizable) return;
+  const QSize client = frame.size() - QSize(2 * view->Inset.x(), 2 * view->Inset.y());
+  view->Client->setGeometry(QRect(view->Inset, client));
+  if (client == view->KnownClient) return;
+  view->KnownClient = client;
+  Deliver([this, handle, client] {
+    TWindow* window = app_.FindWindow(handle);
+    if (!window) return;
+    // The whole size is the client size with the core's frame around it.
+    const int frame_width = window->Attr.W - window->ClientWidth();
+    const int frame_height = window->Attr.H - window->ClientHeight();
+    app_.Resized(handle, Clamp16(client.width() + frame_width),
+                 Clamp16(client.height() + frame_height));
+  });
+}
+
+control_view* qt_screen::LiveControl(const TControl* control, const QWidget* widget) {
+  auto found = controls_.find(control);
+  if (found == controls_.end() || found->second.Widget != widget) return nullptr;
+  return &found->second;
+}
+
+void qt_screen::ControlInput(const TControl* control, const QWidget* widget,
+                             std::function<void(window_handle, int32_t)> op) {
+  const int32_t time = LastInputTime();
+  Deliver([this, control, widget, op = std::move(op), time] {
+    const control_view* view = LiveControl(control, widget);
+    if (!view) return;
+    op(view->Handle, time);
+    // The core may have taken less than the widget shows (a cut text, a refused click), or its
+    // handler may have changed the control again: the widget shows the core's state.
+    if (control_view* after = LiveControl(control, widget)) SyncControl(*control, *after);
+  });
+}
+
+void qt_screen::MakeControl(const TControl& control, window_view& view) {
+  QWidget* parent = view.Client;
+  const TControl* key = &control;
+  QWidget* widget = nullptr;
+  switch (control.Kind()) {
+    case control_kind::button: {
+      auto* button = new QPushButton(parent);
+      const bool is_default = static_cast<const TButton&>(control).IsDefault();
+      button->setDefault(is_default);
+      button->setAutoDefault(is_default);
+      QObject::connect(button, &QPushButton::clicked, [this, key, button] {
+        ControlInput(key, button, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
+      });
+      widget = button;
+      break;
+    }
+    case control_kind::static_text: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      // A static takes no mouse input: it falls through to the client area below it.
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      widget = label;
+      break;
+    }
+    case control_kind::edit: {
+      const auto& edit = static_cast<const TEdit&>(control);
+      if (edit.IsMultiline()) {
+        auto* area = new QPlainTextEdit(parent);
+        QObject::connect(area, &QPlainTextEdit::textChanged, [this, key, area] {
+          std::string text = FromQt(area->toPlainText());
+          ControlInput(key, area, [this, key, text](window_handle h, int32_t t) {
+            app_.Type(h, key, text, t);
+          });
+        });
+        widget = area;
+      } else {
+        auto* line = new QLineEdit(parent);
+        const int limit = edit.TextLimit();
+        QObject::connect(line, &QLineEdit::textEdited, [this, key, line, limit](const QString& now) {
+          // A longer text set by the program may be shortened but not lengthened by the user.
+          if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
+            line->setMaxLength(std::max<int>(limit, now.size()));
+          }
+          std::string text = FromQt(now);
+          ControlInput(key, line, [this, key, text](window_handle h, int32_t t) {
+            app_.Type(h, key, text, t);
+          });
+        });
+        widget = line;
+      }
+      break;
+    }
+    case control_kind::combo_box: {
+      const auto& combo = static_cast<const TComboBox&>(control);
+      auto* box = new QComboBox(parent);
+      box->setInsertPolicy(QComboBox::NoInsert);
+      box->setMaxVisibleItems(
+          std::max(1, (control.Attr.H - closed_combo_height) / combo_entry_height));
+      QObject::connect(box, &QComboBox::activated, [this, key, box](int index) {
+        ControlInput(key, box, [this, key, index](window_handle h, int32_t t) {
+          app_.Select(h, key, index, t);
+        });
+      });
+      if (combo.ComboKind() != combo_kind::drop_down_list) {
+        box->setEditable(true);
+        box->setCompleter(nullptr);  // the field shows what was typed, nothing guessed
+        if (combo.TextLimit() > 0) box->lineEdit()->setMaxLength(combo.TextLimit());
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, [this, key, box](const QString& now) {
+          std::string text = FromQt(now);
+          ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
+            app_.Type(h, key, text, t);
+          });
+        });
+      }
+      widget = box;
+      break;
+    }
+    case control_kind::list_box: {
+      auto* list = new QListWidget(parent);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
+      QObject::connect(list, &QListWidget::currentRowChanged, [this, key, list](int row) {
+        if (row < 0) return;
+        ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
+          app_.Select(h, key, row, t);
+        });
+      });
+      QObject::connect(list, &QListWidget::itemDoubleClicked, [this, key, list](QListWidgetItem* item) {
+        const int row = list->row(item);
+        ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
+          app_.DoubleClick(h, key, row, t);
+        });
+      });
+      widget = list;
+      break;
+    }
+    case control_kind::check_box: {
+      auto* check = new QCheckBox(parent);
+      QObject::connect(check, &QCheckBox::clicked, [this, key, check] {
+        ControlInput(key, check, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
+      });
+      widget = check;
+      break;
+    }
+  }
+  control_view& made = controls_[key];
+  made = control_view{view.Handle, widget, {}};
+  SyncControl(control, made);
+  widget->show();
+}
+
+// Makes a list widget (QListWidget or QComboBox) show entries, touching only what differs:
+// the Messages list grows by one entry a cycle and must not be rebuilt each time.
+template <class Widget>
+void SyncEntries(Widget& widget, std::vector<std::string>& shown,
+                 const std::vector<std::string>& entries) {
+  size_t same = 0;
+  while (same < shown.size() && same < entries.size() && shown[same] == entries[same]) ++same;
+  if (same == shown.size() && same == entries.size()) return;
+  for (size_t i = shown.size(); i > same; --i) {
+    if constexpr (std::is_same_v<Widget, QListWidget>) {
+      delete widget.takeItem(static_cast<int>(i - 1));
+    } else {
+      widget.removeItem(static_cast<int>(i - 1));
+    }
+  }
+  for (size_t i = same; i < entries.size(); ++i) widget.addItem(ToQt(entries[i]));
+  shown = entries;
+}
+
+void qt_screen::SyncControl(const TControl& control, control_view& view) {
+  QWidget& widget = *view.Widget;
+  const QSignalBlocker block_widget(widget);
+  const std::string& text = control.Text();
+
+  int height = control.Attr.H;
+  if (control.Kind() == control_kind::combo_box) height = std::min(height, closed_combo_height);
+  const QRect area(control.Attr.X, control.Attr.Y, control.Attr.W, height);
+  if (widget.geometry() != area) widget.setGeometry(area);
+
+  switch (control.Kind()) {
+    case control_kind::button: {
+      auto& button = static_cast<QPushButton&>(widget);
+      if (button.text() != View(text)) button.setText(ToQt(text));
+      break;
+    }
+    case control_kind::static_text: {
+      auto& label = static_cast<QLabel&>(widget);
+      if (label.text() != View(text)) label.setText(ToQt(text));
+      break;
+    }
+    case control_kind::check_box: {
+      auto& check = static_cast<QCheckBox&>(widget);
+      if (check.text() != View(text)) check.setText(ToQt(text));
+      const bool checked = static_cast<const TCheckBox&>(control).GetCheck();
+      if (check.isChecked() != checked) check.setChecked(checked);
+      break;
+    }
+    case control_kind::edit: {
+      const auto& edit = static_cast<const TEdit&>(control);
+      if (edit.IsMultiline()) {
+        auto& lines = static_cast<QPlainTextEdit&>(widget);
+        if (lines.toPlainText() != View(text)) lines.setPlainText(ToQt(text));
+        break;
+      }
+      auto& line = static_cast<QLineEdit&>(widget);
+      if (line.text() == View(text)) break;  // the cursor stays where the user left it
+      const int limit = edit.TextLimit();
+      // The program may set a text longer than the user may type; it is shown whole.
+      line.setMaxLength(limit > 0 ? std::max<int>(limit, static_cast<int>(text.size()))
+                                  : 32767);
+      line.setText(ToQt(text));
+      if (!line.hasFocus()) line.setCursorPosition(0);
+      break;
+    }
+    case control_kind::list_box: {
+      auto& list = static_cast<QListWidget&>(widget);
+      const auto& entries = static_cast<const TListControl&>(control);
+      SyncEntries(list, view.Entries, entries.Entries());
+      const int selected = entries.GetSelIndex();
+      if (list.currentRow() != selected) {
+        list.setCurrentRow(selected);
+        if (selected < 0) list.clearSelection();
+      }
+      break;
+    }
+    case control_kind::combo_box: {
+      auto& box = static_cast<QComboBox&>(widget);
+      const auto& combo = static_cast<const TComboBox&>(control);
+      QLineEdit* field = box.lineEdit();
+      const QSignalBlocker block_field(field);
+      const int cursor = field ? field->cursorPosition() : 0;
+      const QString before = box.currentText();
+      SyncEntries(box, view.Entries, combo.Entries());
+      const int selected = combo.GetSelIndex();
+      if (box.currentIndex() != selected) box.setCurrentIndex(selected);
+      if (field && box.currentText() != View(text)) box.setEditText(ToQt(text));
+      // Typing into the field must not move the cursor when the core took the text as typed.
+      if (field && field->hasFocus() && box.currentText() == before) field->setCursorPosition(cursor);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- qt_presenter ----
+
+struct qt_presenter::impl : qt_screen {
+  using qt_screen::qt_screen;
+};
+
+qt_presenter::qt_presenter(TApplication& app, int& argc, char** argv)
+    : impl_(std::make_unique<impl>(app, argc, argv)) {
+  app.SetBackend(this);
+}
+
+qt_presenter::~qt_presenter() {
+  // The application may outlive the presenter; it must not call a backend that is gone.
+  if (impl_->App().Backend() == this) impl_->App().SetBackend(nullptr);
+}
+
+bool qt_presenter::DisplayAvailable(std::string* why) {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const std::string platform = variable("QT_QPA_PLATFORM");
+  const bool wants_x = platform.starts_with("xcb");
+  const bool wants_wayland = platform.starts_with("wayland");
+  // Any other platform (offscreen, vnc, ...) needs no display server.
+  if (!platform.empty() && !wants_x && !wants_wayland) return true;
+#if defined(__linux__)
+  const std::string way_out =
+      " Start one, e.g. `Xvfb :99 &` and run with DISPLAY=:99, or run headless with "
+      "QT_QPA_PLATFORM=offscreen.";
+  if (!wants_x && !variable("WAYLAND_DISPLAY").empty()) return true;
+  const std::string display = variable("DISPLAY");
+  if (display.empty()) {
+    return refuse("vorn needs a display: none is set (DISPLAY is empty)." + way_out);
+  }
+  // A local display ":N" is served on a socket; Qt aborts when nothing listens there, so look
+  // first. Displays on other hosts are left to Qt.
+  const size_t colon = display.rfind(':');
+  const std::string host = colon == std::string::npos ? display : display.substr(0, colon);
+  if (colon != std::string::npos && (host.empty() || host == "unix")) {
+    std::string number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    auto listens = [&path](bool abstract) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0) return true;  // cannot tell: let Qt try
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const size_t offset = abstract ? 1 : 0;
+      const size_t length = std::min(path.size(), sizeof(address.sun_path) - 1 - offset);
+      std::memcpy(address.sun_path + offset, path.data(), length);
+      const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + length);
+      const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
+      ::close(fd);
+      return connected;
+    };
+    if (!listens(false) && !listens(true)) {
+      return refuse("vorn needs a display: no X server answers on DISPLAY=" + display + "." +
+                    way_out);
+    }
+  }
+  return true;
+#else
+  (void)refuse;
+  return true;
+#endif
+}
+
+void qt_presenter::WindowMade(TWindow& window) { impl_->WindowMade(window); }
+void qt_presenter::WindowClosed(TWindow& window) { impl_->WindowClosed(window); }
+void qt_presenter::WindowChanged(TWindow& window) { impl_->WindowChanged(window); }
+void qt_presenter::ControlChanged(TControl& control) { impl_->ControlChanged(control); }
+void qt_presenter::SurfaceChanged(TWindow& window) { impl_->SurfaceChanged(window); }
+
+int qt_presenter::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
+                                 uint16_t style) {
+  return impl_->ShowMessageBox(owner, text, caption, style);
+}
+
+int qt_presenter::Loop() { return impl_->Loop(); }
+void qt_presenter::Quit(int status) { impl_->Quit(status); }
+
+void* qt_presenter::WidgetOf(const TWindow& window) const { return impl_->FrameOf(window); }
+void* qt_presenter::ClientWidgetOf(const TWindow& window) const { return impl_->ClientOf(window); }
+void* qt_presenter::WidgetOf(const TControl& control) const { return impl_->WidgetOf(control); }
+
+}  // namespace vorn

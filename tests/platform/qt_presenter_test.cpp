@@ -1,0 +1,572 @@
+// The Qt presenter on the offscreen platform: real Qt input reaches the windows through the
+// application's input operations, the core's changes reach the widgets without echoing back as
+// input, message boxes answer what was clicked, and surfaces appear on screen.
+#include "platform/qt_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorn {
+namespace {
+
+enum : int16_t {
+  id_press = 101,
+  id_edit = 102,
+  id_combo = 103,
+  id_other = 104,
+  id_list = 105,
+  id_check = 106,
+};
+
+struct mouse_record {
+  uint16_t Kind;
+  uint16_t Keys;
+  int16_t X;
+  int16_t Y;
+  int32_t Time;  // GetMessageTime() inside the handler
+};
+
+// The main window of the tests: one control of each kind, and every notification and mouse
+// message written down.
+class test_window : public TWindow {
+ public:
+  test_window() : TWindow(nullptr, "Test") {
+    Attr.Style = style_popup | style_overlapped_window | style_visible;
+    Attr.X = 40;
+    Attr.Y = 30;
+    Attr.W = 320;
+    Attr.H = 240;
+    Press = MakeChild<TButton>(int16_t{id_press}, "Press", int16_t{5}, int16_t{5}, int16_t{60},
+                               int16_t{25}, true);
+    Edit = MakeChild<TEdit>(int16_t{id_edit}, "ab", int16_t{5}, int16_t{40}, int16_t{90},
+                            int16_t{24}, int16_t{5});
+    Combo = MakeChild<TComboBox>(int16_t{id_combo}, int16_t{100}, int16_t{40}, int16_t{120},
+                                 int16_t{76}, combo_kind::drop_down, int16_t{8}, true);
+    Other = MakeChild<TButton>(int16_t{id_other}, "Other", int16_t{70}, int16_t{5}, int16_t{60},
+                               int16_t{25}, true);
+    List = MakeChild<TListBox>(int16_t{id_list}, int16_t{5}, int16_t{120}, int16_t{100},
+                               int16_t{60});
+    Check = MakeChild<TCheckBox>(int16_t{id_check}, "Check", int16_t{130}, int16_t{120},
+                                 int16_t{80}, int16_t{20});
+    Label = MakeChild<TStatic>(int16_t{-1}, "Label", int16_t{130}, int16_t{150}, int16_t{80},
+                               int16_t{20});
+    for (int16_t id : {id_press, id_edit, id_combo, id_other, id_list, id_check}) {
+      OnControl(id, [this, id](TMessage& msg) {
+        Notes.push_back(std::to_string(id) + " " + std::to_string(msg.NotifyCode()));
+        if (id == id_press && OnPress) OnPress();
+      });
+    }
+  }
+
+  void SetupWindow() override {
+    for (const char* fruit : {"pear", "apple", "fig"}) Combo->AddString(fruit);
+    for (const char* entry : {"one", "two", "three"}) List->AddString(entry);
+  }
+  void WMMouseMove(TMessage& msg) override { Record(msg); }
+  void WMMouseMoveNC(TMessage& msg) override { Record(msg); }
+  void WMLButtonDown(TMessage& msg) override { Record(msg); }
+  void WMRButtonDown(TMessage& msg) override { Record(msg); }
+  void WMLButtonUp(TMessage& msg) override { Record(msg); }
+  void WMRButtonUp(TMessage& msg) override { Record(msg); }
+
+  TButton* Press;
+  TEdit* Edit;
+  TComboBox* Combo;
+  TButton* Other;
+  TListBox* List;
+  TCheckBox* Check;
+  TStatic* Label;
+  std::vector<std::string> Notes;  // "id code" of every notification, in order
+  std::vector<mouse_record> Mice;
+  std::function<void()> OnPress;   // runs inside the handler of "Press"
+
+ private:
+  void Record(const TMessage& msg) {
+    Mice.push_back({msg.Message, msg.WParam, msg.X(), msg.Y(), GetMessageTime()});
+  }
+};
+
+class test_app : public TApplication {
+ public:
+  test_app() : TApplication("Test") {}
+  void InitMainWindow() override { SetMainWindow(std::make_unique<test_window>()); }
+};
+
+std::string Note(int16_t id, notification code) {
+  return std::to_string(id) + " " + std::to_string(code);
+}
+
+class presenter_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "vorn_presenter_tests";
+    static char* argv[] = {name, nullptr};
+    presenter_ = std::make_unique<qt_presenter>(app_, argc, argv);
+    ASSERT_TRUE(app_.Start());
+    main_ = static_cast<test_window*>(app_.MainWindow());
+  }
+
+  template <class Widget>
+  Widget* WidgetOf(const TControl* control) const {
+    return static_cast<Widget*>(presenter_->WidgetOf(*control));
+  }
+  QWidget* FrameOf(const TWindow* window) const {
+    return static_cast<QWidget*>(presenter_->WidgetOf(*window));
+  }
+  QWidget* ClientOf(const TWindow* window) const {
+    return static_cast<QWidget*>(presenter_->ClientWidgetOf(*window));
+  }
+
+  // An owned window of the main window, made on screen.
+  TWindow* MakeOwned(std::string_view title, uint32_t style, int16_t x, int16_t y, int16_t w,
+                     int16_t h) {
+    auto window = std::make_unique<TWindow>(main_, title);
+    window->Attr = window_attr{style, x, y, w, h};
+    return app_.MakeWindow(std::move(window));
+  }
+
+  test_app app_;
+  std::unique_ptr<qt_presenter> presenter_;
+  test_window* main_ = nullptr;
+};
+
+TEST_F(presenter_test, ControlsSitWhereTheCoreHasThem) {
+  EXPECT_EQ(FrameOf(main_)->windowTitle(), "Test");
+  EXPECT_EQ(ClientOf(main_)->size(), QSize(main_->ClientWidth(), main_->ClientHeight()));
+  auto* press = WidgetOf<QPushButton>(main_->Press);
+  EXPECT_EQ(press->geometry(), QRect(5, 5, 60, 25));
+  EXPECT_TRUE(press->isDefault());
+  EXPECT_EQ(WidgetOf<QLineEdit>(main_->Edit)->geometry(), QRect(5, 40, 90, 24));
+  // A combo's height includes its list; the closed box is one field high.
+  EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->geometry(), QRect(100, 40, 120, 24));
+  EXPECT_EQ(WidgetOf<QLabel>(main_->Label)->text(), "Label");
+
+  main_->Press->SetGeometry(10, 12, 70, 25);
+  EXPECT_EQ(press->geometry(), QRect(10, 12, 70, 25));
+}
+
+TEST_F(presenter_test, ButtonClickReachesTheHandler) {
+  QTest::mouseClick(WidgetOf<QPushButton>(main_->Press), Qt::LeftButton);
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_press, notify_clicked)});
+}
+
+TEST_F(presenter_test, TypingChangesTheCoreTextWithinItsLimit) {
+  auto* edit = WidgetOf<QLineEdit>(main_->Edit);
+  EXPECT_EQ(edit->text(), "ab");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "cdefgh");
+  EXPECT_EQ(main_->Edit->Text(), "abcde");
+  EXPECT_EQ(edit->text(), "abcde");
+  // One notification per accepted key; the keys past the limit change nothing.
+  EXPECT_EQ(main_->Notes, std::vector<std::string>(3, Note(id_edit, notify_edit_change)));
+
+  // The program may set more than the user may type, and it is shown whole; what the user makes
+  // of it is cut to the limit by the core, and the widget follows.
+  main_->Edit->SetText("1234567");
+  EXPECT_EQ(edit->text(), "1234567");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, "89");
+  EXPECT_EQ(main_->Edit->Text(), "12345");
+  EXPECT_EQ(edit->text(), "12345");
+}
+
+TEST_F(presenter_test, ComboShowsTheCoreOrderAndReportsChoiceAndTyping) {
+  auto* combo = WidgetOf<QComboBox>(main_->Combo);
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "apple");
+  EXPECT_EQ(combo->itemText(1), "fig");
+  EXPECT_EQ(combo->itemText(2), "pear");
+
+  main_->Combo->SetSelIndex(0);
+  QTest::keyClick(combo, Qt::Key_Down);  // the user steps to the next entry
+  EXPECT_EQ(main_->Combo->GetSelIndex(), 1);
+  EXPECT_EQ(main_->Combo->Text(), "fig");
+
+  combo->lineEdit()->clear();
+  QTest::keyClicks(combo->lineEdit(), "kiwifruits");
+  EXPECT_EQ(main_->Combo->Text(), "kiwifrui");  // the field's limit is 8
+  EXPECT_EQ(main_->Notes.front(), Note(id_combo, notify_sel_change));
+  EXPECT_EQ(main_->Notes.back(), Note(id_combo, notify_edit_change));
+}
+
+TEST_F(presenter_test, ListReportsSelectionAndDoubleClick) {
+  auto* list = WidgetOf<QListWidget>(main_->List);
+  ASSERT_EQ(list->count(), 3);
+  const QPoint second = list->visualItemRect(list->item(1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(main_->List->GetSelIndex(), 1);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(main_->Notes, (std::vector<std::string>{Note(id_list, notify_sel_change),
+                                                    Note(id_list, notify_dbl_click)}));
+}
+
+TEST_F(presenter_test, CheckBoxClickTogglesTheCoreState) {
+  auto* check = WidgetOf<QCheckBox>(main_->Check);
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_TRUE(main_->Check->GetCheck());
+  EXPECT_TRUE(check->isChecked());
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_check, notify_clicked)});
+}
+
+// What the program sets is shown, and never comes back as if the user had done it.
+TEST_F(presenter_test, ProgramChangesShowWithoutNotifying) {
+  main_->Edit->SetText("xyz");
+  main_->Combo->SetSelIndex(2);
+  main_->List->SetSelIndex(2);
+  main_->List->AddString("four");
+  main_->Check->SetCheck(true);
+  main_->Label->SetText("    0.2500");
+  main_->Press->SetText("Again");
+
+  EXPECT_EQ(WidgetOf<QLineEdit>(main_->Edit)->text(), "xyz");
+  EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->currentText(), "pear");
+  auto* list = WidgetOf<QListWidget>(main_->List);
+  EXPECT_EQ(list->currentRow(), 2);
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(3)->text(), "four");
+  EXPECT_TRUE(WidgetOf<QCheckBox>(main_->Check)->isChecked());
+  EXPECT_EQ(WidgetOf<QLabel>(main_->Label)->text(), "    0.2500");
+  EXPECT_EQ(WidgetOf<QPushButton>(main_->Press)->text(), "Again");
+
+  main_->List->ClearList();
+  main_->Combo->ClearList();
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->count(), 0);
+  EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->currentText(), "");
+  EXPECT_TRUE(main_->Notes.empty());
+}
+
+struct mouse_case {
+  const char* Name;
+  QEvent::Type Type;
+  Qt::MouseButton Button;     // the button that changed
+  Qt::MouseButtons Buttons;   // the buttons held after the event
+  Qt::KeyboardModifiers Modifiers;
+  uint16_t Kind;
+  uint16_t Keys;
+};
+
+TEST_F(presenter_test, ClientMouseEventsArriveWithKeyStatePositionAndTime) {
+  const mouse_case cases[] = {
+      {"left with Shift", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+       Qt::ShiftModifier, msg_left_button_down, 5},
+      {"right with Shift", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton,
+       Qt::ShiftModifier, msg_right_button_down, 6},
+      {"left with Control", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+       Qt::ControlModifier, msg_left_button_down, 9},
+      {"second press of a double click", QEvent::MouseButtonDblClick, Qt::LeftButton,
+       Qt::LeftButton, Qt::NoModifier, msg_left_button_down, 1},
+      {"left released", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+       Qt::NoModifier, msg_left_button_up, 0},
+      {"right released, left held", QEvent::MouseButtonRelease, Qt::RightButton,
+       Qt::LeftButton, Qt::NoModifier, msg_right_button_up, 1},
+      {"drag with left, middle and Shift", QEvent::MouseMove, Qt::NoButton,
+       Qt::LeftButton | Qt::MiddleButton, Qt::ShiftModifier, msg_mouse_move, 21},
+      {"move without buttons", QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier,
+       msg_mouse_move, 0},
+  };
+  QWidget* client = ClientOf(main_);
+  int32_t time = 1000;
+  for (const mouse_case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    main_->Mice.clear();
+    const QPointF at(230, 190);  // clear of every control
+    QMouseEvent event(c.Type, at, client->mapToGlobal(at), c.Button, c.Buttons, c.Modifiers);
+    event.setTimestamp(static_cast<quint64>(time += 499));
+    QApplication::sendEvent(client, &event);
+    ASSERT_EQ(main_->Mice.size(), 1u);
+    const mouse_record& got = main_->Mice[0];
+    EXPECT_EQ(got.Kind, c.Kind);
+    EXPECT_EQ(got.Keys, c.Keys);
+    EXPECT_EQ(got.X, 230);
+    EXPECT_EQ(got.Y, 190);
+    EXPECT_EQ(got.Time, time);
+  }
+
+  // A real press through QTest takes the same path.
+  main_->Mice.clear();
+  QTest::mousePress(client, Qt::RightButton, Qt::ShiftModifier, QPoint(30, 200));
+  ASSERT_EQ(main_->Mice.size(), 1u);
+  EXPECT_EQ(main_->Mice[0].Kind, msg_right_button_down);
+  EXPECT_EQ(main_->Mice[0].Keys, 6);
+  EXPECT_EQ(main_->Mice[0].X, 30);
+  EXPECT_EQ(main_->Mice[0].Y, 200);
+  QTest::mouseRelease(client, Qt::RightButton, Qt::ShiftModifier, QPoint(30, 200));
+
+  // Leaving the client area is a move over the frame, in screen coordinates.
+  main_->Mice.clear();
+  QCursor::setPos(432, 321);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(client, &leave);
+  ASSERT_EQ(main_->Mice.size(), 1u);
+  EXPECT_EQ(main_->Mice[0].Kind, msg_nc_mouse_move);
+  EXPECT_EQ(main_->Mice[0].X, QCursor::pos().x());
+  EXPECT_EQ(main_->Mice[0].Y, QCursor::pos().y());
+}
+
+// Reads a client widget's pixel as it is on screen.
+rgb ScreenPixel(QWidget* client, int x, int y) {
+  const QImage shot = client->grab().toImage();
+  const QColor colour = shot.pixelColor(x, y);
+  return RGB(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+             static_cast<uint8_t>(colour.blue()));
+}
+
+void DrawSquare(window_handle window, int16_t left, int16_t top, rgb colour) {
+  const dc_handle dc = GetDC(window);
+  const gdi_handle brush = CreateSolidBrush(colour);
+  SelectObject(dc, brush);
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  Rectangle(dc, left, top, static_cast<int16_t>(left + 11), static_cast<int16_t>(top + 11));
+  ReleaseDC(window, dc);
+  DeleteObject(brush);
+}
+
+TEST_F(presenter_test, DrawnSurfaceAppearsInTheClientWidget) {
+  QWidget* client = ClientOf(main_);
+  DrawSquare(main_->HWindow, 250, 100, RGB(255, 0, 0));
+  DrawSquare(main_->HWindow, 270, 100, RGB(0, 0, 255));
+  EXPECT_EQ(ScreenPixel(client, 255, 105), RGB(255, 0, 0));  // the first square stays
+  EXPECT_EQ(ScreenPixel(client, 275, 105), RGB(0, 0, 255));
+  EXPECT_EQ(ScreenPixel(client, 265, 105), RGB(255, 255, 255));
+
+  // The user makes the window bigger: the core gets the whole size back and its surface grows.
+  const int16_t frame_width = static_cast<int16_t>(main_->Attr.W - main_->ClientWidth());
+  const int16_t frame_height = static_cast<int16_t>(main_->Attr.H - main_->ClientHeight());
+  FrameOf(main_)->resize(400, 300);
+  EXPECT_EQ(main_->Attr.W, 400 + frame_width);
+  EXPECT_EQ(main_->Attr.H, 300 + frame_height);
+  EXPECT_EQ(main_->Surface().Width(), 400);
+  DrawSquare(main_->HWindow, 380, 280, RGB(255, 0, 0));
+  EXPECT_EQ(client->size(), QSize(400, 300));
+  EXPECT_EQ(ScreenPixel(client, 385, 285), RGB(255, 0, 0));
+}
+
+TEST_F(presenter_test, OwnedAndBorderlessWindows) {
+  TWindow* owned = MakeOwned("Owned", style_popup_window, 300, 200, 200, 100);
+  ASSERT_NE(owned, nullptr);
+  QWidget* owned_frame = FrameOf(owned);
+  EXPECT_EQ(owned_frame->parentWidget(), FrameOf(main_));
+  EXPECT_TRUE(owned_frame->isWindow());
+  EXPECT_EQ(owned_frame->windowTitle(), "Owned");
+  EXPECT_EQ(owned_frame->pos(), QPoint(300, 200));
+  EXPECT_EQ(ClientOf(owned)->size(), QSize(owned->ClientWidth(), owned->ClientHeight()));
+
+  auto hover = std::make_unique<TWindow>(owned, "Hover");
+  hover->Attr = window_attr{style_popup | style_visible | style_border, 520, 90, 140, 120};
+  TWindow* made = app_.MakeWindow(std::move(hover));
+  ASSERT_NE(made, nullptr);
+  QWidget* hover_frame = FrameOf(made);
+  EXPECT_TRUE(hover_frame->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(hover_frame->windowType(), Qt::Tool);
+  EXPECT_EQ(hover_frame->geometry(), QRect(520, 90, 140, 120));
+  EXPECT_EQ(ClientOf(made)->geometry(), QRect(1, 1, 138, 118));
+  const QImage shot = hover_frame->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(shot.pixelColor(139, 119), QColor(Qt::black));
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::white));
+
+  // The core moves the hover window; the user moves the owned one.
+  made->MoveWindow(530, 95, 140, 120);
+  EXPECT_EQ(hover_frame->pos(), QPoint(530, 95));
+  owned_frame->move(310, 220);
+  EXPECT_EQ(owned->Attr.X, 310);
+  EXPECT_EQ(owned->Attr.Y, 220);
+
+  // Closing the owner takes both off the screen.
+  const window_handle owned_handle = owned->HWindow;
+  const window_handle hover_handle = made->HWindow;
+  QPointer<QWidget> watched = hover_frame;
+  ASSERT_TRUE(DestroyWindow(owned_handle));
+  EXPECT_EQ(app_.FindWindow(hover_handle), nullptr);
+  EXPECT_FALSE(watched && watched->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(presenter_test, UserClosesAWindowThroughTheCore) {
+  TWindow* owned = MakeOwned("Owned", style_popup_window, 300, 200, 200, 100);
+  const window_handle handle = owned->HWindow;
+  FrameOf(owned)->close();
+  EXPECT_EQ(app_.FindWindow(handle), nullptr);
+  EXPECT_NE(app_.FindWindow(main_->HWindow), nullptr);
+}
+
+// Input that arrives while a handler runs waits until the handler has returned.
+TEST_F(presenter_test, InputDuringAHandlerWaitsForItsEnd) {
+  TWindow* owned = MakeOwned("Owned", style_popup_window, 300, 200, 200, 100);
+  const window_handle owned_handle = owned->HWindow;
+  bool owned_open_during = false;
+  std::vector<std::string> notes_during;
+  main_->OnPress = [&] {
+    QTest::mouseClick(WidgetOf<QPushButton>(main_->Other), Qt::LeftButton);
+    FrameOf(owned)->close();
+    owned_open_during = app_.FindWindow(owned_handle) != nullptr;
+    notes_during = main_->Notes;
+  };
+  QTest::mouseClick(WidgetOf<QPushButton>(main_->Press), Qt::LeftButton);
+  EXPECT_TRUE(owned_open_during);
+  EXPECT_EQ(notes_during, std::vector<std::string>{Note(id_press, notify_clicked)});
+
+  main_->OnPress = nullptr;
+  QTRY_COMPARE_WITH_TIMEOUT(app_.FindWindow(owned_handle), nullptr, 2000);
+  EXPECT_EQ(main_->Notes, (std::vector<std::string>{Note(id_press, notify_clicked),
+                                                    Note(id_other, notify_clicked)}));
+}
+
+// A handler that runs long still shows its changes while it runs.
+TEST_F(presenter_test, LongHandlerIsPaintedWhileItRuns) {
+  struct paint_counter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Paints;
+      return false;
+    }
+  } counter;
+  QLabel* label = WidgetOf<QLabel>(main_->Label);
+  label->installEventFilter(&counter);
+  QCoreApplication::processEvents();  // paint what is pending before the run
+  int paints_during = 0;
+  main_->OnPress = [&] {
+    counter.Paints = 0;
+    QElapsedTimer running;
+    running.start();
+    for (int cycle = 1; running.elapsed() < 200; ++cycle) main_->Label->SetText(std::to_string(cycle));
+    paints_during = counter.Paints;
+  };
+  QTest::mouseClick(WidgetOf<QPushButton>(main_->Press), Qt::LeftButton);
+  EXPECT_GT(paints_during, 0);
+}
+
+struct box_case {
+  const char* Name;
+  uint16_t Style;
+  QMessageBox::StandardButton Click;
+  QMessageBox::StandardButtons Buttons;
+  QMessageBox::Icon Icon;
+  int Answer;
+};
+
+TEST_F(presenter_test, MessageBoxShowsCaptionTextButtonsAndReturnsTheAnswer) {
+  const box_case cases[] = {
+      {"OK", mb_ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, id_ok},
+      {"Yes", mb_yes_no | mb_icon_question, QMessageBox::Yes, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::Question, id_yes},
+      {"No", mb_yes_no | mb_icon_question, QMessageBox::No, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::Question, id_no},
+  };
+  for (const box_case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<int> answer;
+    main_->OnPress = [&] { answer = MessageBox(main_->HWindow, "Overwrite it?", "Warning", c.Style); };
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      answerer.stop();
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      parent = box->parentWidget();
+      for (QAbstractButton* button : box->buttons()) buttons |= box->standardButton(button);
+      QTest::mouseClick(box->button(c.Click), Qt::LeftButton);
+    });
+    answerer.start(10);
+    QTest::mouseClick(WidgetOf<QPushButton>(main_->Press), Qt::LeftButton);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, c.Answer);
+    EXPECT_EQ(title, "Warning");
+    EXPECT_EQ(text, "Overwrite it?");
+    EXPECT_EQ(buttons, c.Buttons);
+    EXPECT_EQ(icon, c.Icon);
+    EXPECT_EQ(parent, FrameOf(main_));
+  }
+}
+
+#if defined(__linux__)
+struct display_case {
+  const char* Name;
+  const char* Platform;  // QT_QPA_PLATFORM, or null for unset
+  const char* Display;   // DISPLAY
+  const char* Wayland;   // WAYLAND_DISPLAY
+  bool Available;
+  const char* Why;       // a part of the explanation
+};
+
+void SetVariable(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+TEST(display_available, FromTheEnvironment) {
+  const display_case cases[] = {
+      {"offscreen", "offscreen", nullptr, nullptr, true, ""},
+      {"nothing set", nullptr, nullptr, nullptr, false, "DISPLAY is empty"},
+      {"empty display", nullptr, "", nullptr, false, "QT_QPA_PLATFORM=offscreen"},
+      {"wayland", nullptr, nullptr, "wayland-0", true, ""},
+      {"xcb without display", "xcb", nullptr, "wayland-0", false, "Xvfb :99"},
+      {"remote X display", nullptr, "somehost:10.0", nullptr, true, ""},
+      {"no X server there", nullptr, ":31999", nullptr, false, "DISPLAY=:31999"},
+  };
+  const char* names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) saved[i] = value;
+  }
+  for (const display_case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetVariable("QT_QPA_PLATFORM", c.Platform);
+    SetVariable("DISPLAY", c.Display);
+    SetVariable("WAYLAND_DISPLAY", c.Wayland);
+    std::string why;
+    EXPECT_EQ(qt_presenter::DisplayAvailable(&why), c.Available);
+    if (!c.Available) {
+      EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+      EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+  }
+  for (int i = 0; i < 3; ++i) SetVariable(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+}
+#endif
+
+}  // namespace
+}  // namespace vorn
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // These tests run on the offscreen platform, also when the build lists them.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  return RUN_ALL_TESTS();
+}
