@@ -20,10 +20,10 @@ TApplication* current_application = nullptr;
 
 constexpr rgb white{255, 255, 255};
 
-// Windows placed by the platform cascade in this many steps before starting over.
-constexpr int cascade_steps = 8;
-constexpr int cascade_offset = 8;  // pixels from the screen's left edge and below the main window
-constexpr int cascade_step = 24;   // pixels right and down from one window to the next
+// Windows placed by the platform are laid side by side in rows below the main window, this many
+// pixels apart and from the screen's left edge, so that a window just opened hides neither the
+// main window's buttons nor the windows opened before it.
+constexpr int tile_gap = 8;
 
 }  // namespace
 
@@ -107,18 +107,7 @@ bool TApplication::Put(TWindow& window) {
     if (attr.X == default_position) attr.X = 0;
     if (attr.Y == default_position) attr.Y = 0;
   } else if (attr.X == default_position || attr.Y == default_position) {
-    // Below the main window, so that its buttons stay in reach, stepping down and right so that
-    // windows opened one after another do not hide each other completely.
-    const int step = next_default_slot_;
-    next_default_slot_ = static_cast<int16_t>((next_default_slot_ + 1) % cascade_steps);
-    const TWindow* main = main_window_.get();
-    const int below_main = main ? main->Attr.Y + main->Attr.H : 0;
-    if (attr.X == default_position) {
-      attr.X = static_cast<int16_t>(cascade_offset + cascade_step * step);
-    }
-    if (attr.Y == default_position) {
-      attr.Y = static_cast<int16_t>(below_main + cascade_offset + cascade_step * step);
-    }
+    Tile(attr);
   }
 
   surface& pixels = window.Surface();
@@ -131,6 +120,31 @@ bool TApplication::Put(TWindow& window) {
   if (FindWindow(handle) != &window) return false;
   Repaint(window);
   return FindWindow(handle) == &window;
+}
+
+void TApplication::Tile(window_attr& attr) {
+  const TWindow* main = main_window_.get();
+  const int first_row = (main ? main->Attr.Y + main->Attr.H : 0) + tile_gap;
+  const int screen_width = backend_ ? backend_->ScreenWidth() : default_screen_width;
+  const int screen_height = backend_ ? backend_->ScreenHeight() : default_screen_height;
+  if (tile_row_top_ < first_row) tile_row_top_ = static_cast<int16_t>(first_row);
+  if (tile_x_ < tile_gap) tile_x_ = tile_gap;
+  // A window that does not fit into the row starts the next one; past the bottom of the screen
+  // the rows begin again at the top.
+  if (tile_x_ > tile_gap && tile_x_ + attr.W > screen_width) {
+    tile_x_ = tile_gap;
+    tile_row_top_ = static_cast<int16_t>(tile_row_top_ + tile_row_height_ + tile_gap);
+    tile_row_height_ = 0;
+  }
+  if (tile_row_top_ > first_row && tile_row_top_ + attr.H > screen_height) {
+    tile_x_ = tile_gap;
+    tile_row_top_ = static_cast<int16_t>(first_row);
+    tile_row_height_ = 0;
+  }
+  if (attr.X == default_position) attr.X = tile_x_;
+  if (attr.Y == default_position) attr.Y = tile_row_top_;
+  tile_x_ = static_cast<int16_t>(tile_x_ + attr.W + tile_gap);
+  tile_row_height_ = std::max(tile_row_height_, attr.H);
 }
 
 void TApplication::Repaint(TWindow& window) {

@@ -40,6 +40,9 @@ class backend {
   virtual int Loop() = 0;
   // The main window closed: Loop returns.
   virtual void Quit(int status) = 0;
+  // The screen's usable size, within which windows without a position are laid out.
+  virtual int16_t ScreenWidth() const { return default_screen_width; }
+  virtual int16_t ScreenHeight() const { return default_screen_height; }
 };
 
 class TApplication {
@@ -148,7 +151,11 @@ class TApplication {
   int32_t message_time_ = 0;
   int depth_ = 0;
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
-  int16_t next_default_slot_ = 0;
+  // Where the next window without a position goes (see Tile).
+  void Tile(window_attr& attr);
+  int16_t tile_x_ = 0;
+  int16_t tile_row_top_ = 0;
+  int16_t tile_row_height_ = 0;
   std::vector<TWindow*> running_;          // windows whose handlers run now, innermost last
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
 };

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -959,6 +960,18 @@ int qt_presenter::ShowMessageBox(TWindow* owner, std::string_view text, std::str
 
 int qt_presenter::Loop() { return impl_->Loop(); }
 void qt_presenter::Quit(int status) { impl_->Quit(status); }
+
+int16_t qt_presenter::ScreenWidth() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int16_t>(std::min(screen->availableGeometry().width(), 32767))
+                : default_screen_width;
+}
+
+int16_t qt_presenter::ScreenHeight() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? static_cast<int16_t>(std::min(screen->availableGeometry().height(), 32767))
+                : default_screen_height;
+}
 
 void* qt_presenter::WidgetOf(const TWindow& window) const { return impl_->FrameOf(window); }
 void* qt_presenter::ClientWidgetOf(const TWindow& window) const { return impl_->ClientOf(window); }

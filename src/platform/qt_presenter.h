@@ -29,6 +29,8 @@ class qt_presenter : public backend {
                      uint16_t style) override;
   int Loop() override;
   void Quit(int status) override;
+  int16_t ScreenWidth() const override;
+  int16_t ScreenHeight() const override;
 
   // For tests: the Qt widget that shows a window (its top-level QWidget*), a window's client
   // area (the QWidget* that shows its surface and takes its mouse input) or a control; null

@@ -47,9 +47,12 @@ struct frame_metrics {
   static constexpr int16_t sizing_border = 3;   // thick frame, each side
 };
 
-// Window positions left to the platform. Popups without a position open at the top-left corner
-// of the screen, moved down so that they do not cover the main window's buttons.
+// Window positions left to the platform. Popups without a position are laid side by side in rows
+// below the main window, so that they cover neither its buttons nor each other.
 constexpr int16_t default_position = INT16_MIN;
+// The screen assumed when the backend has none to tell.
+constexpr int16_t default_screen_width = 1024;
+constexpr int16_t default_screen_height = 768;
 
 // Notification codes that a control sends to its parent window.
 enum notification : uint16_t {

@@ -120,24 +120,38 @@ TEST_P(FrameTest, ClientAreaIsTheWindowLessItsFrame) {
 INSTANTIATE_TEST_SUITE_P(Styles, FrameTest, ::testing::ValuesIn(frame_cases),
                          [](const auto& tested) { return std::string(tested.param.Name); });
 
-TEST_F(WindowTest, WindowsWithoutPositionCascadeBelowTheMainWindow) {
+// Windows without a position are laid in rows below the 689 x 49 main window on the assumed
+// 1024 x 768 screen, 8 pixels apart.
+TEST_F(WindowTest, WindowsWithoutPositionAreLaidInRowsBelowTheMainWindow) {
   EXPECT_EQ(main_->Attr.X, 0);
   EXPECT_EQ(main_->Attr.Y, 0);
-  std::vector<TWindow*> cascaded;
-  for (int k = 0; k < 9; ++k) {
-    cascaded.push_back(Open(main_, "cascade"));
-    if (k == 1) {
-      // A window placed by the program does not take a step of the cascade.
+  auto open_sized = [this](int16_t w, int16_t h) {
+    return app_.MakeWindow(
+        std::make_unique<probe_window>(main_, "tiled", log_, style_popup_window, w, h));
+  };
+  const struct {
+    int16_t W, H;
+    int16_t X, Y;
+  } cases[] = {
+      {300, 100, 8, 57},    // first in the first row
+      {300, 150, 316, 57},  // beside it
+      {300, 100, 624, 57},  // still fits: 624 + 300 <= 1024
+      {200, 100, 8, 215},   // the next row starts below the row's tallest window
+      {200, 600, 8, 57},    // would reach past the bottom of the screen: the rows start over
+  };
+  for (const auto& c : cases) {
+    TWindow* made = open_sized(c.W, c.H);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Attr.X, c.X) << c.W << "x" << c.H;
+    EXPECT_EQ(made->Attr.Y, c.Y) << c.W << "x" << c.H;
+    if (&c == &cases[1]) {
+      // A window placed by the program takes no place in the rows.
       auto placed = std::make_unique<TWindow>(main_, "placed");
       placed->Attr = window_attr{style_popup_window, 300, 200, 50, 50};
-      TWindow* made = app_.MakeWindow(std::move(placed));
-      EXPECT_EQ(made->Attr.X, 300);
-      EXPECT_EQ(made->Attr.Y, 200);
+      TWindow* fixed = app_.MakeWindow(std::move(placed));
+      EXPECT_EQ(fixed->Attr.X, 300);
+      EXPECT_EQ(fixed->Attr.Y, 200);
     }
-  }
-  for (int k = 0; k < 9; ++k) {
-    EXPECT_EQ(cascaded[k]->Attr.X, 8 + 24 * (k % 8)) << k;
-    EXPECT_EQ(cascaded[k]->Attr.Y, 49 + 8 + 24 * (k % 8)) << k;
   }
 }
 
