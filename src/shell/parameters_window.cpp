@@ -17,8 +17,8 @@ TButton* ParameterChangeButton = nullptr;
 TEdit* EditCommand = nullptr;
 TComboBox* ComboCommands = nullptr;
 
-open_windows<ParametersWindow> open_parameters_windows;
-open_windows<CommandsWindow> open_commands_windows;
+open_windows<ParametersWindow> open_parameters_windows{&ParametersWindow::Publish};
+open_windows<CommandsWindow> open_commands_windows{&CommandsWindow::Publish};
 
 namespace {
 
@@ -69,7 +69,7 @@ ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title) : TW
   OnControl(id_update, &ParametersWindow::DoChange);
 }
 
-ParametersWindow::~ParametersWindow() { Forget(); }
+ParametersWindow::~ParametersWindow() { open_parameters_windows.Remove(this); }
 
 void ParametersWindow::AddRow(int16_t slot, const char* name, int16_t y) {
   MakeChild<TStatic>(int16_t{-1}, name != nullptr ? name : "", int16_t{5}, static_cast<int16_t>(y + 3),
@@ -85,20 +85,15 @@ TEdit* ParametersWindow::Field(int slot) const {
 void ParametersWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_parameters_windows.Add(this);
-  ParWind = this;
-  ParameterChangeButton = update_;
-  std::copy(std::begin(fields_), std::end(fields_), std::begin(parameters));
   ShowParameterValues(fields_);
 }
 
-void ParametersWindow::WMDestroy(TMessage&) { Forget(); }
+void ParametersWindow::WMDestroy(TMessage&) { open_parameters_windows.Remove(this); }
 
-// A closing window hands the registry on to the newest Parameters window still open.
-void ParametersWindow::Forget() {
-  if (!open_parameters_windows.Remove(this) || ParWind != this) return;
-  ParWind = open_parameters_windows.Newest();
-  ParameterChangeButton = ParWind != nullptr ? ParWind->update_ : nullptr;
-  for (int i = 0; i < parameter_slots; ++i) parameters[i] = ParWind != nullptr ? ParWind->fields_[i] : nullptr;
+void ParametersWindow::Publish(ParametersWindow* newest) {
+  ParWind = newest;
+  ParameterChangeButton = newest != nullptr ? newest->update_ : nullptr;
+  for (int i = 0; i < parameter_slots; ++i) parameters[i] = newest != nullptr ? newest->fields_[i] : nullptr;
 }
 
 void ParametersWindow::DoChange(TMessage&) {
@@ -133,9 +128,6 @@ CommandsWindow::~CommandsWindow() { Forget(); }
 void CommandsWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_commands_windows.Add(this);
-  CommandsWind = this;
-  EditCommand = edit_command_;
-  ComboCommands = combo_commands_;
   for (int16_t i = 0; i < uc_index && i < max_commands; ++i) {
     if (uc_names[i] != nullptr) combo_commands_->AddString(uc_names[i]);
   }
@@ -143,13 +135,16 @@ void CommandsWindow::SetupWindow() {
 
 void CommandsWindow::WMDestroy(TMessage&) { Forget(); }
 
-// A closing window hands the registry on to the newest Commands window still open.
+// A closing window is no longer the one whose command runs, nor one that the globals name.
 void CommandsWindow::Forget() {
   if (doing_commands_window == this) doing_commands_window = nullptr;
-  if (!open_commands_windows.Remove(this) || CommandsWind != this) return;
-  CommandsWind = open_commands_windows.Newest();
-  EditCommand = CommandsWind != nullptr ? CommandsWind->edit_command_ : nullptr;
-  ComboCommands = CommandsWind != nullptr ? CommandsWind->combo_commands_ : nullptr;
+  open_commands_windows.Remove(this);
+}
+
+void CommandsWindow::Publish(CommandsWindow* newest) {
+  CommandsWind = newest;
+  EditCommand = newest != nullptr ? newest->edit_command_ : nullptr;
+  ComboCommands = newest != nullptr ? newest->combo_commands_ : nullptr;
 }
 
 void CommandsWindow::DoCommand() {

@@ -57,9 +57,10 @@ class ParametersWindow : public TWindow {
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
 
- private:
-  void Forget();
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(ParametersWindow* newest);
 
+ private:
   // All owned by this window; fields_[i] is the field of parameter i, null past the last row.
   TButton* update_;
   TEdit* fields_[parameter_slots] = {};
@@ -81,6 +82,9 @@ class CommandsWindow : public TWindow {
 
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
+
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(CommandsWindow* newest);
 
  private:
   void Forget();

@@ -29,10 +29,10 @@ TStatic* AStaticNrLinks = nullptr;
 TStatic* AStaticNrUnits = nullptr;
 TStatic* AStaticNrBytes = nullptr;
 
-open_windows<CyclesWindow> open_cycles_windows;
-open_windows<RunWindow> open_run_windows;
-open_windows<MessageWindow> open_message_windows;
-open_windows<StatusWindow> open_status_windows;
+open_windows<CyclesWindow> open_cycles_windows{&CyclesWindow::Publish};
+open_windows<RunWindow> open_run_windows{&RunWindow::Publish};
+open_windows<MessageWindow> open_message_windows{&MessageWindow::Publish};
+open_windows<StatusWindow> open_status_windows{&StatusWindow::Publish};
 
 namespace {
 
@@ -68,12 +68,6 @@ void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
 }
 
 // Points the registry pointer of each kind and its control pointers at a window, or at nothing.
-void NameNewest(CyclesWindow* window, TStatic* cycles_field, TStatic* all_cycles_field) {
-  CyclesWind = window;
-  AStaticCycles = cycles_field;
-  AStaticAllCycles = all_cycles_field;
-}
-
 }  // namespace
 
 void DoRestOfRun(int32_t shown_cycle) {
@@ -112,25 +106,19 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(pa
   OnControl(id_reset, &CyclesWindow::ResetCycles);
 }
 
-CyclesWindow::~CyclesWindow() { Forget(); }
+CyclesWindow::~CyclesWindow() { open_cycles_windows.Remove(this); }
 
 void CyclesWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_cycles_windows.Add(this);
-  NameNewest(this, static_cycles_, static_all_cycles_);
 }
 
-void CyclesWindow::WMDestroy(TMessage&) { Forget(); }
+void CyclesWindow::WMDestroy(TMessage&) { open_cycles_windows.Remove(this); }
 
-// A closing window hands the registry on to the newest Cycles window still open.
-void CyclesWindow::Forget() {
-  if (!open_cycles_windows.Remove(this) || CyclesWind != this) return;
-  CyclesWindow* newest = open_cycles_windows.Newest();
-  if (newest == nullptr) {
-    NameNewest(nullptr, nullptr, nullptr);
-  } else {
-    NameNewest(newest, newest->static_cycles_, newest->static_all_cycles_);
-  }
+void CyclesWindow::Publish(CyclesWindow* newest) {
+  CyclesWind = newest;
+  AStaticCycles = newest != nullptr ? newest->static_cycles_ : nullptr;
+  AStaticAllCycles = newest != nullptr ? newest->static_all_cycles_ : nullptr;
 }
 
 void CyclesWindow::ResetCycles() {
@@ -160,21 +148,18 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, 
   OnControl(id_run_one, &RunWindow::DoRunOne);
 }
 
-RunWindow::~RunWindow() { Forget(); }
+RunWindow::~RunWindow() { open_run_windows.Remove(this); }
 
 void RunWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_run_windows.Add(this);
-  RunWind = this;
-  EditRun = edit_run_;
 }
 
-void RunWindow::WMDestroy(TMessage&) { Forget(); }
+void RunWindow::WMDestroy(TMessage&) { open_run_windows.Remove(this); }
 
-void RunWindow::Forget() {
-  if (!open_run_windows.Remove(this) || RunWind != this) return;
-  RunWind = open_run_windows.Newest();
-  EditRun = RunWind != nullptr ? RunWind->edit_run_ : nullptr;
+void RunWindow::Publish(RunWindow* newest) {
+  RunWind = newest;
+  EditRun = newest != nullptr ? newest->edit_run_ : nullptr;
 }
 
 void RunWindow::DoRun(TMessage&) {
@@ -206,21 +191,18 @@ MessageWindow::MessageWindow(TWindow* parent, std::string_view title) : TWindow(
                                   int16_t{150}, false);
 }
 
-MessageWindow::~MessageWindow() { Forget(); }
+MessageWindow::~MessageWindow() { open_message_windows.Remove(this); }
 
 void MessageWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_message_windows.Add(this);
-  MessageWind = this;
-  Messages = messages_;
 }
 
-void MessageWindow::WMDestroy(TMessage&) { Forget(); }
+void MessageWindow::WMDestroy(TMessage&) { open_message_windows.Remove(this); }
 
-void MessageWindow::Forget() {
-  if (!open_message_windows.Remove(this) || MessageWind != this) return;
-  MessageWind = open_message_windows.Newest();
-  Messages = MessageWind != nullptr ? MessageWind->messages_ : nullptr;
+void MessageWindow::Publish(MessageWindow* newest) {
+  MessageWind = newest;
+  Messages = newest != nullptr ? newest->messages_ : nullptr;
 }
 
 // Status window.
@@ -240,25 +222,20 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(pa
                                         int16_t{80}, int16_t{24});
 }
 
-StatusWindow::~StatusWindow() { Forget(); }
+StatusWindow::~StatusWindow() { open_status_windows.Remove(this); }
 
 void StatusWindow::SetupWindow() {
   TWindow::SetupWindow();
   open_status_windows.Add(this);
-  StatusWind = this;
-  AStaticNrLinks = static_nr_links_;
-  AStaticNrUnits = static_nr_units_;
-  AStaticNrBytes = static_nr_bytes_;
 }
 
-void StatusWindow::WMDestroy(TMessage&) { Forget(); }
+void StatusWindow::WMDestroy(TMessage&) { open_status_windows.Remove(this); }
 
-void StatusWindow::Forget() {
-  if (!open_status_windows.Remove(this) || StatusWind != this) return;
-  StatusWind = open_status_windows.Newest();
-  AStaticNrLinks = StatusWind != nullptr ? StatusWind->static_nr_links_ : nullptr;
-  AStaticNrUnits = StatusWind != nullptr ? StatusWind->static_nr_units_ : nullptr;
-  AStaticNrBytes = StatusWind != nullptr ? StatusWind->static_nr_bytes_ : nullptr;
+void StatusWindow::Publish(StatusWindow* newest) {
+  StatusWind = newest;
+  AStaticNrLinks = newest != nullptr ? newest->static_nr_links_ : nullptr;
+  AStaticNrUnits = newest != nullptr ? newest->static_nr_units_ : nullptr;
+  AStaticNrBytes = newest != nullptr ? newest->static_nr_bytes_ : nullptr;
 }
 
 void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {

@@ -66,9 +66,10 @@ class CyclesWindow : public TWindow {
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
 
- private:
-  void Forget();
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(CyclesWindow* newest);
 
+ private:
   // Both are owned by this window and live as long as it does.
   TStatic* static_cycles_;
   TStatic* static_all_cycles_;
@@ -90,9 +91,10 @@ class RunWindow : public TWindow {
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
 
- private:
-  void Forget();
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(RunWindow* newest);
 
+ private:
   TEdit* edit_run_;  // owned by this window
 };
 
@@ -107,9 +109,10 @@ class MessageWindow : public TWindow {
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
 
- private:
-  void Forget();
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(MessageWindow* newest);
 
+ private:
   TListBox* messages_;  // owned by this window
 };
 
@@ -127,9 +130,10 @@ class StatusWindow : public TWindow {
   void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
 
- private:
-  void Forget();
+  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
+  static void Publish(StatusWindow* newest);
 
+ private:
   // Owned by this window.
   TStatic* static_nr_links_;
   TStatic* static_nr_units_;
