@@ -67,7 +67,6 @@ void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
   DoRestOfRun(shown_cycle);
 }
 
-// Points the registry pointer of each kind and its control pointers at a window, or at nothing.
 }  // namespace
 
 void DoRestOfRun(int32_t shown_cycle) {
