@@ -90,7 +90,8 @@ void VORN::InitMainWindow() {
 }
 
 experiment ExperimentOf(const TWindow& window) {
-  if (const auto* app = dynamic_cast<const VORN*>(window.GetApplication())) return app->Experiment();
+  if (const auto* app = dynamic_cast<const VORN*>(window.GetApplication()))
+    return app->Experiment();
   return builtin_experiment;
 }
 
@@ -100,7 +101,7 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
   Attr.W = 689;
   Attr.H = 49;
   for (const main_button& b : main_buttons) {
-    MakeChild<TButton>(b.Id, b.Text, int16_t{b.X}, int16_t{-1}, int16_t{b.W}, int16_t{25}, true);
+    MakeChild<TButton>(b.Id, b.Text, b.X, -1, b.W, 25, true);
     OnControl(b.Id, b.Handler);
   }
 }
@@ -120,7 +121,9 @@ void VornWindow::HandleCyclesButton(TMessage&) {
   if (window != nullptr) window->ShowCounters(cycle - 1, AllCycles - 1);
 }
 
-void VornWindow::HandleRunButton(TMessage&) { Open(*this, std::make_unique<RunWindow>(this, "Run")); }
+void VornWindow::HandleRunButton(TMessage&) {
+  Open(*this, std::make_unique<RunWindow>(this, "Run"));
+}
 
 // The Sets window comes with the set windows; until then the button opens nothing.
 void VornWindow::HandleSetsButton(TMessage&) {}

@@ -53,7 +53,8 @@ void ShowParameterValues(TEdit* const* fields) {
 }
 
 const char* Parameter(int16_t n) {
-  TEdit* field = doing_commands_window != nullptr ? doing_commands_window->ParametersField() : EditCommand;
+  TEdit* field =
+      doing_commands_window != nullptr ? doing_commands_window->ParametersField() : EditCommand;
   if (field == nullptr) return nullptr;
   char text[49];
   field->GetText(text, sizeof text);
@@ -62,19 +63,18 @@ const char* Parameter(int16_t n) {
 
 // Parameters window.
 
-ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title)
+    : TWindow(parent, title) {
   Attr.Style = style_popup_window;
-  update_ = MakeChild<TButton>(int16_t{id_update}, "Update", int16_t{5}, int16_t{5}, int16_t{80},
-                               int16_t{25}, true);
+  update_ = MakeChild<TButton>(id_update, "Update", 5, 5, 80, 25, true);
   OnControl(id_update, &ParametersWindow::DoChange);
 }
 
 ParametersWindow::~ParametersWindow() { open_parameters_windows.Remove(this); }
 
 void ParametersWindow::AddRow(int16_t slot, const char* name, int16_t y) {
-  MakeChild<TStatic>(int16_t{-1}, name != nullptr ? name : "", int16_t{5}, static_cast<int16_t>(y + 3),
-                     int16_t{75}, int16_t{24});
-  TEdit* field = MakeChild<TEdit>(int16_t{-1}, "0", int16_t{82}, y, int16_t{90}, int16_t{24}, int16_t{14});
+  MakeChild<TStatic>(-1, name != nullptr ? name : "", 5, static_cast<int16_t>(y + 3), 75, 24);
+  TEdit* field = MakeChild<TEdit>(-1, "0", 82, y, 90, 24, 14);
   if (slot >= 0 && slot < parameter_slots) fields_[slot] = field;
 }
 
@@ -93,7 +93,8 @@ void ParametersWindow::WMDestroy(TMessage&) { open_parameters_windows.Remove(thi
 void ParametersWindow::Publish(ParametersWindow* newest) {
   ParWind = newest;
   ParameterChangeButton = newest != nullptr ? newest->update_ : nullptr;
-  for (int i = 0; i < parameter_slots; ++i) parameters[i] = newest != nullptr ? newest->fields_[i] : nullptr;
+  for (int i = 0; i < parameter_slots; ++i)
+    parameters[i] = newest != nullptr ? newest->fields_[i] : nullptr;
 }
 
 void ParametersWindow::DoChange(TMessage&) {
@@ -113,13 +114,12 @@ CommandsWindow::CommandsWindow(TWindow* parent, std::string_view title) : TWindo
   Attr.Style = style_popup_window;
   Attr.W = 213;
   Attr.H = 115;
-  MakeChild<TStatic>(int16_t{-1}, "Parameters:", int16_t{5}, int16_t{8}, int16_t{80}, int16_t{24});
-  MakeChild<TStatic>(int16_t{-1}, "Command:", int16_t{5}, int16_t{38}, int16_t{80}, int16_t{24});
-  edit_command_ = MakeChild<TEdit>(int16_t{id_parameters_field}, "", int16_t{85}, int16_t{5},
-                                   int16_t{120}, int16_t{24}, int16_t{99});
-  combo_commands_ = MakeChild<TComboBox>(int16_t{id_combo}, int16_t{85}, int16_t{38}, int16_t{120},
-                                         int16_t{24}, combo_kind::drop_down, int16_t{39}, true);
-  MakeChild<TButton>(int16_t{id_do}, "Do", int16_t{5}, int16_t{66}, int16_t{70}, int16_t{25}, true);
+  MakeChild<TStatic>(-1, "Parameters:", 5, 8, 80, 24);
+  MakeChild<TStatic>(-1, "Command:", 5, 38, 80, 24);
+  edit_command_ = MakeChild<TEdit>(id_parameters_field, "", 85, 5, 120, 24, 99);
+  combo_commands_ =
+      MakeChild<TComboBox>(id_combo, 85, 38, 120, 24, combo_kind::drop_down, 39, true);
+  MakeChild<TButton>(id_do, "Do", 5, 66, 70, 25, true);
   OnControl(id_do, &CommandsWindow::DoCommand);
 }
 

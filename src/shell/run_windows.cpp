@@ -56,9 +56,7 @@ int32_t ClampRunCount(long requested) {
 }
 
 // AllCycles counts on past the 32-bit range by wrapping, as a 32-bit counter does.
-int32_t NextCount(int32_t count) {
-  return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
-}
+int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
 // One simulation cycle, shown as shown_cycle in the Cycles window.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
@@ -94,14 +92,11 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(pa
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 105;
-  MakeChild<TStatic>(int16_t{-1}, "# Cycles:", int16_t{5}, int16_t{5}, int16_t{70}, int16_t{24});
-  MakeChild<TStatic>(int16_t{-1}, "# All Cycles:", int16_t{5}, int16_t{30}, int16_t{80}, int16_t{24});
-  static_cycles_ = MakeChild<TStatic>(int16_t{id_cycles_field}, "0", int16_t{95}, int16_t{5},
-                                      int16_t{80}, int16_t{24});
-  static_all_cycles_ = MakeChild<TStatic>(int16_t{id_all_cycles_field}, "0", int16_t{95},
-                                          int16_t{30}, int16_t{80}, int16_t{24});
-  MakeChild<TButton>(int16_t{id_reset}, "Reset", int16_t{5}, int16_t{55}, int16_t{50}, int16_t{25},
-                     true);
+  MakeChild<TStatic>(-1, "# Cycles:", 5, 5, 70, 24);
+  MakeChild<TStatic>(-1, "# All Cycles:", 5, 30, 80, 24);
+  static_cycles_ = MakeChild<TStatic>(id_cycles_field, "0", 95, 5, 80, 24);
+  static_all_cycles_ = MakeChild<TStatic>(id_all_cycles_field, "0", 95, 30, 80, 24);
+  MakeChild<TButton>(id_reset, "Reset", 5, 55, 50, 25, true);
   OnControl(id_reset, &CyclesWindow::ResetCycles);
 }
 
@@ -137,12 +132,10 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, 
   Attr.Style = style_popup_window;
   Attr.W = 180;
   Attr.H = 90;
-  MakeChild<TStatic>(int16_t{-1}, "# Cycles:", int16_t{5}, int16_t{8}, int16_t{70}, int16_t{24});
-  edit_run_ = MakeChild<TEdit>(int16_t{id_count}, "1", int16_t{80}, int16_t{5}, int16_t{90},
-                               int16_t{24}, int16_t{14});
-  MakeChild<TButton>(int16_t{id_run}, "Run", int16_t{5}, int16_t{38}, int16_t{50}, int16_t{25}, true);
-  MakeChild<TButton>(int16_t{id_run_one}, "Run one", int16_t{57}, int16_t{38}, int16_t{80},
-                     int16_t{25}, true);
+  MakeChild<TStatic>(-1, "# Cycles:", 5, 8, 70, 24);
+  edit_run_ = MakeChild<TEdit>(id_count, "1", 80, 5, 90, 24, 14);
+  MakeChild<TButton>(id_run, "Run", 5, 38, 50, 25, true);
+  MakeChild<TButton>(id_run_one, "Run one", 57, 38, 80, 25, true);
   OnControl(id_run, &RunWindow::DoRun);
   OnControl(id_run_one, &RunWindow::DoRunOne);
 }
@@ -186,8 +179,7 @@ MessageWindow::MessageWindow(TWindow* parent, std::string_view title) : TWindow(
   Attr.Style = style_popup_window;
   Attr.W = 300;
   Attr.H = 200;
-  messages_ = MakeChild<TListBox>(int16_t{id_list}, int16_t{7}, int16_t{7}, int16_t{280},
-                                  int16_t{150}, false);
+  messages_ = MakeChild<TListBox>(id_list, 7, 7, 280, 150, false);
 }
 
 MessageWindow::~MessageWindow() { open_message_windows.Remove(this); }
@@ -210,15 +202,12 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(pa
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 100;
-  MakeChild<TStatic>(int16_t{-1}, "# Links:", int16_t{8}, int16_t{5}, int16_t{70}, int16_t{24});
-  MakeChild<TStatic>(int16_t{-1}, "# Units:", int16_t{8}, int16_t{30}, int16_t{80}, int16_t{24});
-  MakeChild<TStatic>(int16_t{-1}, "# Bytes:", int16_t{8}, int16_t{55}, int16_t{80}, int16_t{24});
-  static_nr_links_ = MakeChild<TStatic>(int16_t{id_links_field}, "0", int16_t{75}, int16_t{5},
-                                        int16_t{80}, int16_t{24});
-  static_nr_units_ = MakeChild<TStatic>(int16_t{id_units_field}, "0", int16_t{75}, int16_t{30},
-                                        int16_t{80}, int16_t{24});
-  static_nr_bytes_ = MakeChild<TStatic>(int16_t{id_bytes_field}, "0", int16_t{75}, int16_t{55},
-                                        int16_t{80}, int16_t{24});
+  MakeChild<TStatic>(-1, "# Links:", 8, 5, 70, 24);
+  MakeChild<TStatic>(-1, "# Units:", 8, 30, 80, 24);
+  MakeChild<TStatic>(-1, "# Bytes:", 8, 55, 80, 24);
+  static_nr_links_ = MakeChild<TStatic>(id_links_field, "0", 75, 5, 80, 24);
+  static_nr_units_ = MakeChild<TStatic>(id_units_field, "0", 75, 30, 80, 24);
+  static_nr_bytes_ = MakeChild<TStatic>(id_bytes_field, "0", 75, 55, 80, 24);
 }
 
 StatusWindow::~StatusWindow() { open_status_windows.Remove(this); }
