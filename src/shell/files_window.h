@@ -1,12 +1,109 @@
 #pragma once
-// The Files window and the per-cycle reading and writing of value files. Until files can be
-// opened there is nothing bound, so both passes do nothing.
+// The file table, the Files window that opens and closes files and binds parameters to them, and
+// the per-cycle reading and writing of value files.
+//
+// Value files are plain text: one record per line, each number written "%7.5f " (the last one
+// too), then a line end; they are read as a stream of numbers in any layout. A file is addressed
+// by the name it was opened under, or any beginning of it (FindFile).
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "model/limits.h"
+#include "model/records.h"
+#include "platform/platform.h"
 
 namespace vorn {
 
-// Feeds every file bound for reading into its units' features; called before each cycle.
+class FilesWindow;
+
+// The longest name the table holds; a longer one is refused, never cut to a different path.
+inline constexpr int max_file_name = 99;
+
+// The file table: slot f of each array belongs to the file in slot f. An empty name marks a free
+// slot. Value slots and feature slots fill from 0 and are emptied all together by "Close".
+extern char file_name_array[max_files][max_file_name + 1];
+extern std::FILE* file_array[max_files];
+extern int16_t read_file[max_files];        // 1: open for reading; 0: for writing or appending
+extern int16_t read_file_param[max_files];  // reading files: the unit feature that receives values
+extern set* file_set_array[max_files];      // the set bound to the file, or null
+// [k][f]: value slot k of file f, the address of a float written every cycle, or null.
+extern float* file_parameter_pointers_array[max_files][max_files];
+// [k][f]: feature slot k of file f, unit feature number + 1 written every cycle; 0 = free.
+extern int16_t write_file_array[max_files][max_files];
+
+// The Files window's controls while it is open, null otherwise (it exists at most once).
+extern TEdit* EditFiles;             // file name
+extern TComboBox* ComboParameters;   // parameter to bind
+
+// Lookups; 10 means no slot qualifies.
+int FindFile(const char* filename);  // first slot whose name begins with filename; "" gives 0
+int FFirstEmptySlotFileName();
+int FindFirstEmptySlot(const char* filename);           // first free value slot of that file
+int FindFirstEmptySlotWriteFile(const char* filename);  // first free feature slot of that file
+
+// The whole text of the Files window's file-name field, or "" when no Files window is open.
+std::string FileNameField();
+
+// Binding operations for the control windows. Each binds nothing and returns false when the
+// file is not in the table, the slot it needs is full, or what is bound is null.
+// A single value, written every cycle by a file open for writing.
+bool BindValueToFile(const char* filename, float* value);
+// A feature (0..4) of every unit of s: read every cycle from a reading file into that feature
+// (replacing its previous binding), or written every cycle to a writing file. The file then
+// holds s for all its set features.
+bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature);
+// One pattern line of s's Outputs, written at the stream's position ("Pattern to file"). A file
+// open for reading is not written.
+bool WritePatternToFile(const char* filename, set* s);
+// One pattern read into s's Outputs, then the end-of-record step ("Pattern from file"). A file
+// not open for reading is neither read nor moved.
+bool ReadPatternFromFile(const char* filename, set* s);
+
+// The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
+// every file bound for writing gets one record (after it).
 void ReadFiles();
-// Appends one line of values to every file bound for writing; called after each cycle.
 void WriteFiles();
+
+// Flushes and closes every open file, telling of write errors on the standard error. Run when the
+// program ends, by any path it can survive.
+void CloseAllFiles();
+
+// The Files window.
+class FilesWindow : public TWindow {
+ public:
+  enum : int16_t {
+    id_name = 126,
+    id_parameter = 127,
+    id_open_reading = 124,
+    id_open_writing = 125,
+    id_open_appending = 215,
+    id_bind = 129,
+    id_close = 128,
+  };
+
+  FilesWindow(TWindow* parent, std::string_view title);
+  ~FilesWindow() override;
+
+  TComboBox* ParameterCombo() const { return combo_parameters_; }
+
+  void OpenFileForReading(TMessage& msg);
+  void OpenFileForWriting(TMessage& msg);
+  void OpenFileForAppending(TMessage& msg);
+  void CloseFile(TMessage& msg);
+  void BindFile(TMessage& msg);
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+
+ private:
+  TEdit* edit_files_;             // owned by this window
+  TComboBox* combo_parameters_;   // owned by this window
+};
+
+// Start values, for tests: every file closed and every slot empty.
+void ResetFileTable();
 
 }  // namespace vorn

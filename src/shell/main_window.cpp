@@ -125,8 +125,11 @@ void VornWindow::HandleRunButton(TMessage&) {
   Open(*this, std::make_unique<RunWindow>(this, "Run"));
 }
 
-// The Sets window comes with the set windows; until then the button opens nothing.
-void VornWindow::HandleSetsButton(TMessage&) {}
+void VornWindow::HandleSetsButton(TMessage&) {
+  // One 17-pixel row per set and one for "All", at most ten rows.
+  const int16_t h = static_cast<int16_t>(std::min((currentset + 1) * 17, 170));
+  Open(*this, std::make_unique<SetsWindow>(this, "Sets", h));
+}
 
 // The Files window comes with the file table; until then the button opens nothing and leaves
 // filewindow_open at 0, since no window would be there to clear it.

@@ -9,6 +9,7 @@
 
 #include "model/model.h"
 #include "shell/main_window.h"
+#include "shell/texts.h"
 
 namespace vorn {
 
@@ -28,15 +29,6 @@ CommandsWindow* doing_commands_window = nullptr;
 
 // The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
 bool IsInstalled(int slot) { return slot < max_parameters && up_installed[slot] == 1; }
-
-// A value typed into a field, as strtod reads it, stored as a float. A finite value beyond the
-// float range becomes an infinity of its sign, since converting it directly is undefined.
-float ToFloat(double value) {
-  constexpr float largest = std::numeric_limits<float>::max();
-  constexpr float infinity = std::numeric_limits<float>::infinity();
-  if (std::isfinite(value) && std::fabs(value) > largest) return value > 0 ? infinity : -infinity;
-  return static_cast<float>(value);
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ void ParametersWindow::DoChange(TMessage&) {
     if (field == nullptr || up[i] == nullptr) continue;
     char text[15];
     field->GetText(text, sizeof text);
-    *up[i] = ToFloat(std::strtod(text, nullptr));
+    *up[i] = TextToFloat(text);
   }
 }
 

@@ -1,15 +1,95 @@
 #pragma once
-// The Sets window and the set windows, one per set, that draw each unit's output.
+// The Sets window, which lists every set and opens set windows, and the set windows, one per set,
+// that draw each unit's Output as a red or blue square in a grid of cells (cells.h).
+
+#include <cstdint>
+#include <string_view>
 
 #include "model/limits.h"
-#include "platform/types.h"
+#include "model/records.h"
+#include "platform/platform.h"
+#include "shell/cells.h"
+#include "shell/open_windows.h"
 
 namespace vorn {
 
-// Slot i: the handle of the open window of the set in SetArray slot i; 0 when it has none.
-extern window_handle SetWinds[max_sets];
+class SetsWindow;
+class SetWindow;
 
-// Redraws the units of every open set window; called after each cycle.
+// Slot i: the handle of the open window of the set in SetArray slot i; 0 when it has none.
+// Always equal to that set's SetHD.
+extern window_handle SetWinds[max_sets];
+// The list of the newest open Sets window, or null when none is open.
+extern TListBox* SetsListBox;
+extern open_windows<SetsWindow> open_sets_windows;
+
+// Lists the sets registered when it opened, then "All"; a double click opens the set windows.
+class SetsWindow : public TWindow {
+ public:
+  enum : int16_t { id_list = 114 };
+
+  // list_height is h of the list box; the window is h + 30 high.
+  SetsWindow(TWindow* parent, std::string_view title, int16_t list_height = 50);
+  ~SetsWindow() override;
+
+  TListBox* List() const { return list_; }
+
+  // A double click on an entry opens its set's window, or every set's window for "All".
+  void OpenSetWindow(TMessage& msg);
+
+  void SetupWindow() override;
+  void WMDestroy(TMessage& msg) override;
+  static void Publish(SetsWindow* newest);
+
+ private:
+  TListBox* list_;   // owned by this window
+  int16_t listed_ = 0;  // sets listed when the window opened; entry listed_ is "All"
+};
+
+// One set drawn as a matrix of cells. The set is found through SetWinds by the window's handle.
+class SetWindow : public TWindow {
+ public:
+  SetWindow(TWindow* parent, std::string_view title);
+  ~SetWindow() override;
+
+  void SetupWindow() override;
+  // The background and every cell.
+  void Paint(dc_handle paint_dc, paint_struct& ps) override;
+  void WMDestroy(TMessage& msg) override;
+
+  // The mouse on the cells: the unit hover window, Shift flips, and double clicks that open the
+  // Unit control (left) and the Set control (right).
+  void WMMouseMove(TMessage& msg) override;
+  void WMMouseMoveNC(TMessage& msg) override;
+  void WMLButtonDown(TMessage& msg) override;
+  void WMRButtonDown(TMessage& msg) override;
+
+  // What each cell showed when last drawn; the refresh skips unchanged cells.
+  cell_memory& Shown() { return shown_; }
+
+ private:
+  cell_memory shown_;
+};
+
+// Opens the window of the set in SetArray slot i, unless it has one; returns the window, or null
+// when the set already had one or it could not be made.
+SetWindow* OpenSetWindowOf(int i);
+// Registers the window just made as the window of set (in SetArray slot i) and draws its first
+// picture: the background and every cell.
+void OpenASetWindow(int i, set* s, SetWindow* window);
+
+// The set whose window has this handle, or null.
+set* DetermineSet(window_handle window);
+
+// Draws every cell of s into the context: outline, background and value square. memory, when
+// given, is the window's record of what its cells show; unchanged cells are skipped.
+void ShowUnits(set* s, dc_handle dc, cell_memory* memory = nullptr);
+// Redraws every cell of s in its open window, if it has one.
+void ShowUnitsOutputSq(set* s);
+// Redraws the cells of every open set window; called after each cycle.
 void UpdateSetWindows();
+
+// Start values, for tests.
+void ResetSetWindows();
 
 }  // namespace vorn

@@ -4,10 +4,14 @@
 #include <iterator>
 
 #include "shell/link_maps.h"
+#include "shell/files_window.h"
 #include "shell/main_window.h"
+#include "shell/mouse.h"
 #include "shell/parameters_window.h"
 #include "shell/run_windows.h"
+#include "shell/plots_window.h"
 #include "shell/set_windows.h"
+#include "shell/unit_hover_window.h"
 
 namespace vorn {
 
@@ -56,9 +60,17 @@ void ResetShell() {
   linkcontrolwindow_open = 0;
   setcontrolwindow_open = 0;
 
-  std::fill(std::begin(SetWinds), std::end(SetWinds), window_handle{0});
-  std::fill(std::begin(LinksToSetWinds), std::end(LinksToSetWinds), window_handle{0});
-  std::fill(std::begin(LinksFromSetWinds), std::end(LinksFromSetWinds), window_handle{0});
+  U_Wind = 0;
+  u_index = -10;
+  DBLCLKTime = 0;
+  dblclk_recorded = false;
+
+  // Each group of windows returns its own tables and pointers to their start.
+  ResetSetWindows();
+  ResetUnitViews();
+  ResetLinkMaps();
+  ResetFileTable();
+  ResetPlotTable();
 }
 
 }  // namespace vorn

@@ -1,0 +1,116 @@
+#include "shell/cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi.h"
+#include "shell/main_window.h"
+
+namespace vorn {
+
+namespace {
+
+int16_t Clamp16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+// The inset for S x m (m from 0 to 1): t = (S - S x m) x 1000 / 2, inset = trunc(floor(t)/1000).
+cell_square SquareOf(uint8_t colour, int16_t side, double side_times_magnitude) {
+  const double t = (side - side_times_magnitude) * 1000.0 / 2.0;
+  const double inset = std::trunc(std::floor(t) / 1000.0);
+  if (!(inset < side / 2)) return {};
+  return cell_square{colour, static_cast<int16_t>(std::max(inset, 0.0))};
+}
+
+}  // namespace
+
+cell_grid GridOf(const set* s) {
+  cell_grid grid;
+  if (s == nullptr) return grid;
+  grid.Columns = s->ScreenMtrx[0];
+  grid.Rows = s->ScreenMtrx[1];
+  grid.Side = s->SquareSize;
+  if (grid.Columns <= 0 || grid.Rows <= 0 || grid.Side < 2 || s->Length <= 0) return grid;
+  const int32_t shown = int32_t{grid.Columns} * grid.Rows;
+  grid.Cells = static_cast<int16_t>(std::min<int32_t>(s->Length, shown));
+  return grid;
+}
+
+bool cell_grid::Inside(int16_t x, int16_t y) const {
+  if (Cells <= 0) return false;
+  const uint32_t ux = static_cast<uint16_t>(x);
+  const uint32_t uy = static_cast<uint16_t>(y);
+  const uint32_t right = static_cast<uint32_t>(Columns) * (Side - 1) + 5;
+  const uint32_t bottom = static_cast<uint32_t>(Rows) * (Side - 1) + 5;
+  return ux > 5 && ux < right && uy > 5 && uy < bottom;
+}
+
+int cell_grid::CellAt(int16_t x, int16_t y) const {
+  if (!Inside(x, y)) return -1;
+  const uint32_t column = (static_cast<uint16_t>(x) - 5u) / static_cast<uint32_t>(Side - 1);
+  const uint32_t row = (static_cast<uint16_t>(y) - 5u) / static_cast<uint32_t>(Side - 1);
+  const uint32_t q = static_cast<uint32_t>(Columns) * row + column;
+  return q < static_cast<uint32_t>(Cells) ? static_cast<int>(q) : -1;
+}
+
+int16_t GridWindowWidth(const set* s) {
+  if (s == nullptr) return 0;
+  return Clamp16(int32_t{s->ScreenMtrx[0]} * (s->SquareSize - 1) + 38);
+}
+
+int16_t GridWindowHeight(const set* s) {
+  if (s == nullptr) return 0;
+  return Clamp16(int32_t{s->ScreenMtrx[1]} * (s->SquareSize - 1) + 53);
+}
+
+cell_square OutputSquare(float output, int16_t side) {
+  if (std::isnan(output)) return {};
+  const double o = output;
+  const uint8_t colour = o < 0 ? cell_square::blue : cell_square::red;
+  const double magnitude = std::min(std::fabs(o), 1.0);
+  return SquareOf(colour, side, side * magnitude);
+}
+
+cell_square WeightSquare(float weight, float largest, float smallest, int16_t side) {
+  if (std::isnan(weight) || weight == 0.0f) return {};
+  const bool positive = weight > 0;
+  const double extreme = positive ? largest : smallest;
+  double scaled = static_cast<double>(side) * weight / extreme;
+  if (std::isinf(weight) && std::isinf(extreme)) scaled = side;
+  if (std::isnan(scaled)) return {};
+  scaled = std::clamp(scaled, 0.0, static_cast<double>(side));
+  return SquareOf(positive ? cell_square::red : cell_square::blue, side, scaled);
+}
+
+void DrawCellOutline(dc_handle dc, const cell_grid& grid, int q) {
+  const int h = grid.Left(q), v = grid.Top(q);
+  SelectObject(dc, hBrush1);
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
+}
+
+void ClearCellInterior(dc_handle dc, const cell_grid& grid, int q) {
+  const int h = grid.Left(q), v = grid.Top(q);
+  SelectObject(dc, hBrush1);
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  Rectangle(dc, Clamp16(h + 1), Clamp16(v + 1), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
+}
+
+void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square square) {
+  if (square.Colour == cell_square::none) return;
+  const int h = grid.Left(q), v = grid.Top(q), S = grid.Side, inset = square.Inset;
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  SelectObject(dc, square.Colour == cell_square::red ? hBrush3 : hBrush2);
+  Rectangle(dc, Clamp16(h + inset + 1), Clamp16(v + inset + 1), Clamp16(h + S - inset),
+            Clamp16(v + S - inset));
+}
+
+void DrawGridBackground(dc_handle dc, const set* s) {
+  if (s == nullptr) return;
+  SelectObject(dc, hBrush1);
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  Rectangle(dc, 0, 0, Clamp16(int32_t{s->ScreenMtrx[0]} * s->SquareSize + 300),
+            Clamp16(int32_t{s->ScreenMtrx[1]} * s->SquareSize + 100));
+}
+
+}  // namespace vorn

@@ -1,0 +1,105 @@
+#pragma once
+// The cell grid that set windows and link maps share, and the square that shows a value in a
+// cell.
+//
+// Cell q (row-major) lies in row q / columns and column q mod columns; its left edge is
+// 5 + column x (S - 1) and its top edge 5 + row x (S - 1), so neighbouring cells share their
+// outline. The grid area is 5 < x < columns x (S - 1) + 5 and 5 < y < rows x (S - 1) + 5.
+//
+// A value is drawn as a square centred in its cell, red for zero and positive values and blue
+// for negative ones, shrunk from the cell's interior by an inset that grows as the value falls:
+// t = (S - S x m) x 1000 / 2 in double, inset = trunc(floor(t) / 1000), for a magnitude m from 0
+// to 1. No square is drawn when the inset reaches S / 2.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/records.h"
+#include "platform/types.h"
+
+namespace vorn {
+
+// Where a set's cells lie in a window that shows it.
+struct cell_grid {
+  int16_t Columns = 0;  // columns shown (the set's ScreenMtrx entry 0)
+  int16_t Rows = 0;     // rows shown (ScreenMtrx entry 1)
+  int16_t Side = 0;     // S: side of a cell in pixels (the set's SquareSize)
+  int16_t Cells = 0;    // cells drawn: the set's Length, at most Columns x Rows; 0 when S < 2
+
+  int Left(int q) const { return 5 + (q % Columns) * (Side - 1); }
+  int Top(int q) const { return 5 + (q / Columns) * (Side - 1); }
+  // The cell under a client position (x and y taken as unsigned 16-bit values, so negative
+  // positions lie far right or below), or -1 outside the grid area or past the last cell.
+  // A position on an outline shared by two cells belongs to the cell to its right or below.
+  int CellAt(int16_t x, int16_t y) const;
+  // Whether the position lies inside the grid area (a cell there may still be missing).
+  bool Inside(int16_t x, int16_t y) const;
+};
+
+// The grid of a set; a null set, a shape without rows or columns, or a side below 2 has no cells
+// (the hit test divides by S - 1).
+cell_grid GridOf(const set* s);
+
+// The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 by
+// rows x (S - 1) + 53, formed in 32 bits and held within the 16-bit range.
+int16_t GridWindowWidth(const set* s);
+int16_t GridWindowHeight(const set* s);
+
+// What a cell shows: nothing, or a square of a colour and an inset.
+struct cell_square {
+  enum colour_kind : uint8_t { none = 0, red = 1, blue = 2 };
+  uint8_t Colour = none;
+  int16_t Inset = 0;
+  friend bool operator==(cell_square, cell_square) = default;
+};
+
+// The square of a unit's Output in a cell of side S: the magnitude is |o| up to 1, computed in
+// double from the stored float. NaN shows nothing.
+cell_square OutputSquare(float output, int16_t side);
+// The square of a weight against the map's largest positive (largest) and smallest negative
+// (smallest) weight: m = S x w / e in double with e the extreme of the weight's sign. Zero shows
+// nothing, NaN shows nothing, an infinite weight against an infinite extreme is full.
+cell_square WeightSquare(float weight, float largest, float smallest, int16_t side);
+
+// Drawing one cell into a context. DrawCellOutline selects hBrush1 and the black pen and draws
+// (h, v, h + S, v + S): a black outline, light grey inside, erasing what the cell showed.
+// ClearCellInterior selects hBrush1 and the null pen and draws (h + 1, v + 1, h + S, v + S): the
+// interior becomes light grey and the outline stays. DrawCellSquare selects the null pen and
+// the square's brush (hBrush3 red, hBrush2 blue) and draws (h + inset + 1, v + inset + 1,
+// h + S - inset, v + S - inset); a square of colour none draws nothing.
+void DrawCellOutline(dc_handle dc, const cell_grid& grid, int q);
+void ClearCellInterior(dc_handle dc, const cell_grid& grid, int q);
+void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square square);
+
+// The background of a set window or link map: hBrush1 with the context's black pen over
+// (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
+void DrawGridBackground(dc_handle dc, const set* s);
+
+// What each cell of one window showed when last drawn, so that a refresh can skip the cells
+// whose square has not changed. Forget it whenever anything else draws into the window (a
+// repaint, the first picture) so that the next refresh draws every cell.
+class cell_memory {
+ public:
+  // Sized once for a grid; the refresh then allocates nothing.
+  void Reset(int cells) {
+    shown_.assign(static_cast<std::size_t>(cells > 0 ? cells : 0), cell_square{});
+    valid_.assign(shown_.size(), false);
+  }
+  void Forget() { std::fill(valid_.begin(), valid_.end(), false); }
+  // True when cell q needs drawing, and records square as what it will show.
+  bool Changes(int q, cell_square square) {
+    if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return true;
+    if (valid_[static_cast<std::size_t>(q)] && shown_[static_cast<std::size_t>(q)] == square) return false;
+    shown_[static_cast<std::size_t>(q)] = square;
+    valid_[static_cast<std::size_t>(q)] = true;
+    return true;
+  }
+
+ private:
+  std::vector<cell_square> shown_;
+  std::vector<bool> valid_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,53 @@
+#include "shell/mouse.h"
+
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/window.h"
+
+namespace vorn {
+
+window_handle U_Wind = 0;
+int16_t u_index = -10;
+int32_t DBLCLKTime = 0;
+bool dblclk_recorded = false;
+
+bool IsDoubleClick(int32_t now) {
+  if (!dblclk_recorded) return false;
+  const auto difference =
+      static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(DBLCLKTime));
+  return difference < double_click_ms;
+}
+
+void RecordPress(int32_t now) {
+  DBLCLKTime = now;
+  dblclk_recorded = true;
+}
+
+void HideHover() {
+  u_index = -1000;
+  if (U_Wind != 0) {
+    const window_handle open = U_Wind;
+    U_Wind = 0;
+    DestroyWindow(open);
+  }
+}
+
+void ReplaceHover(window_handle made) {
+  if (U_Wind != 0 && U_Wind != made) {
+    const window_handle open = U_Wind;
+    U_Wind = 0;
+    DestroyWindow(open);
+  }
+  U_Wind = made;
+}
+
+screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h) {
+  const int X = x + owner.Attr.X + S + 10;
+  int Y = y + owner.Attr.Y - hover_h - 10;
+  if (Y < 0) Y = y + owner.Attr.Y + S + 10;
+  return screen_point{static_cast<int16_t>(std::clamp(X, -32767, 32767)),
+                      static_cast<int16_t>(std::clamp(Y, -32767, 32767))};
+}
+
+}  // namespace vorn

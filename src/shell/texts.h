@@ -1,0 +1,36 @@
+#pragma once
+// Small text helpers that several windows share: numbers as the windows show them, numbers read
+// from fields, and unit designations ("OutputSet 37").
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/records.h"
+
+namespace vorn {
+
+class TControl;
+
+// A feature value as the hover windows and control windows show it: "%10.4f".
+std::string FeatureText(float value);
+
+// A number typed into a field, read as strtod reads it (leading blanks, sign, digits, point,
+// exponent; no number gives 0) and stored as a float. A finite value beyond the float range
+// becomes an infinity of its sign, since converting it directly is undefined.
+float TextToFloat(const char* text);
+float ToFloat(double value);
+
+// The whole text of a control, or "" for a null control.
+std::string TextOf(const TControl* control);
+
+// A unit designation: the set's Name, a space, the unit's Index ("%s %d"). "" for a null unit.
+std::string Designation(const unit* u);
+
+// The unit a designation names: its first word is looked up with FindSet (a word longer than a
+// set name may be names no set), its second word is read as a decimal integer (optional sign,
+// leading digits). There is none when a word is missing, the set is unknown, or the index lies
+// outside 0 .. Length - 1; an index too large for any integer is outside too.
+unit* DesignatedUnit(std::string_view designation);
+
+}  // namespace vorn
