@@ -169,10 +169,10 @@ TEST_F(ShellStartTest, EachPressOpensAnotherWindowAndTheRegistryNamesTheNewest) 
   }
 }
 
-TEST_F(ShellStartTest, SetsFilesAndPlotsOpenNothingYet) {
+TEST_F(ShellStartTest, FilesAndPlotsOpenNothingYet) {
   Start();
   const std::size_t before = App().Windows().size();
-  for (int16_t button : {VornWindow::id_sets, VornWindow::id_files, VornWindow::id_plots}) {
+  for (int16_t button : {VornWindow::id_files, VornWindow::id_plots}) {
     EXPECT_TRUE(Driver().Press(Main(), button));
     EXPECT_TRUE(Driver().Press(Main(), button));
   }
