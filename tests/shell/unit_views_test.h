@@ -1,0 +1,77 @@
+#pragma once
+// The fixture of the unit-view tests: the built-in experiment ("InputSet" 2 x 15, "OutputSet"
+// 10 x 10, both with cells of side 25) with the window of "OutputSet" open, and the mouse as the
+// user works it there.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "shell_test.h"
+#include "shell/main_window.h"
+#include "shell/mouse.h"
+#include "shell/set_control_window.h"
+#include "shell/set_windows.h"
+#include "shell/unit_hover_window.h"
+#include "shell/unit_window.h"
+
+namespace vorn {
+
+class UnitViewsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Start();
+    output_window_ = OpenSet("OutputSet");
+    ASSERT_NE(output_window_, nullptr);
+  }
+
+  // Opens the window of a set of the experiment, or returns null.
+  static SetWindow* OpenSet(const char* name) {
+    for (int i = 0; i < currentset; ++i) {
+      if (SetArray[i] != nullptr && std::string_view(SetArray[i]->Name) == name) {
+        return OpenSetWindowOf(i);
+      }
+    }
+    return nullptr;
+  }
+
+  SetWindow* OutputWindow() const { return output_window_; }
+  static set* Output() { return FindSet("OutputSet"); }
+  static unit* OutputUnit(int16_t i) { return SetMember(FindSet("OutputSet"), i); }
+
+  // The middle of cell q of a 10-column grid of side 25 (pitch 24).
+  static int16_t CellX(int q) { return static_cast<int16_t>(5 + (q % 10) * 24 + 12); }
+  static int16_t CellY(int q) { return static_cast<int16_t>(5 + (q / 10) * 24 + 12); }
+
+  // The mouse in a window, at message time `time`.
+  bool Move(TWindow* window, uint16_t keys, int16_t x, int16_t y, int32_t time = 0) {
+    return Driver().Mouse(window, msg_mouse_move, keys, x, y, time);
+  }
+  bool MoveToCell(uint16_t keys, int q, int32_t time = 0) {
+    return Move(output_window_, keys, CellX(q), CellY(q), time);
+  }
+  bool PressCell(message_kind kind, uint16_t keys, int q, int32_t time) {
+    return Driver().Mouse(output_window_, kind, keys, CellX(q), CellY(q), time);
+  }
+  // Two left presses 100 ms apart on cell q: opens the Unit control for its unit.
+  UnitWindow* OpenUnitControlAt(int q, int32_t time = 10000) {
+    PressCell(msg_left_button_down, key_left_button, q, time);
+    PressCell(msg_left_button_down, key_left_button, q, time + 100);
+    return open_unit_controls.Newest();
+  }
+  SetControlWindow* OpenSetControl(int32_t time = 10000) {
+    PressCell(msg_right_button_down, key_right_button, 0, time);
+    PressCell(msg_right_button_down, key_right_button, 0, time + 100);
+    return open_set_controls.Newest();
+  }
+
+  // The hover window that U_Wind names, if it is a unit hover window.
+  UnitWindow2* Hover() { return dynamic_cast<UnitWindow2*>(App().FindWindow(U_Wind)); }
+
+ private:
+  SetWindow* output_window_ = nullptr;
+};
+
+}  // namespace vorn
