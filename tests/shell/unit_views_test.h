@@ -67,6 +67,11 @@ class UnitViewsTest : public ShellTest {
     return open_set_controls.Newest();
   }
 
+  // Types into a field as the user does; fields without an id are found by pointer.
+  bool TypeInto(TWindow* window, const TControl* field, std::string_view text) {
+    return App().Type(window->HWindow, field, text, 0);
+  }
+
   // The hover window that U_Wind names, if it is a unit hover window.
   UnitWindow2* Hover() { return dynamic_cast<UnitWindow2*>(App().FindWindow(U_Wind)); }
 
