@@ -100,8 +100,12 @@ struct plot_geometry {
   bool Valid() const {
     return std::isfinite(XRange) && std::isfinite(YRange) && XRange != 0 && YRange != 0;
   }
-  std::optional<int16_t> Column(float v) const { return Position(std::trunc(W * double{v} / XRange + X0)); }
-  std::optional<int16_t> Row(float v) const { return Position(std::trunc(Y0 - H * double{v} / YRange)); }
+  std::optional<int16_t> Column(float v) const {
+    return Position(std::trunc(W * double{v} / XRange + X0));
+  }
+  std::optional<int16_t> Row(float v) const {
+    return Position(std::trunc(Y0 - H * double{v} / YRange));
+  }
 };
 
 plot_geometry GeometryOf(int p, int16_t w, int16_t h) {
@@ -410,7 +414,8 @@ void PlotsWindow::OpenPlot() {
 // Plot windows.
 
 PlotWindow::PlotWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
-  Attr.Style = style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
+  Attr.Style =
+      style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
   Attr.W = 400;
   Attr.H = 200;
 }

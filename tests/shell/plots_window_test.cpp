@@ -316,7 +316,9 @@ TEST_F(PlotsTest, AnEleventhBindingToAnAxisReplacesSlotZero) {
   float values[11] = {};
   for (float& v : values) EXPECT_TRUE(BindToPlot(1, &v));
   EXPECT_EQ(plot_parameter_pointers_array_y[0][0], &values[10]);
-  for (int s = 1; s < plot_axis_slots; ++s) EXPECT_EQ(plot_parameter_pointers_array_y[s][0], &values[s]);
+  for (int s = 1; s < plot_axis_slots; ++s) {
+    EXPECT_EQ(plot_parameter_pointers_array_y[s][0], &values[s]);
+  }
   EXPECT_EQ(FindFirstEmptySlotPlot(0, 1), 0);
   EXPECT_EQ(FindFirstEmptySlotPlot(0, 0), 0);  // empty: slot 0 too
   // Nothing is bound that cannot be: a null value or an axis that does not exist.
@@ -434,18 +436,36 @@ TEST_F(PlotsTest, BoundsThatMakeNoRangeAreRefused) {
 TEST_F(PlotsTest, EveryBoundCurveStartsAtItsOwnPosition) {
   // All ten X slots bound: the starting positions are still taken for every slot.
   float x[plot_axis_slots];
-  float y = 0.5f;
+  float y[2] = {0.5f, -0.5f};
   for (int s = 0; s < plot_axis_slots; ++s) {
     x[s] = -1.0f + 0.2f * static_cast<float>(s);
     ASSERT_TRUE(BindToPlot(0, &x[s]));
   }
-  ASSERT_TRUE(BindToPlot(1, &y));
+  ASSERT_TRUE(BindToPlot(1, &y[0]));
+  ASSERT_TRUE(BindToPlot(1, &y[1]));
   StartWithParameters();
   ASSERT_NE(OpenPlot(OpenPlots()), nullptr);
   for (int s = 0; s < plot_axis_slots; ++s) {
     EXPECT_EQ(old_x[s][0], static_cast<int16_t>(std::trunc(400.0 * x[s] / 2.0 + 200.0))) << s;
   }
   EXPECT_EQ(old_y[0][0], 50);
+  EXPECT_EQ(old_y[1][0], 150);
+}
+
+TEST_F(PlotsTest, AYValueBeyondTheXValuesStartsAtItsOwnRowToo) {
+  StartWithParameters();
+  PlotsWindow* plots = OpenPlots();
+  Bind(plots, "time", 0);
+  Bind(plots, "a", 1);
+  Bind(plots, "b", 1);
+  SetRanges(plots, "0", "100", "-1", "1");
+  b_value = 0.5f;
+  PlotWindow* plot = OpenPlot(plots);
+  RunCycles(2);
+  // Both curves are flat: b's runs along row 50 and never comes down from the top edge.
+  EXPECT_EQ(RedColumns(plot, 50), Columns(0, 3));
+  EXPECT_EQ(RedColumns(plot, 100), Columns(0, 3));
+  EXPECT_EQ(RedPixels(plot).size(), 8u);
 }
 
 // Drawing.
