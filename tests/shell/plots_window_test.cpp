@@ -96,6 +96,15 @@ class PlotsTest : public ShellTest {
     return all;
   }
 
+  // A plot of "a" on X against "b" on Y, both -1 .. 1, in points mode.
+  PlotWindow* OpenPointPlot() {
+    PlotsWindow* plots = OpenPlots();
+    EXPECT_TRUE(Driver().Press(plots, PlotsWindow::id_points));
+    Bind(plots, "a", 0);
+    Bind(plots, "b", 1);
+    return OpenPlot(plots);
+  }
+
   // A plot of time on X (0 .. 100) against "a" on Y (-1 .. 1) in lines or points mode.
   PlotWindow* OpenTimePlot(bool points) {
     PlotsWindow* plots = OpenPlots();
@@ -472,11 +481,7 @@ TEST_F(PlotsTest, AYValueBeyondTheXValuesStartsAtItsOwnRowToo) {
 
 TEST_F(PlotsTest, AValuePairLandsWhereTheGeometrySays) {
   StartWithParameters();
-  PlotsWindow* plots = OpenPlots();
-  ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_points));
-  Bind(plots, "a", 0);
-  Bind(plots, "b", 1);
-  PlotWindow* plot = OpenPlot(plots);
+  PlotWindow* plot = OpenPointPlot();
   ASSERT_NE(plot, nullptr);
   // (0.5, 0.5) lies at column 300, row 50; a point sets the pixel just before it.
   a_value = 0.5f;
@@ -611,11 +616,7 @@ TEST_F(PlotsTest, AClosedPlotIsDrawnNoMore) {
 
 TEST_F(PlotsTest, AResizeRepaintsBackgroundAndAxesForTheNewSize) {
   StartWithParameters();
-  PlotsWindow* plots = OpenPlots();
-  ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_points));
-  Bind(plots, "a", 0);
-  Bind(plots, "b", 1);
-  PlotWindow* plot = OpenPlot(plots);
+  PlotWindow* plot = OpenPointPlot();
   a_value = 0.5f;
   b_value = 0.5f;
   RunCycles(1);
