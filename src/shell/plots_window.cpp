@@ -61,7 +61,11 @@ constexpr const char* time_entry = "time";
 // stays off screen instead of wrapping round onto it.
 constexpr double max_position = 32767.0;
 
-float* (*AxisTable(int16_t axis))[max_plots] {
+// An axis table as its rows: rows[s][p] is slot s of plot p.
+using axis_rows = float* (*)[max_plots];
+
+// The table of axis 0 (X), 1 (Y) or 2 (Z), or null for any other axis.
+axis_rows AxisTable(int16_t axis) {
   switch (axis) {
     case 0: return plot_parameter_pointers_array_x;
     case 1: return plot_parameter_pointers_array_y;
@@ -73,13 +77,13 @@ float* (*AxisTable(int16_t axis))[max_plots] {
 bool IsPlotSlot(int p) { return p >= 0 && p < max_plots; }
 
 // The number of bound slots of an axis: the first free slot, or all ten.
-int BoundSlots(float* const (*table)[max_plots], int p) {
+int BoundSlots(axis_rows table, int p) {
   int n = 0;
   while (n < plot_axis_slots && table[n][p] != nullptr) ++n;
   return n;
 }
 
-// A position rounded towards zero, or none for NaN.
+// A pixel position (the fraction cut off towards zero), or none for NaN.
 std::optional<int16_t> Position(double at) {
   if (std::isnan(at)) return std::nullopt;
   return static_cast<int16_t>(std::clamp(at, -max_position, max_position));
