@@ -275,7 +275,9 @@ TEST_F(UnitControlTest, ThePlotButtonsNeedThePlotsWindowAndAName) {
   for (int16_t id : {UnitWindow::id_plot_x, UnitWindow::id_plot_y, UnitWindow::id_plot_z}) {
     ASSERT_TRUE(Driver().Press(Control(), id));
   }
-  plotwindow_open = 1;
+  TWindow* plots = Open(VornWindow::id_plots, "Plots");
+  ASSERT_NE(plots, nullptr);
+  ASSERT_TRUE(Driver().Type(plots, PlotsWindow::id_name, ""));
   ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_y));
   const std::vector<std::string> expected{"Open 'Plots!' window first", "Open 'Plots!' window first",
                                           "Open 'Plots!' window first", "No plotname specified!"};
@@ -285,6 +287,47 @@ TEST_F(UnitControlTest, ThePlotButtonsNeedThePlotsWindowAndAName) {
     EXPECT_EQ(Driver().Boxes()[i].Caption, "Error");
     EXPECT_EQ(Driver().Boxes()[i].Owner, Control()->HWindow);
   }
+  for (int k = 0; k < plot_axis_slots; ++k) {
+    EXPECT_EQ(plot_parameter_pointers_array_y[k][0], nullptr);
+  }
+}
+
+TEST_F(UnitControlTest, ThePlotButtonsBindTheFeatureToTheAxesOfThePlotBeingPrepared) {
+  TWindow* plots = Open(VornWindow::id_plots, "Plots");
+  ASSERT_NE(plots, nullptr);
+  ChooseFeature(1);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_x));
+  ChooseFeature(4);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_y));
+  Designate("InputSet 2");
+  ChooseFeature(0);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_z));
+  // The name only has to be there: the plot being prepared takes the binding.
+  ASSERT_TRUE(Driver().Type(plots, PlotsWindow::id_name, "Elsewhere"));
+  ChooseFeature(2);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_y));
+  EXPECT_EQ(plot_parameter_pointers_array_x[0][0], &OutputUnit(37)->Netinput);
+  EXPECT_EQ(plot_parameter_pointers_array_y[0][0], &OutputUnit(37)->Free3);
+  EXPECT_EQ(plot_parameter_pointers_array_z[0][0], &SetMember(FindSet("InputSet"), 2)->Output);
+  EXPECT_EQ(plot_parameter_pointers_array_y[1][0], &SetMember(FindSet("InputSet"), 2)->Free1);
+  EXPECT_TRUE(Driver().Boxes().empty());
+
+  // No unit, or no plot left to prepare, binds nothing.
+  Designate("OutputSet 100");
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_x));
+  EXPECT_EQ(plot_parameter_pointers_array_x[1][0], nullptr);
+  Designate("OutputSet 1");
+  currentplot = max_plots;
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_x));
+  EXPECT_EQ(plot_parameter_pointers_array_x[1][0], nullptr);
+  EXPECT_TRUE(Driver().Boxes().empty());
+}
+
+TEST_F(UnitControlTest, WithoutAFeatureThePlotButtonsBindNothing) {
+  ASSERT_NE(Open(VornWindow::id_plots, "Plots"), nullptr);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_x));
+  EXPECT_EQ(plot_parameter_pointers_array_x[0][0], nullptr);
+  EXPECT_TRUE(Driver().Boxes().empty());
 }
 
 }  // namespace
