@@ -23,7 +23,19 @@ bool JustBelow(const link* below, const link* l) {
   return reinterpret_cast<std::uintptr_t>(below) + sizeof(link) == reinterpret_cast<std::uintptr_t>(l);
 }
 
+uint64_t gatherings = 0;
+
+// The place of `from` in in.Sources, adding it when it is new. A pattern's links meet their
+// sources in the same order for every member, so the k-th link's source is tried first.
+int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& place_of, unit* from, int32_t k) {
+  if (static_cast<std::size_t>(k) < in.Sources.size() && in.Sources[k] == from) return k;
+  const auto [found, fresh] = place_of.try_emplace(from, static_cast<int32_t>(in.Sources.size()));
+  if (fresh) in.Sources.push_back(from);
+  return found->second;
+}
+
 void Gather(incoming_links& in, set* s) {
+  in.Gathering = ++gatherings;
   in.Set = s;
   in.Links.clear();
   in.First.clear();
@@ -40,11 +52,10 @@ void Gather(incoming_links& in, set* s) {
     bool packed = true;
     int32_t k = 0;
     for (link* l = head; l != nullptr; l = l->Next, ++k) {
-      const auto [found, fresh] = place_of.try_emplace(l->From, static_cast<int32_t>(in.Sources.size()));
-      if (fresh) in.Sources.push_back(l->From);
+      const int32_t place = PlaceOf(in, place_of, l->From, k);
       in.Links.push_back(l);
-      in.Source.push_back(found->second);
-      if (found->second != k || (l->Next != nullptr && !JustBelow(l->Next, l))) packed = false;
+      in.Source.push_back(place);
+      if (place != k || (l->Next != nullptr && !JustBelow(l->Next, l))) packed = false;
       if (l->From->Set == s) in.SelfFed = true;
     }
     in.Packed.push_back(packed ? 1 : 0);

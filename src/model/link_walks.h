@@ -25,13 +25,15 @@ struct incoming_links {
   std::vector<uint8_t> Packed;
   std::vector<link*> Heads;     // each member's Links when gathered; a change means gather again
   bool SelfFed = false;         // some link comes from a member of the set itself
+  uint64_t Gathering = 0;       // counts the gatherings of any set, so a walk can tell it was gathered anew
 
   int32_t CountOf(int16_t member) const { return First[member + 1] - First[member]; }
 };
 
 // The incoming links of `s`, gathered now or earlier and up to date with the lists; null for
-// a null set. The result stays valid until the next link is made into `s` or the next call
-// for `s`. Meant for walks over a whole set: gathering costs about one plain walk.
+// a null set. The record itself lives for the whole run (tests' resets aside); its tables
+// change only in a later call for `s` that finds a list head changed, which `Gathering`
+// tells. Meant for walks over a whole set: gathering costs about one plain walk.
 const incoming_links* IncomingLinks(set* s);
 
 // True when `in` still matches every member's list head.

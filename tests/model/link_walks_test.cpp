@@ -189,5 +189,68 @@ TEST_F(LinkWalksTest, PutWeightedSumsIntoNoFeatureOrNoSetChangesNothing) {
   }
 }
 
+// TraverseSetLinks with a proc that changes the network on the way must visit what a plain
+// walk of the lists visits. Each case runs once through TraverseSetLinks and once through a
+// walk written here, on networks made alike, and compares the visits.
+struct visit {
+  int16_t to;
+  int16_t from;
+  float weight;
+  bool operator==(const visit&) const = default;
+};
+
+std::vector<visit> visits;
+set* walked = nullptr;
+int proc_calls = 0;
+
+void Record(link* l) { visits.push_back({l->To->Index, l->From->Index, l->Weight}); }
+
+// On its second call, makes a link into member 2, which the walk has not reached yet.
+void RecordAndLinkAhead(link* l) {
+  Record(l);
+  if (++proc_calls == 2) CreateLink(1.0f, -1.0f, walked->Members[2], walked->Members[0], 0.625f);
+}
+
+// On its second call, makes a link into the member being walked and has the set gathered
+// anew (as a proc that sums the set would), so the walk must go on through the lists.
+void RecordAndGatherAnew(link* l) {
+  Record(l);
+  if (++proc_calls == 2) {
+    CreateLink(1.0f, -1.0f, l->To, walked->Members[1], 0.875f);
+    CreateLink(1.0f, -1.0f, walked->Members[3], walked->Members[1], 0.125f);
+    PutWeightedSums(walked, 1);
+  }
+}
+
+class TraverseWhileChangingTest : public ModelTest, public ::testing::WithParamInterface<link_proc> {
+ protected:
+  static std::vector<visit> Walk(bool plain) {
+    ResetModel();
+    SetSeedClock(TestClock);
+    set* in = MakeSet("In", 1, 3);
+    walked = MakeSet("Out", 1, 4);
+    ConnectSets(in, walked, 0.5f, -0.5f);
+    IncomingLinks(walked);  // gathered before the walk, as a cycle's sums would leave it
+    visits.clear();
+    proc_calls = 0;
+    if (plain) {
+      for (int16_t i = 0; i < walked->Length; ++i) {
+        for (link* l = walked->Members[i]->Links; l != nullptr; l = l->Next) GetParam()(l);
+      }
+    } else {
+      TraverseSetLinks(walked, GetParam());
+    }
+    return visits;
+  }
+};
+
+TEST_P(TraverseWhileChangingTest, VisitsWhatAPlainWalkVisits) {
+  const std::vector<visit> plain = Walk(true);
+  EXPECT_EQ(Walk(false), plain);
+  EXPECT_GT(plain.size(), 12u);  // some links made during the walk were visited
+}
+
+INSTANTIATE_TEST_SUITE_P(Procs, TraverseWhileChangingTest, ::testing::Values(RecordAndLinkAhead, RecordAndGatherAnew));
+
 }  // namespace
 }  // namespace vorn
