@@ -1,6 +1,4 @@
 #include "model/features.h"
-
-#include "model/link_walks.h"
 #include "model/random.h"
 
 namespace vorn {
@@ -159,27 +157,8 @@ void TraverseSet(set* s, unit_proc proc) {
 
 void TraverseSetLinks(set* s, link_proc proc) {
   if (s == nullptr || proc == nullptr) return;
-  // The links are taken from the set's gathering, so the next one is known without waiting
-  // for a Next to load. `proc` may make links: a member whose list head has changed since
-  // the gathering is walked through its list, and when `proc` has the set gathered anew the
-  // rest of the walk goes through the lists, so every link a plain walk visits is visited.
-  const incoming_links* in = IncomingLinks(s);
-  const uint64_t gathering = in->Gathering;
   for (int16_t i = 0; i < s->Length; ++i) {
-    unit* u = s->Members[i];
-    if (u == nullptr) continue;
-    if (in->Gathering != gathering || u->Links != in->Heads[i]) {
-      TraverseUnitLinks(u, proc);
-      continue;
-    }
-    for (int32_t e = in->First[i]; e < in->First[i + 1]; ++e) {
-      link* l = in->Links[e];
-      proc(l);
-      if (in->Gathering != gathering) {
-        for (link* next = l->Next; next != nullptr; next = next->Next) proc(next);
-        break;
-      }
-    }
+    if (unit* u = s->Members[i]) TraverseUnitLinks(u, proc);
   }
 }
 

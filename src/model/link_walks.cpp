@@ -23,8 +23,6 @@ bool JustBelow(const link* below, const link* l) {
   return reinterpret_cast<std::uintptr_t>(below) + sizeof(link) == reinterpret_cast<std::uintptr_t>(l);
 }
 
-uint64_t gatherings = 0;
-
 // The place of `from` in in.Sources, adding it when it is new. A pattern's links meet their
 // sources in the same order for every member, so the k-th link's source is tried first.
 int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& place_of, unit* from, int32_t k) {
@@ -35,7 +33,6 @@ int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& pl
 }
 
 void Gather(incoming_links& in, set* s) {
-  in.Gathering = ++gatherings;
   in.Set = s;
   in.Links.clear();
   in.First.clear();

@@ -25,15 +25,16 @@ struct incoming_links {
   std::vector<uint8_t> Packed;
   std::vector<link*> Heads;     // each member's Links when gathered; a change means gather again
   bool SelfFed = false;         // some link comes from a member of the set itself
-  uint64_t Gathering = 0;       // counts the gatherings of any set, so a walk can tell it was gathered anew
 
   int32_t CountOf(int16_t member) const { return First[member + 1] - First[member]; }
 };
 
 // The incoming links of `s`, gathered now or earlier and up to date with the lists; null for
 // a null set. The record itself lives for the whole run (tests' resets aside); its tables
-// change only in a later call for `s` that finds a list head changed, which `Gathering`
-// tells. Meant for walks over a whole set: gathering costs about one plain walk.
+// change only in a later call for `s` that finds a list head changed. Meant for walks over a
+// whole set that do their own work per link: gathering costs about one plain walk. (A walk
+// that calls a function per link gains nothing by it, the call costing more than the wait
+// for Next, so TraverseSetLinks walks the lists.)
 const incoming_links* IncomingLinks(set* s);
 
 // True when `in` still matches every member's list head.
