@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "model/model.h"
 
 namespace vorn {
@@ -140,7 +144,22 @@ void Learn(set* s) {
     if (n == 0) continue;
     if (in.Packed[i] != 0) {
       link* head = in.Links[in.First[i]];
-      for (int32_t k = 0; k < n; ++k) {
+      int32_t k = 0;
+#ifdef __SSE2__
+      // Two links at a time in the two lanes of a double register: each lane rounds as the
+      // single line below does, so the weights come out the same to the last bit.
+      const __m128d D2 = _mm_set1_pd(D);
+      for (; k + 2 <= n; k += 2) {
+        link* l0 = head - k;
+        link* l1 = head - (k + 1);
+        const __m128 w = _mm_unpacklo_ps(_mm_load_ss(&l0->Weight), _mm_load_ss(&l1->Weight));
+        const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&step[k]), D2), _mm_cvtps_pd(w));
+        const __m128 stored = _mm_cvtpd_ps(moved);
+        _mm_store_ss(&l0->Weight, stored);
+        _mm_store_ss(&l1->Weight, _mm_shuffle_ps(stored, stored, 1));
+      }
+#endif
+      for (; k < n; ++k) {
         link* l = head - k;
         l->Weight = static_cast<float>(step[k] * D + l->Weight);
       }

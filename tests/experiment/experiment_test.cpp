@@ -289,6 +289,54 @@ TEST(ExperimentEdges, LearnOnNoSetOrAnEmptySetDoesNothing) {
 }
 
 
+// The learning rule as it is written, by a plain walk of the lists: the first maximum as the
+// winner, and every weight moved by its input x lrate x (1 - |winner's output|) x D.
+void PlainLearn(set* map) {
+  int16_t winner = 0;
+  for (int16_t i = 1; i < map->Length; ++i) {
+    if (map->Members[i]->Output > map->Members[winner]->Output) winner = i;
+  }
+  const float output_of_max = std::fabs(map->Members[winner]->Output);
+  const int mc = winner % map->Columns;
+  const int mr = (winner - mc) / map->Columns;
+  for (int16_t i = 0; i < map->Length; ++i) {
+    unit* u = map->Members[i];
+    const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
+                                                        std::pow(static_cast<double>(mr - u->Row), 2.0)));
+    const float D = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+    for (link* l = u->Links; l != nullptr; l = l->Next) {
+      l->Weight = static_cast<float>(static_cast<double>(l->From->Output) * lrate *
+                                         (1.0 - static_cast<double>(output_of_max)) * D +
+                                     l->Weight);
+    }
+  }
+}
+
+// Learn on a map of another shape, with an odd number of inputs of many-bit values (so that
+// the order in which the step's factors are multiplied shows), against the plain rule on a
+// twin made in the same second.
+TEST_F(ExperimentTest, LearnOnAnyMapGivesEveryBitOfThePlainRule) {
+  set* maps[2];
+  for (set*& map : maps) {
+    set* in = MakeSet("In", 1, 5);
+    map = MakeSet("Map", 3, 4);
+    ConnectSets(in, map, 0.5f, -0.5f);
+    for (int16_t i = 0; i < 5; ++i) in->Members[i]->Output = static_cast<float>(std::sin(i + 1) * 0.9);
+    for (int16_t i = 0; i < 12; ++i) map->Members[i]->Output = static_cast<float>(std::cos(i + 1) * 0.3);
+  }
+  lrate = 0.37f;
+  for (int step = 0; step < 3; ++step) {
+    Learn(maps[0]);
+    PlainLearn(maps[1]);
+  }
+  for (int16_t i = 0; i < 12; ++i) {
+    for (const link *l = maps[0]->Members[i]->Links, *m = maps[1]->Members[i]->Links; l != nullptr; l = l->Next, m = m->Next) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight)) << "unit " << i;
+    }
+  }
+}
+
 // The cycle worked out here by a plain walk of the lists, on a twin of the map network made
 // in the same second (so with the same weights), to hold the experiment's own cycle to.
 class TwinMapTest : public ExperimentTest {
@@ -301,8 +349,7 @@ class TwinMapTest : public ExperimentTest {
   }
 
   // One cycle on the twin, as the rule is written: pattern p into the inputs, every map
-  // unit's sum in list order rounded after each addition, the first maximum as the winner,
-  // and every weight moved by its input x lrate x (1 - |winner's output|) x D.
+  // unit's sum in list order rounded after each addition, then PlainLearn.
   void PlainCycle(int p) const {
     for (int16_t i = 0; i < 30; ++i) twin_in->Members[i]->Output = InputPatterns[p][i];
     for (int16_t i = 0; i < twin_out->Length; ++i) {
@@ -311,24 +358,7 @@ class TwinMapTest : public ExperimentTest {
       for (const link* l = u->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * l->Weight;
       u->Output = sum;
     }
-    int16_t winner = 0;
-    for (int16_t i = 1; i < twin_out->Length; ++i) {
-      if (twin_out->Members[i]->Output > twin_out->Members[winner]->Output) winner = i;
-    }
-    const float output_of_max = std::fabs(twin_out->Members[winner]->Output);
-    const int mc = winner % 10;
-    const int mr = (winner - mc) / 10;
-    for (int16_t i = 0; i < twin_out->Length; ++i) {
-      unit* u = twin_out->Members[i];
-      const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
-                                                          std::pow(static_cast<double>(mr - u->Row), 2.0)));
-      const float D = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
-      for (link* l = u->Links; l != nullptr; l = l->Next) {
-        l->Weight = static_cast<float>(static_cast<double>(l->From->Output) * lrate *
-                                           (1.0 - static_cast<double>(output_of_max)) * D +
-                                       l->Weight);
-      }
-    }
+    PlainLearn(twin_out);
   }
 
   // `cycles` cycles of the experiment's Run and of the plain walk, on the same patterns.
