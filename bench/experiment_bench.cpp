@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "experiment/experiment.h"
@@ -128,16 +129,40 @@ void InputMajorCycle(input_major_map& map) {
   }
 }
 
+void CopyWeights(input_major_map& map) {
+  for (int u = 0; u < map_units; ++u) {
+    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) map.weights[l->From->Index][u] = l->Weight;
+  }
+}
+
 input_major_map& InputMajorMap() {
   EnsureBuilt();
   static auto* map = [] {
     auto* m = new input_major_map{};
-    for (int u = 0; u < map_units; ++u) {
-      for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) m->weights[l->From->Index][u] = l->Weight;
-    }
+    CopyWeights(*m);
     return m;
   }();
   return *map;
+}
+
+// True when the reference, run on the same patterns from the same weights, ends with the
+// weights and outputs Run leaves in the records, bit for bit: the figures compare like with like.
+bool ReferenceAgreesWithRun() {
+  EnsureBuilt();
+  static auto* copy = new input_major_map{};
+  CopyWeights(*copy);
+  srand(7);
+  for (int k = 0; k < 200; ++k) Run();
+  srand(7);
+  for (int k = 0; k < 200; ++k) InputMajorCycle(*copy);
+  for (int u = 0; u < map_units; ++u) {
+    const unit* m = OutputSet->Members[u];
+    if (std::memcmp(&m->Output, &copy->output[u], sizeof(float)) != 0) return false;
+    for (const link* l = m->Links; l != nullptr; l = l->Next) {
+      if (std::memcmp(&l->Weight, &copy->weights[l->From->Index][u], sizeof(float)) != 0) return false;
+    }
+  }
+  return true;
 }
 
 void BM_ContiguousArrays(benchmark::State& state) {
@@ -183,6 +208,10 @@ double Median(std::vector<double> values) {
 }
 
 void BM_CycleBesideReference(benchmark::State& state) {
+  if (!ReferenceAgreesWithRun()) {
+    state.SkipWithError("the reference does not compute what Run computes");
+    return;
+  }
   contiguous_map& unit_major = UnitMajorMap();
   input_major_map& input_major = InputMajorMap();
   std::vector<double> run, reference, unit_loop, to_reference, to_unit_loop;

@@ -34,7 +34,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (!single && !mean) continue;
       seconds_per_iteration[run.run_name.str()] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (!run.counters.empty()) counters[run.run_name.str()] = run.counters;
+      for (const auto& [name, counter] : run.counters) {
+        if ((counter.flags & benchmark::Counter::kIsRate) == 0) counters[run.run_name.str()][name] = counter;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
