@@ -44,32 +44,53 @@ struct contiguous_map {
   float output[map_units];
 };
 
+// What both array loops share after the sums: the first maximum as the winner, its place,
+// and the factor 1 - |its output| that scales the whole step.
+struct winner_step {
+  int mc;             // the winner's column
+  int mr;             // the winner's row
+  double step_scale;  // 1 - |the winner's output|
+};
+
+winner_step WinnerStep(const float* output) {
+  int winner = 0;
+  for (int u = 1; u < map_units; ++u) {
+    if (output[u] > output[winner]) winner = u;
+  }
+  const float output_of_max = std::fabs(output[winner]);
+  const int mc = winner % map_columns;
+  return {mc, (winner - mc) / map_columns, 1.0 - static_cast<double>(output_of_max)};
+}
+
+// D for map unit u, with sqrt and exp worked out as Learn is written.
+float NeighbourhoodD(const winner_step& w, int u) {
+  const int column = u % map_columns;
+  const int row = u / map_columns;
+  const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(w.mc - column), 2.0) +
+                                                      std::pow(static_cast<double>(w.mr - row), 2.0)));
+  return static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+}
+
+// The pattern of this cycle, drawn as Run draws it, into `input`.
+void PresentPattern(float* input) {
+  const int p = random(nr_patterns);
+  for (int i = 0; i < nr_features; ++i) input[i] = InputPatterns[p][i];
+}
+
 // One cycle on the unit-major arrays, with the arithmetic of Run.
 void UnitMajorCycle(contiguous_map& map) {
-  const int p = random(nr_patterns);
-  for (int i = 0; i < nr_features; ++i) map.input[i] = InputPatterns[p][i];
+  PresentPattern(map.input);
   // Summed from the last input to the first, the order the model's link lists give.
   for (int u = 0; u < map_units; ++u) {
     float sum = 0.0f;
     for (int i = nr_features - 1; i >= 0; --i) sum = sum + map.input[i] * map.weights[u][i];
     map.output[u] = sum;
   }
-  int winner = 0;
-  for (int u = 1; u < map_units; ++u) {
-    if (map.output[u] > map.output[winner]) winner = u;
-  }
-  const float output_of_max = std::fabs(map.output[winner]);
-  const double step_scale = 1.0 - static_cast<double>(output_of_max);
-  const int mc = winner % map_columns;
-  const int mr = (winner - mc) / map_columns;
+  const winner_step w = WinnerStep(map.output);
   for (int u = 0; u < map_units; ++u) {
-    const int column = u % map_columns;
-    const int row = u / map_columns;
-    const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - column), 2.0) +
-                                                        std::pow(static_cast<double>(mr - row), 2.0)));
-    const float D = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+    const float D = NeighbourhoodD(w, u);
     for (int i = nr_features - 1; i >= 0; --i) {
-      map.weights[u][i] = static_cast<float>(static_cast<double>(map.input[i]) * lrate * step_scale * D +
+      map.weights[u][i] = static_cast<float>(static_cast<double>(map.input[i]) * lrate * w.step_scale * D +
                                              map.weights[u][i]);
     }
   }
@@ -99,30 +120,16 @@ struct input_major_map {
 // to the first, rounding after each addition, but all 100 sums advance together; sqrt and
 // exp are worked out per unit every cycle as Learn is written.
 void InputMajorCycle(input_major_map& map) {
-  const int p = random(nr_patterns);
-  for (int i = 0; i < nr_features; ++i) map.input[i] = InputPatterns[p][i];
+  PresentPattern(map.input);
   for (int u = 0; u < map_units; ++u) map.output[u] = 0.0f;
   for (int i = nr_features - 1; i >= 0; --i) {
     const float x = map.input[i];
     for (int u = 0; u < map_units; ++u) map.output[u] = map.output[u] + x * map.weights[i][u];
   }
-  int winner = 0;
-  for (int u = 1; u < map_units; ++u) {
-    if (map.output[u] > map.output[winner]) winner = u;
-  }
-  const float output_of_max = std::fabs(map.output[winner]);
-  const double step_scale = 1.0 - static_cast<double>(output_of_max);
-  const int mc = winner % map_columns;
-  const int mr = (winner - mc) / map_columns;
-  for (int u = 0; u < map_units; ++u) {
-    const int column = u % map_columns;
-    const int row = u / map_columns;
-    const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - column), 2.0) +
-                                                        std::pow(static_cast<double>(mr - row), 2.0)));
-    map.D[u] = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
-  }
+  const winner_step w = WinnerStep(map.output);
+  for (int u = 0; u < map_units; ++u) map.D[u] = NeighbourhoodD(w, u);
   for (int i = 0; i < nr_features; ++i) {
-    const double step = static_cast<double>(map.input[i]) * lrate * step_scale;
+    const double step = static_cast<double>(map.input[i]) * lrate * w.step_scale;
     for (int u = 0; u < map_units; ++u) {
       map.weights[i][u] = static_cast<float>(step * map.D[u] + map.weights[i][u]);
     }
