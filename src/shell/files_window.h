@@ -44,6 +44,16 @@ int FFirstEmptySlotFileName();
 int FindFirstEmptySlot(const char* filename);           // first free value slot of that file
 int FindFirstEmptySlotWriteFile(const char* filename);  // first free feature slot of that file
 
+// Tells that the file in slot f is open already, and in which direction ("Warning").
+void FileOpenMessage(TWindow* window, int f);
+// Opens a file for writing (write 1: after asking whether to overwrite anything of that name)
+// or appending (write 0). Only regular files are opened; every failure is told in an "Error" box
+// owned by window, and null is returned.
+std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
+// The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
+// EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
+void store_parameters_for_file_output();
+
 // The whole text of the Files window's file-name field, or "" when no Files window is open.
 std::string FileNameField();
 
@@ -67,9 +77,12 @@ bool ReadPatternFromFile(const char* filename, set* s);
 void ReadFiles();
 void WriteFiles();
 
-// Flushes and closes every open file, telling of write errors on the standard error. Run when the
-// program ends, by any path it can survive.
+// Flushes and closes every open file, telling of lost records on the standard error. Run when
+// the program ends, by any path it can survive.
 void CloseAllFiles();
+// Hands everything written so far to the system. Safe to call from another thread (the end of
+// the program on a signal): the table is changed only under a lock.
+void FlushAllFiles();
 
 // The Files window.
 class FilesWindow : public TWindow {
@@ -99,6 +112,10 @@ class FilesWindow : public TWindow {
   void WMDestroy(TMessage& msg) override;
 
  private:
+  void OpenForWritingOrAppending(int16_t write);
+  // Lets go of the globals that name this window and its controls.
+  void Forget();
+
   TEdit* edit_files_;             // owned by this window
   TComboBox* combo_parameters_;   // owned by this window
 };
