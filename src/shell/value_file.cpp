@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,13 +33,58 @@ void SkipBlanks(std::FILE* stream) {
 
 }  // namespace
 
-char* FormatValue(char* out, float value) {
+namespace {
+
+// Any float through to_chars of its double, which rounds exactly as printf does.
+char* FormatValueSlowly(char* out, float value) {
   char digits[max_value_text];
-  // Fixed notation with a precision rounds as printf does; the float widens to double exactly.
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits,
                                                static_cast<double>(value),
                                                std::chars_format::fixed, value_decimals);
   const int length = static_cast<int>(r.ptr - digits);
+  for (int i = length; i < value_width; ++i) *out++ = ' ';
+  std::memcpy(out, digits, static_cast<std::size_t>(length));
+  out += length;
+  *out++ = ' ';
+  return out;
+}
+
+}  // namespace
+
+char* FormatValue(char* out, float value) {
+  // A float is m x 2^e with m below 2^24. Below 2^32 its value times 10^5 is formed exactly in 64
+  // bits and rounded to a whole number as printf rounds (to nearest, a tie to even); the digits
+  // of that number are the text. Larger values, infinities and NaN take the general way.
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 31) != 0;
+  const uint32_t biased = (bits >> 23) & 0xFFu;
+  if (biased >= 127 + 32) return FormatValueSlowly(out, value);
+  const uint64_t m = biased == 0 ? (bits & 0x7FFFFFu) : ((bits & 0x7FFFFFu) | 0x800000u);
+  const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+  const uint64_t n = m * 100000u;  // below 2^41
+  uint64_t q = 0;
+  if (e >= 0) {
+    q = n << e;  // e < 9 here
+  } else if (-e < 64) {
+    const int shift = -e;
+    q = n >> shift;
+    const uint64_t rest = n & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1u) != 0)) ++q;
+  }  // else n is below half of 2^-e: the value rounds to 0
+  char digits[max_value_text];
+  char* d = digits;
+  if (negative) *d++ = '-';
+  d = std::to_chars(d, digits + sizeof digits, q / 100000u).ptr;
+  *d++ = '.';
+  uint32_t decimals = static_cast<uint32_t>(q % 100000u);
+  for (int i = value_decimals - 1; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + decimals % 10u);
+    decimals /= 10u;
+  }
+  d += value_decimals;
+  const int length = static_cast<int>(d - digits);
   for (int i = length; i < value_width; ++i) *out++ = ' ';
   std::memcpy(out, digits, static_cast<std::size_t>(length));
   out += length;

@@ -42,6 +42,16 @@ TEST(ValueFormatTest, MatchesPrintfOnEdgeCasesAndRandomFloats) {
   std::mt19937 gen(12345);
   std::uniform_int_distribution<uint32_t> bits;
   std::uniform_real_distribution<float> small(-100.0f, 100.0f);
+  // Halves of the last decimal are ties only when exact: k / 2^n lands on them often.
+  for (int k = 0; k < 4000; ++k) {
+    values.push_back(static_cast<float>(k) / 65536.0f);
+    values.push_back(-static_cast<float>(k) / 1048576.0f);
+    values.push_back(static_cast<float>(k) * 0.000005f);
+  }
+  // Around the switch to the general way at 2^32.
+  for (float v = 4294967296.0f; v > 4294967296.0f * 0.999f; v = std::nextafter(v, 0.0f))
+    values.push_back(v);
+  values.push_back(std::nextafter(4294967296.0f, FLT_MAX));
   for (int i = 0; i < 3000; ++i) {
     const uint32_t b = bits(gen);
     float f;
