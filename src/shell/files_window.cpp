@@ -66,6 +66,8 @@ struct file_path {
 
 enum class open_mode { reading, writing, appending };
 
+constexpr const char* not_a_file = "Not a file: a directory, device or pipe cannot be used!";
+
 // Opens a regular file only: a directory, device or pipe is refused without waiting for it
 // (the open does not block, and what was opened is checked before it is used). Null when the
 // file cannot be opened or is no regular file; errno tells which (EISDIR / ENODEV for the kind).
@@ -103,11 +105,14 @@ std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   return stream;
 }
 
-// Whether something of that name exists, readable or not.
-bool Exists(const char* name) {
+// What is on disk under a name: nothing, a regular file (or a link, even one leading nowhere),
+// or something that is no file.
+enum class on_disk { nothing, file, other };
+on_disk WhatIs(const char* name) {
   const file_path path(name);
   struct stat st;
-  return ::lstat(path.text, &st) == 0;
+  if (::stat(path.text, &st) == 0) return S_ISREG(st.st_mode) ? on_disk::file : on_disk::other;
+  return ::lstat(path.text, &st) == 0 ? on_disk::file : on_disk::nothing;
 }
 
 // Puts an opened stream into the free slot f.
@@ -218,8 +223,13 @@ std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
     TellError(window, "No filename specified!");
     return nullptr;
   }
-  // The question is asked for anything of that name, readable or not.
-  if (write == 1 && Exists(filename)) {
+  const on_disk there = WhatIs(filename);
+  if (there == on_disk::other) {
+    TellError(window, not_a_file);
+    return nullptr;
+  }
+  // The question is asked for any file of that name, readable or not.
+  if (write == 1 && there == on_disk::file) {
     const int answer = MessageBox(window != nullptr ? window->HWindow : 0,
                                   "    File exists already. \nDo you want to overwrite it?",
                                   "Warning", mb_yes_no | mb_icon_question);
@@ -228,8 +238,7 @@ std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
   std::FILE* stream =
       OpenRegularFile(filename, write == 1 ? open_mode::writing : open_mode::appending);
   if (stream == nullptr) {
-    TellError(window, errno == ENODEV ? "Not a file: a directory, device or pipe cannot be used!"
-                                      : "Path of file is wrong!");
+    TellError(window, errno == ENODEV ? not_a_file : "Path of file is wrong!");
   }
   return stream;
 }
@@ -382,7 +391,7 @@ void store_parameters_for_file_output() {
     if (up_names[i] != nullptr && chosen == up_names[i]) variable = up[i];
   if (variable == nullptr) return;
   TWindow* window = FilesWind;
-  if (FindFile(name.c_str()) >= max_files || name.size() > static_cast<std::size_t>(max_file_name)) {
+  if (FindFile(name.c_str()) >= max_files) {
     TellError(window, "File is not open!");
     return;
   }
@@ -439,7 +448,7 @@ void FilesWindow::OpenFileForReading(TMessage&) {
   if (!MayOpen(this, name)) return;
   std::FILE* stream = OpenRegularFile(name.c_str(), open_mode::reading);
   if (stream == nullptr) {
-    TellError(this, errno == ENODEV ? "Not a file: a directory, device or pipe cannot be used!"
+    TellError(this, errno == ENODEV                       ? not_a_file
                     : errno == ENOENT || errno == ENOTDIR ? "File does not exist yet!"
                                                           : "File cannot be read!");
     return;

@@ -35,18 +35,23 @@ void SkipBlanks(std::FILE* stream) {
 
 namespace {
 
+// The number's text right-aligned in the field, then its space.
+char* PutField(char* out, const char* digits, const char* end) {
+  const int length = static_cast<int>(end - digits);
+  for (int i = length; i < value_width; ++i) *out++ = ' ';
+  std::memcpy(out, digits, static_cast<std::size_t>(length));
+  out += length;
+  *out++ = ' ';
+  return out;
+}
+
 // Any float through to_chars of its double, which rounds exactly as printf does.
 char* FormatValueSlowly(char* out, float value) {
   char digits[max_value_text];
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits,
                                                static_cast<double>(value),
                                                std::chars_format::fixed, value_decimals);
-  const int length = static_cast<int>(r.ptr - digits);
-  for (int i = length; i < value_width; ++i) *out++ = ' ';
-  std::memcpy(out, digits, static_cast<std::size_t>(length));
-  out += length;
-  *out++ = ' ';
-  return out;
+  return PutField(out, digits, r.ptr);
 }
 
 }  // namespace
@@ -83,13 +88,7 @@ char* FormatValue(char* out, float value) {
     d[i] = static_cast<char>('0' + decimals % 10u);
     decimals /= 10u;
   }
-  d += value_decimals;
-  const int length = static_cast<int>(d - digits);
-  for (int i = length; i < value_width; ++i) *out++ = ' ';
-  std::memcpy(out, digits, static_cast<std::size_t>(length));
-  out += length;
-  *out++ = ' ';
-  return out;
+  return PutField(out, digits, d + value_decimals);
 }
 
 void record_line::Add(float value) {

@@ -305,13 +305,8 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   for (const std::string& name : {Path("dir"), Path("fifo"), std::string("/dev/null")}) {
     Press(FilesWindow::id_open_reading, name);
     Press(FilesWindow::id_open_appending, name);
-    Driver().AnswerNextBox(id_yes);
-    Press(FilesWindow::id_open_writing, name);
-    const texts shown = Boxes();
-    ASSERT_EQ(shown.size(), 4u) << name;
-    EXPECT_EQ(shown[0], not_a_file);
-    EXPECT_EQ(shown[1], not_a_file);
-    EXPECT_EQ(shown[3], not_a_file);
+    Press(FilesWindow::id_open_writing, name);  // refused before any question
+    EXPECT_EQ(Boxes(), texts(3, not_a_file)) << name;
   }
   EXPECT_EQ(FFirstEmptySlotFileName(), 0);
 }
@@ -325,6 +320,27 @@ TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
   EXPECT_EQ(std::string(file_name_array[0]), Path("d\xE9j\xE0.txt"));
   Press(FilesWindow::id_open_writing, Path("\xFC" "ber.txt"));
   EXPECT_TRUE(fs::exists(Path("\xC3\xBC" "ber.txt")));
+}
+
+TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndTwoNamesGiveTwoStreams) {
+  OpenFiles();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  Press(FilesWindow::id_open_appending, "same.txt");
+  Press(FilesWindow::id_open_appending, "./same.txt");
+  fs::current_path(before);
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_NE(file_array[0], nullptr);
+  ASSERT_NE(file_array[1], nullptr);
+  EXPECT_NE(file_array[0], file_array[1]);
+  float one = 1.0f;
+  float two = 2.0f;
+  ASSERT_TRUE(BindValueToFile("same.txt", &one));
+  ASSERT_TRUE(BindValueToFile("./same.txt", &two));
+  WriteFiles();
+  CloseAllFiles();
+  // Each stream appends its own record.
+  EXPECT_EQ(Contents(Path("same.txt")), "1.00000 \n2.00000 \n");
 }
 
 // Recording.
