@@ -22,7 +22,7 @@ extern "C" void NoteSignal(int signal_number) { RequestShutdown(signal_number); 
 
 // How long a run has to take up a noted signal before the watcher ends the program itself.
 constexpr auto grace = std::chrono::seconds(1);
-constexpr auto poll_interval = std::chrono::milliseconds(50);
+constexpr auto poll_interval = std::chrono::milliseconds(100);
 
 void Watch() {
   while (noted_signal.load() == 0) std::this_thread::sleep_for(poll_interval);
