@@ -1,5 +1,6 @@
 #include "shell/shutdown.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,16 +21,14 @@ std::atomic<bool> end_taken{false};
 
 extern "C" void NoteSignal(int signal_number) { RequestShutdown(signal_number); }
 
-// How long a run has to take up a noted signal before the watcher ends the program itself.
-constexpr auto grace = std::chrono::seconds(1);
 constexpr auto poll_interval = std::chrono::milliseconds(100);
 
-void Watch() {
+void Watch(std::chrono::milliseconds grace) {
   while (noted_signal.load() == 0) std::this_thread::sleep_for(poll_interval);
   const auto deadline = std::chrono::steady_clock::now() + grace;
   while (std::chrono::steady_clock::now() < deadline) {
     if (end_taken.load()) return;
-    std::this_thread::sleep_for(poll_interval);
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(poll_interval, grace));
   }
   if (end_taken.exchange(true)) return;
   // The program waits for input: the message loop cannot be reached from here, so what has been
@@ -51,7 +50,7 @@ void InstallShutdownHandlers() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void StartShutdownWatcher() { std::thread(&Watch).detach(); }
+void StartShutdownWatcher(std::chrono::milliseconds grace) { std::thread(&Watch, grace).detach(); }
 
 void RequestShutdown(int signal_number) { noted_signal.store(signal_number); }
 

@@ -7,12 +7,14 @@
 // input then), a watching thread hands every written record to the system and ends the program
 // with the signal's default action.
 
+#include <chrono>
+
 namespace vorn {
 
 // Handlers for SIGTERM and SIGINT that note the signal.
 void InstallShutdownHandlers();
-// The thread that ends the program when a noted signal is not taken up by a run in time.
-void StartShutdownWatcher();
+// The thread that ends the program when a noted signal is not taken up by a run within grace.
+void StartShutdownWatcher(std::chrono::milliseconds grace = std::chrono::seconds(1));
 
 // What the handler does: notes the signal (it is safe inside a signal handler).
 void RequestShutdown(int signal_number);
