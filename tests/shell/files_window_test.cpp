@@ -538,17 +538,17 @@ TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
   OpenFiles();
   Press(FilesWindow::id_open_writing, Path("idle.txt"));
   ASSERT_TRUE(BindValueToFile(Path("idle.txt").c_str(), &lrate));
-  WriteFiles();
-  WriteFiles();
-  // No run takes the signal up: the watcher flushes and the signal ends the program.
+  // No run takes the signal up: the watcher flushes and the signal ends the program. The records
+  // are written in the ending program only, and stay in its stream's buffer until the end.
   EXPECT_EXIT(
       {
+        WriteFiles();
+        WriteFiles();
         StartShutdownWatcher(std::chrono::milliseconds(20));
         RequestShutdown(SIGTERM);
         for (;;) ::pause();
       },
       ::testing::KilledBySignal(SIGTERM), "");
-  // Only the ended program can have put them there: this one still holds its copy unwritten.
   EXPECT_EQ(Contents(Path("idle.txt")), "0.05000 \n0.05000 \n");
 }
 
