@@ -178,6 +178,22 @@ void TellWriteError(int f) {
   SetMessage(text);
 }
 
+// One record of file f's bindings: its set's features when a set is bound, its single values
+// otherwise. Returns false when the stream did not take it all.
+bool WriteRecord(int f) {
+  record_line line(file_array[f]);
+  if (set* s = file_set_array[f]) {
+    for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
+      const auto feature = static_cast<int16_t>(write_file_array[k][f] - 1);
+      for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
+    }
+  } else {
+    for (int k = 0; k < max_files && file_parameter_pointers_array[k][f] != nullptr; ++k)
+      line.Add(*file_parameter_pointers_array[k][f]);
+  }
+  return line.End();
+}
+
 // A unit feature number that the model knows.
 bool IsUnitFeature(int16_t feature) { return feature >= 0 && feature <= 4; }
 
@@ -304,10 +320,14 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
 bool WritePatternToFile(const char* filename, set* s) {
   const int f = FindFile(filename);
   if (s == nullptr || f >= max_files || !IsWriting(f)) return false;
-  const std::lock_guard<std::mutex> lock(file_table_mutex);
-  record_line line(file_array[f]);
-  for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), 0));
-  if (!line.End()) TellWriteError(f);
+  bool written;
+  {
+    const std::lock_guard<std::mutex> lock(file_table_mutex);
+    record_line line(file_array[f]);
+    for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), 0));
+    written = line.End();
+  }
+  if (!written) TellWriteError(f);
   return true;
 }
 
@@ -349,21 +369,14 @@ void ReadFiles() {
 }
 
 void WriteFiles() {
-  const std::lock_guard<std::mutex> lock(file_table_mutex);
-  for (int f = 0; f < max_files; ++f) {
-    if (!IsWriting(f)) continue;
-    record_line line(file_array[f]);
-    if (set* s = file_set_array[f]) {
-      for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
-        const auto feature = static_cast<int16_t>(write_file_array[k][f] - 1);
-        for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
-      }
-    } else {
-      for (int k = 0; k < max_files && file_parameter_pointers_array[k][f] != nullptr; ++k)
-        line.Add(*file_parameter_pointers_array[k][f]);
-    }
-    if (!line.End()) TellWriteError(f);
+  // Told after the table is let go: telling may let the display catch up.
+  bool failed[max_files] = {};
+  {
+    const std::lock_guard<std::mutex> lock(file_table_mutex);
+    for (int f = 0; f < max_files; ++f) failed[f] = IsWriting(f) && !WriteRecord(f);
   }
+  for (int f = 0; f < max_files; ++f)
+    if (failed[f]) TellWriteError(f);
 }
 
 void FlushAllFiles() {
