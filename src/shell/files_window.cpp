@@ -70,7 +70,7 @@ constexpr const char* not_a_file = "Not a file: a directory, device or pipe cann
 
 // Opens a regular file only: a directory, device or pipe is refused without waiting for it
 // (the open does not block, and what was opened is checked before it is used). Null when the
-// file cannot be opened or is no regular file; errno tells which (EISDIR / ENODEV for the kind).
+// file cannot be opened or is no regular file; errno then tells why (ENODEV: not a regular file).
 std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   const file_path path(name);
   struct stat st;
