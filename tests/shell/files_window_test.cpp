@@ -376,14 +376,21 @@ TEST_F(FilesTest, WrittenRecordsFollowTheBindings) {
   set* pair = nullptr;
   float p = 0.5f;
   float q = -0.25f;
-  on_test_build = [&] { pair = MakeSet("Pair", 1, 2); };
+  set* empty = nullptr;
+  on_test_build = [&] {
+    pair = MakeSet("Pair", 1, 2);
+    empty = MakeSet("Empty", 0, 0);
+  };
   OpenFiles(test_experiment);
+  ASSERT_NE(empty, nullptr);
   pair->Members[0]->Output = 1000.0f;
   pair->Members[1]->Output = -12.345678f;
   pair->Members[0]->Netinput = 0.5f;
   pair->Members[1]->Netinput = 12.5f;
-  for (const char* name : {"set.txt", "both.txt", "values.txt", "none.txt"})
+  for (const char* name : {"set.txt", "both.txt", "values.txt", "none.txt", "empty.txt"})
     Press(FilesWindow::id_open_writing, Path(name));
+  // A set without units gives records without values: none is written, not a bare line end.
+  ASSERT_TRUE(BindSetFeatureToFile(Path("empty.txt").c_str(), empty, 0));
   ASSERT_TRUE(BindSetFeatureToFile(Path("set.txt").c_str(), pair, 0));
   ASSERT_TRUE(BindSetFeatureToFile(Path("set.txt").c_str(), pair, 1));
   ASSERT_TRUE(BindValueToFile(Path("both.txt").c_str(), &p));
@@ -399,6 +406,7 @@ TEST_F(FilesTest, WrittenRecordsFollowTheBindings) {
   EXPECT_EQ(Contents(Path("both.txt")), "0.50000 12.50000 \n0.50000 12.50000 \n");
   EXPECT_EQ(Contents(Path("values.txt")), "0.50000 -0.25000 \n0.50000 -0.25000 \n");
   EXPECT_EQ(Contents(Path("none.txt")), "");
+  EXPECT_EQ(Contents(Path("empty.txt")), "");
 }
 
 TEST_F(FilesTest, ReadingFeedsTheBoundSetAndKeepsWhatCannotBeRead) {
