@@ -13,6 +13,8 @@
 
 namespace vorn {
 
+// One set's gathering, made and kept by IncomingLinks; its users only read it (and write the
+// weights of the links it names).
 struct incoming_links {
   set* Set = nullptr;           // the set whose members' incoming links these are
   std::vector<link*> Links;     // member 0's links in list order (newest first), then member 1's, ...
