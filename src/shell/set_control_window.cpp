@@ -111,7 +111,9 @@ void SetControlWindow::PrintPatternToFile() {
   set* s = NamedSet();
   const std::string name = FileNameField();
   if (!NamesOpenFile(HWindow, name)) return;
-  if (s != nullptr) WritePatternToFile(name.c_str(), s);
+  if (s == nullptr) return;
+  // The line goes to the system at once, so the file can be looked at while the program runs.
+  if (WritePatternToFile(name.c_str(), s)) FlushAllFiles();
 }
 
 void SetControlWindow::ReadPatternFromFile() {

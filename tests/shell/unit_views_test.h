@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "shell_test.h"
+#include "shell/files_window.h"
 #include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
@@ -25,6 +32,43 @@ class UnitViewsTest : public ShellTest {
     Start();
     output_window_ = OpenSet("OutputSet");
     ASSERT_NE(output_window_, nullptr);
+  }
+
+  void TearDown() override {
+    ShellTest::TearDown();
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
+  }
+
+  // A path in a directory of the test's own, removed when the test ends.
+  std::string TempPath(const std::string& name) {
+    if (dir_.empty()) {
+      char pattern[] = "/tmp/vorn-units-XXXXXX";
+      if (::mkdtemp(pattern) != nullptr) dir_ = pattern;
+    }
+    return (dir_ / name).string();
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // The Files window, opened on first use.
+  TWindow* Files() {
+    if (files_ == nullptr) files_ = Open(VornWindow::id_files, "Files");
+    return files_;
+  }
+  // Types the name into the Files window and presses one of its buttons; the name stays there.
+  void FilesButton(int16_t button, const std::string& name) {
+    ASSERT_NE(Files(), nullptr);
+    ASSERT_TRUE(Driver().Type(Files(), FilesWindow::id_name, name));
+    ASSERT_TRUE(Driver().Press(Files(), button));
   }
 
   // Opens the window of a set of the experiment, or returns null.
@@ -77,6 +121,8 @@ class UnitViewsTest : public ShellTest {
 
  private:
   SetWindow* output_window_ = nullptr;
+  TWindow* files_ = nullptr;
+  std::filesystem::path dir_;
 };
 
 }  // namespace vorn

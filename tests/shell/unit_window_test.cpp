@@ -259,7 +259,7 @@ TEST_F(UnitControlTest, TheFileButtonNeedsTheFilesWindowAndAName) {
   ChooseFeature(0);
   ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
   // The Files window is open but its name field is empty: the same message.
-  filewindow_open = 1;
+  ASSERT_NE(Files(), nullptr);
   ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
   ASSERT_EQ(Driver().Boxes().size(), 2u);
   for (const shown_box& box : Driver().Boxes()) {
@@ -327,6 +327,58 @@ TEST_F(UnitControlTest, WithoutAFeatureThePlotButtonsBindNothing) {
   ASSERT_NE(Open(VornWindow::id_plots, "Plots"), nullptr);
   ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_x));
   EXPECT_EQ(plot_parameter_pointers_array_x[0][0], nullptr);
+  EXPECT_TRUE(Driver().Boxes().empty());
+}
+
+
+TEST_F(UnitControlTest, TheFileButtonBindsTheFeatureToTheNamedFile) {
+  const std::string path = TempPath("unit.txt");
+  FilesButton(FilesWindow::id_open_writing, path);
+  const int f = FindFile(path.c_str());
+  ASSERT_LT(f, max_files);
+  ChooseFeature(2);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
+  Designate("InputSet 1");
+  ChooseFeature(0);
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
+  EXPECT_EQ(file_parameter_pointers_array[0][f], &OutputUnit(37)->Free1);
+  EXPECT_EQ(file_parameter_pointers_array[1][f], &SetMember(FindSet("InputSet"), 1)->Output);
+
+  // No unit, or no feature, binds nothing; nor does a name that is not in the table.
+  Designate("OutputSet 100");
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
+  EXPECT_EQ(file_parameter_pointers_array[2][f], nullptr);
+  ASSERT_TRUE(Driver().Type(Files(), FilesWindow::id_name, TempPath("other.txt")));
+  Designate("OutputSet 3");
+  ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
+  EXPECT_EQ(file_parameter_pointers_array[2][f], nullptr);
+  EXPECT_TRUE(Driver().Boxes().empty());
+
+  // The bound features are written every cycle.
+  ASSERT_TRUE(Driver().Press(Main(), VornWindow::id_run));
+  TWindow* run = Driver().Find("Run");
+  ASSERT_NE(run, nullptr);
+  OutputUnit(37)->Free1 = 0.5f;
+  SetMember(FindSet("InputSet"), 1)->Output = -0.25f;
+  ASSERT_TRUE(Driver().Press(run, RunWindow::id_run_one));
+  FilesButton(FilesWindow::id_close, path);
+  const std::string written = Contents(path);
+  EXPECT_EQ(written.substr(0, 8), "0.50000 ");
+}
+
+TEST_F(UnitControlTest, AFileTakesTenValuesAndNoMore) {
+  const std::string path = TempPath("unit.txt");
+  FilesButton(FilesWindow::id_open_writing, path);
+  const int f = FindFile(path.c_str());
+  ASSERT_LT(f, max_files);
+  for (int16_t i = 0; i < 12; ++i) {
+    Designate("OutputSet " + std::to_string(i));
+    ChooseFeature(4);
+    ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_file));
+  }
+  for (int16_t k = 0; k < max_files; ++k) {
+    EXPECT_EQ(file_parameter_pointers_array[k][f], &OutputUnit(k)->Free3) << k;
+  }
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 
