@@ -64,7 +64,7 @@ W* MakeOwnedWindow(TWindow& owner, std::string_view title) {
   return static_cast<W*>(app->MakeWindow(std::make_unique<W>(&owner, title)));
 }
 
-void OpenUnitControl(SetWindow& owner, const unit& u) {
+void OpenUnitControl(SetWindow& owner, const set&, const unit& u) {
   if (unitcontrolwindow_open != 0) {
     MessageBox(owner.HWindow,
                "You can have only one 'Unit control' window open at any one time. Close the open "
@@ -79,7 +79,7 @@ void OpenUnitControl(SetWindow& owner, const unit& u) {
   unitcontrolwindow_open = 1;
 }
 
-void OpenSetControl(SetWindow& owner, const set& s) {
+void OpenSetControl(SetWindow& owner, const set& s, const unit&) {
   if (setcontrolwindow_open != 0) {
     MessageBox(owner.HWindow,
                "You can have only one 'Set control' window open at any one time. Close the open "
@@ -91,6 +91,25 @@ void OpenSetControl(SetWindow& owner, const set& s) {
   if (made == nullptr) return;
   made->SetNameField()->SetText(s.Name != nullptr ? s.Name : "");
   setcontrolwindow_open = 1;
+}
+
+// A press of either button on a cell: with Shift (and that button alone) a flip, which is no
+// click, so neither u_index nor the double-click time changes; otherwise a press, which opens the
+// control window when it is the second of a double click.
+void PressOnCell(SetWindow& window, const TMessage& msg, uint16_t flip_keys, void (*flip)(unit&),
+                 void (*open)(SetWindow&, const set&, const unit&)) {
+  set* s = DetermineSet(window.HWindow);
+  if (s == nullptr) return;
+  const cell_hit hit = HitOf(s, msg);
+  if (hit.Unit == nullptr) return;
+  if (msg.WParam == flip_keys) {
+    flip(*hit.Unit);
+    ShowUnitsOutputSq(s);
+    return;
+  }
+  const int32_t now = GetMessageTime();
+  if (IsDoubleClick(now)) open(window, *s, *hit.Unit);
+  RecordPress(now);
 }
 
 }  // namespace
@@ -132,34 +151,11 @@ void SetWindow::WMMouseMoveNC(TMessage& msg) {
 }
 
 void SetWindow::WMLButtonDown(TMessage& msg) {
-  set* s = DetermineSet(HWindow);
-  if (s == nullptr) return;
-  const cell_hit hit = HitOf(s, msg);
-  if (hit.Unit == nullptr) return;
-  if (msg.WParam == left_with_shift) {
-    // A flip is no click: neither u_index nor the double-click time changes.
-    FlipToOne(*hit.Unit);
-    ShowUnitsOutputSq(s);
-    return;
-  }
-  const int32_t now = GetMessageTime();
-  if (IsDoubleClick(now)) OpenUnitControl(*this, *hit.Unit);
-  RecordPress(now);
+  PressOnCell(*this, msg, left_with_shift, &FlipToOne, &OpenUnitControl);
 }
 
 void SetWindow::WMRButtonDown(TMessage& msg) {
-  set* s = DetermineSet(HWindow);
-  if (s == nullptr) return;
-  const cell_hit hit = HitOf(s, msg);
-  if (hit.Unit == nullptr) return;
-  if (msg.WParam == right_with_shift) {
-    FlipToMinusOne(*hit.Unit);
-    ShowUnitsOutputSq(s);
-    return;
-  }
-  const int32_t now = GetMessageTime();
-  if (IsDoubleClick(now)) OpenSetControl(*this, *s);
-  RecordPress(now);
+  PressOnCell(*this, msg, right_with_shift, &FlipToMinusOne, &OpenSetControl);
 }
 
 }  // namespace vorn

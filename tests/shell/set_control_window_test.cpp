@@ -43,14 +43,8 @@ TEST_F(SetControlTest, Layout) {
   EXPECT_EQ(Control()->Attr.Style, style_popup_window);
   EXPECT_EQ(Control()->Attr.W, 235);
   EXPECT_EQ(Control()->Attr.H, 155);
-  struct child {
-    control_kind Kind;
-    int16_t Id;
-    const char* Text;
-    int16_t X, Y, W, H;
-  };
   using k = control_kind;
-  const child layout[] = {
+  const child_layout layout[] = {
       {k::static_text, -1, "Set:", 5, 5, 30, 24},
       {k::edit, -1, "OutputSet", 40, 5, 80, 24},
       {k::static_text, -1, "Features:", 5, 25, 70, 24},
@@ -59,26 +53,9 @@ TEST_F(SetControlTest, Layout) {
       {k::button, 212, "Pattern to file", 5, 73, 100, 25},
       {k::button, 213, "Pattern from file", 5, 101, 120, 25},
   };
-  const auto& controls = Control()->Controls();
-  ASSERT_EQ(controls.size(), std::size(layout));
-  for (size_t i = 0; i < std::size(layout); ++i) {
-    SCOPED_TRACE(i);
-    const TControl& c = *controls[i];
-    EXPECT_EQ(c.Kind(), layout[i].Kind);
-    EXPECT_EQ(c.Id(), layout[i].Id);
-    EXPECT_EQ(c.Text(), layout[i].Text);
-    EXPECT_EQ(c.Attr.X, layout[i].X);
-    EXPECT_EQ(c.Attr.Y, layout[i].Y);
-    EXPECT_EQ(c.Attr.W, layout[i].W);
-    EXPECT_EQ(c.Attr.H, layout[i].H);
-    if (c.Kind() == k::button) {
-      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
-    }
-  }
+  ExpectChildren(*Control(), layout);
   EXPECT_FALSE(Control()->SetNameField()->HasBorder());
   EXPECT_EQ(Control()->SetNameField()->TextLimit(), 19);
-  EXPECT_EQ(Control()->FeatureList()->ComboKind(), combo_kind::drop_down_list);
-  EXPECT_EQ(Control()->FeatureList()->GetSelIndex(), -1);
   const std::vector<std::string> features{"Output", "Netinput", "Free1", "Free2", "Free3"};
   EXPECT_EQ(ComboSetFeatureNames->Entries(), features);
   EXPECT_EQ(SetNameEdit, Control()->SetNameField());

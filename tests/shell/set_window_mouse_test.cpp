@@ -364,31 +364,24 @@ TEST_F(SetMouseTest, HoldingTheLeftButtonShowsTheUnitInTheHoverWindow) {
   EXPECT_EQ(hover->Attr.W, 140);
   EXPECT_EQ(hover->Attr.H, 120);
 
-  struct child {
-    const char* Text;
-    int16_t X, Y, W, H;
+  using k = control_kind;
+  const child_layout layout[] = {
+      {k::static_text, -1, "Output:", 5, 5, 100, 30},
+      {k::static_text, -1, "Netinp:", 5, 20, 100, 30},
+      {k::static_text, -1, "Free1:", 5, 35, 100, 30},
+      {k::static_text, -1, "Free2:", 5, 50, 100, 30},
+      {k::static_text, -1, "Free3:", 5, 65, 100, 30},
+      {k::static_text, -1, "Name:", 5, 80, 100, 24},
+      {k::static_text, -1, "Index:", 5, 95, 100, 30},
+      {k::static_text, -1, "    0.1000", 70, 5, 100, 15},
+      {k::static_text, -1, "   -2.5000", 70, 20, 100, 15},
+      {k::static_text, -1, "    1.0000", 70, 35, 100, 15},
+      {k::static_text, -1, "12345.6777", 70, 50, 100, 15},
+      {k::static_text, -1, "   -0.0000", 70, 65, 100, 15},
+      {k::static_text, -1, "", 70, 80, 100, 15},
+      {k::static_text, -1, "12", 70, 95, 100, 15},
   };
-  const child layout[] = {
-      {"Output:", 5, 5, 100, 30},       {"Netinp:", 5, 20, 100, 30},
-      {"Free1:", 5, 35, 100, 30},       {"Free2:", 5, 50, 100, 30},
-      {"Free3:", 5, 65, 100, 30},       {"Name:", 5, 80, 100, 24},
-      {"Index:", 5, 95, 100, 30},       {"    0.1000", 70, 5, 100, 15},
-      {"   -2.5000", 70, 20, 100, 15},  {"    1.0000", 70, 35, 100, 15},
-      {"12345.6777", 70, 50, 100, 15},  {"   -0.0000", 70, 65, 100, 15},
-      {"", 70, 80, 100, 15},            {"12", 70, 95, 100, 15},
-  };
-  ASSERT_EQ(hover->Controls().size(), std::size(layout));
-  for (size_t i = 0; i < std::size(layout); ++i) {
-    SCOPED_TRACE(i);
-    const TControl& control = *hover->Controls()[i];
-    EXPECT_EQ(control.Kind(), control_kind::static_text);
-    EXPECT_EQ(control.Id(), -1);
-    EXPECT_EQ(control.Text(), layout[i].Text);
-    EXPECT_EQ(control.Attr.X, layout[i].X);
-    EXPECT_EQ(control.Attr.Y, layout[i].Y);
-    EXPECT_EQ(control.Attr.W, layout[i].W);
-    EXPECT_EQ(control.Attr.H, layout[i].H);
-  }
+  ExpectChildren(*hover, layout);
   EXPECT_EQ(OutputTStatic, hover->Controls()[7].get());
   EXPECT_EQ(IndexTStatic, hover->Controls()[13].get());
 }

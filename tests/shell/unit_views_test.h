@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,41 @@
 #include "shell/unit_window.h"
 
 namespace vorn {
+
+// One child control as a window's layout gives it.
+struct child_layout {
+  control_kind Kind;
+  int16_t Id;
+  const char* Text;
+  int16_t X, Y, W, H;
+};
+
+// The window's children are exactly these, in creation order; every button is a default one.
+template <size_t N>
+void ExpectChildren(const TWindow& window, const child_layout (&layout)[N]) {
+  const auto& controls = window.Controls();
+  ASSERT_EQ(controls.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    SCOPED_TRACE(i);
+    const TControl& c = *controls[i];
+    EXPECT_EQ(c.Kind(), layout[i].Kind);
+    EXPECT_EQ(c.Id(), layout[i].Id);
+    EXPECT_EQ(c.Text(), layout[i].Text);
+    EXPECT_EQ(c.Attr.X, layout[i].X);
+    EXPECT_EQ(c.Attr.Y, layout[i].Y);
+    EXPECT_EQ(c.Attr.W, layout[i].W);
+    EXPECT_EQ(c.Attr.H, layout[i].H);
+    if (c.Kind() == control_kind::button) {
+      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
+    }
+    if (c.Kind() == control_kind::combo_box) {
+      const auto& combo = static_cast<const TComboBox&>(c);
+      EXPECT_EQ(combo.ComboKind(), combo_kind::drop_down_list);
+      EXPECT_FALSE(combo.IsSorted());
+      EXPECT_EQ(combo.GetSelIndex(), -1);
+    }
+  }
+}
 
 class UnitViewsTest : public ShellTest {
  protected:

@@ -55,14 +55,8 @@ TEST_F(UnitControlTest, Layout) {
   EXPECT_EQ(Control()->Attr.W, 230);
   EXPECT_EQ(Control()->Attr.H, 207);
 
-  struct child {
-    control_kind Kind;
-    int16_t Id;
-    const char* Text;
-    int16_t X, Y, W, H;
-  };
   using k = control_kind;
-  const child layout[] = {
+  const child_layout layout[] = {
       {k::static_text, -1, "Set/index:", 5, 5, 70, 24},
       {k::edit, -1, "OutputSet 37", 80, 5, 145, 24},
       {k::static_text, -1, "Name:  ", 5, 25, 220, 24},
@@ -80,28 +74,7 @@ TEST_F(UnitControlTest, Layout) {
       {k::button, 133, "Links from set", 5, 155, 100, 25},
       {k::combo_box, 131, "", 110, 155, 110, 72},
   };
-  const auto& controls = Control()->Controls();
-  ASSERT_EQ(controls.size(), std::size(layout));
-  for (size_t i = 0; i < std::size(layout); ++i) {
-    SCOPED_TRACE(i);
-    const TControl& c = *controls[i];
-    EXPECT_EQ(c.Kind(), layout[i].Kind);
-    EXPECT_EQ(c.Id(), layout[i].Id);
-    EXPECT_EQ(c.Text(), layout[i].Text);
-    EXPECT_EQ(c.Attr.X, layout[i].X);
-    EXPECT_EQ(c.Attr.Y, layout[i].Y);
-    EXPECT_EQ(c.Attr.W, layout[i].W);
-    EXPECT_EQ(c.Attr.H, layout[i].H);
-    if (c.Kind() == k::button) {
-      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
-    }
-    if (c.Kind() == k::combo_box) {
-      const auto& combo = static_cast<const TComboBox&>(c);
-      EXPECT_EQ(combo.ComboKind(), combo_kind::drop_down_list);
-      EXPECT_FALSE(combo.IsSorted());
-      EXPECT_EQ(combo.GetSelIndex(), -1);
-    }
-  }
+  ExpectChildren(*Control(), layout);
   // The Set/index field has no border; the value field has one.
   EXPECT_FALSE(Control()->NameField()->HasBorder());
   EXPECT_EQ(Control()->NameField()->TextLimit(), 34);
