@@ -4,11 +4,13 @@ set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR "VORN")
 set(CPACK_PACKAGE_CONTACT "VORN developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "VORN builds networks of named sets of units joined by weighted links, runs them cycle by \
-cycle and shows every set as a matrix of red and blue squares. It carries a self-organising map \
-of animals; the libraries, headers and CMake package for workbenches with experiments of one's \
-own are included (find_package(vorn CONFIG), vorn_add_workbench).")
+# The long description, one control-file line per line.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "VORN builds networks of named sets of units joined by weighted links, runs them"
+  "cycle by cycle and shows every set as a matrix of red and blue squares. It"
+  "carries a self-organising map of 14 animals. The libraries, headers and CMake"
+  "package for workbenches with experiments of one's own are included:"
+  "find_package(vorn CONFIG) and vorn_add_workbench.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)  # the program only; static libraries keep their symbols
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
