@@ -19,6 +19,7 @@ struct ratio_line {
 
 const ratio_line ratio_lines[] = {
     {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
+    {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
 };
 
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.

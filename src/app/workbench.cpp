@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/qt_presenter.h"
+#include "shell/files_window.h"
+#include "shell/shutdown.h"
 
 namespace vorn {
 
@@ -43,11 +45,21 @@ int RunWorkbench(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  VORN app(registered->Caption(), registered->Experiment());
-  qt_presenter presenter(app, argc, argv);
-  // Qt takes the user's locale; numbers are read and written with a decimal point whatever it is.
-  std::setlocale(LC_NUMERIC, "C");
-  return app.Run();
+  // SIGTERM and SIGINT end the program as closing its main window does, files closed.
+  InstallShutdownHandlers();
+  StartShutdownWatcher();
+  int status = 0;
+  {
+    VORN app(registered->Caption(), registered->Experiment());
+    qt_presenter presenter(app, argc, argv);
+    // Qt takes the user's locale; numbers are read and written with a decimal point whatever it is.
+    std::setlocale(LC_NUMERIC, "C");
+    status = app.Run();
+  }
+  // The main window's end has closed them already; this covers an end without it.
+  CloseAllFiles();
+  if (const int signal_number = ShutdownSignal()) return 128 + signal_number;
+  return status;
 }
 
 }  // namespace vorn

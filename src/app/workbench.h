@@ -32,9 +32,10 @@ class workbench {
   experiment experiment_;
 };
 
-// Runs the program's one registered workbench on the display until its main window closes, and
-// returns the exit status. Without a display, or without exactly one workbench registered, it
-// says why in one line on stderr and returns 1.
+// Runs the program's one registered workbench on the display until its main window closes, or
+// SIGTERM or SIGINT ends it (status 128 + the signal), and closes the recording files. Returns
+// the exit status. Without a display, or without exactly one workbench registered, it says why
+// in one line on stderr and returns 1.
 int RunWorkbench(int argc, char** argv);
 
 }  // namespace vorn
