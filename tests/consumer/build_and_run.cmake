@@ -62,6 +62,16 @@ endif()
 # The program with a main of its own starts the workbench offscreen, runs cycles and quits.
 run("tiny_check" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${build_dir}/tiny_check)
 
+# The program made by vorn_add_workbench comes up on the display and waits for the user; SIGTERM
+# then ends it as the workbench ends on a signal (128 + 15), not by a crash or an early exit.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+          timeout --preserve-status -s TERM 1 ${build_dir}/tiny
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 143)
+  message(FATAL_ERROR "tiny on the offscreen display: status ${status} instead of 143:\n${out}")
+endif()
+
 # A program made by vorn_add_workbench has VORN's main, as the packaged vorn has: with its
 # experiment registered and no display at all, it says so in one line and exits 1.
 set(workbenches ${build_dir}/tiny)
