@@ -51,6 +51,13 @@ endif()
 run("configuring the project" ${CMAKE_COMMAND} -S ${project_dir} -B ${build_dir} -G Ninja ${how})
 run("building the project" ${CMAKE_COMMAND} --build ${build_dir})
 
+if(prefix)  # the VORN found is the one just installed or unpacked, not one of the machine's
+  load_cache(${build_dir} READ_WITH_PREFIX found_ vorn_DIR)
+  if(NOT found_vorn_DIR STREQUAL "${prefix}/lib/cmake/vorn")
+    message(FATAL_ERROR "found VORN in ${found_vorn_DIR}, not in ${prefix}")
+  endif()
+endif()
+
 if(MODE STREQUAL "subproject")
   foreach(unwanted tests bench examples)
     if(EXISTS ${build_dir}/_deps/vorn-build/${unwanted})
