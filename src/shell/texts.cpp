@@ -58,11 +58,9 @@ unit* DesignatedUnit(std::string_view designation) {
   const std::string_view set_name = WordOf(designation, 1);
   const std::string_view index_word = WordOf(designation, 2);
   if (set_name.empty() || index_word.empty()) return nullptr;
-  if (set_name.size() > static_cast<size_t>(max_set_name)) return nullptr;
-  char name[max_set_name + 1];
-  set_name.copy(name, set_name.size());
-  name[set_name.size()] = '\0';
-  set* s = FindSet(name);
+  // The whole word is looked up: a set whose name is longer than the user may type is still
+  // designated by the text the program writes for its units.
+  set* s = FindSet(std::string(set_name).c_str());
   if (s == nullptr) return nullptr;
   // Read as atoi reads (sign, leading digits, 0 when there are none), but into a long with a
   // range check, so "OutputSet 65537" is no unit rather than unit 1.

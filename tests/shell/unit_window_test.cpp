@@ -355,5 +355,23 @@ TEST_F(UnitControlTest, AFileTakesTenValuesAndNoMore) {
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 
+
+TEST_F(UnitControlTest, AUnitOfASetWithALongNameIsDesignatedByItsOwnDesignation) {
+  // Longer than the user may type into a set name field, but made by the program.
+  set* long_named = MakeSet("ASetNameLongerThanNineteen", 1, 2);
+  ASSERT_NE(long_named, nullptr);
+  SetMember(long_named, 1)->Free3 = 0.125f;
+  SetWindow* window = OpenSet("ASetNameLongerThanNineteen");
+  ASSERT_NE(window, nullptr);
+  Driver().Close(Control());
+  Driver().Mouse(window, msg_left_button_down, key_left_button, 5 + 24 + 12, 17, 60000);
+  Driver().Mouse(window, msg_left_button_down, key_left_button, 5 + 24 + 12, 17, 60100);
+  UnitWindow* control = open_unit_controls.Newest();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->NameField()->Text(), "ASetNameLongerThanNineteen 1");
+  ASSERT_TRUE(Driver().Choose(control, UnitWindow::id_features, 4));
+  EXPECT_EQ(control->ValueField()->Text(), "    0.1250");
+}
+
 }  // namespace
 }  // namespace vorn
