@@ -50,7 +50,8 @@ void BM_HoverDragAcrossGrid(benchmark::State& state) {
   bench_views& v = Views();
   for (auto _ : state) {
     for (int q = 0; q < 100; ++q) {
-      v.driver->Mouse(v.outputs, msg_mouse_move, key_left_button, Middle(q % 10), Middle(q / 10), 0);
+      v.driver->Mouse(v.outputs, msg_mouse_move, key_left_button, Middle(q % 10), Middle(q / 10),
+                      0);
     }
   }
   state.SetItemsProcessed(state.iterations() * 100);

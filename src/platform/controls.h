@@ -2,8 +2,9 @@
 // size, belongs to the window that made it, and reports to that window by its id.
 //
 // Supported: push buttons (default or plain), static texts, single- and multi-line edits with a
-// limit on what the user may type and with or without a border, combo boxes of three kinds with sorted or unsorted lists, list
-// boxes, check boxes. Not supported: owner drawing, focus handling, keyboard navigation, colours.
+// limit on what the user may type, with or without a border, combo boxes of three kinds with
+// sorted or unsorted lists, list boxes, check boxes. Not supported: owner drawing, focus
+// handling, keyboard navigation, colours.
 //
 // Setters called by the program change the control and tell the backend; they never notify the
 // parent. What the user does arrives through TApplication's input operations, which change the

@@ -252,8 +252,8 @@ TEST_F(UnitControlTest, ThePlotButtonsNeedThePlotsWindowAndAName) {
   ASSERT_NE(plots, nullptr);
   ASSERT_TRUE(Driver().Type(plots, PlotsWindow::id_name, ""));
   ASSERT_TRUE(Driver().Press(Control(), UnitWindow::id_plot_y));
-  const std::vector<std::string> expected{"Open 'Plots!' window first", "Open 'Plots!' window first",
-                                          "Open 'Plots!' window first", "No plotname specified!"};
+  const std::string no_plots = "Open 'Plots!' window first";
+  const std::vector<std::string> expected{no_plots, no_plots, no_plots, "No plotname specified!"};
   ASSERT_EQ(Driver().Boxes().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(Driver().Boxes()[i].Text, expected[i]);
