@@ -36,6 +36,8 @@ struct cell_grid {
   int CellAt(int16_t x, int16_t y) const;
   // Whether the position lies inside the grid area (a cell there may still be missing).
   bool Inside(int16_t x, int16_t y) const;
+
+  friend bool operator==(const cell_grid&, const cell_grid&) = default;
 };
 
 // The grid of a set; a null set, a shape without rows or columns, or a side below 2 has no cells
@@ -79,27 +81,40 @@ void DrawGridBackground(dc_handle dc, const set* s);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
 // whose square has not changed. Forget it whenever anything else draws into the window (a
-// repaint, the first picture) so that the next refresh draws every cell.
+// repaint, the first picture) so that the next refresh draws every cell. What it remembers
+// belongs to one grid: a set whose shape or cell size changes is drawn whole again (Fit).
 class cell_memory {
  public:
   // Sized once for a grid; the refresh then allocates nothing.
   void Reset(int cells) {
     shown_.assign(static_cast<std::size_t>(cells > 0 ? cells : 0), cell_square{});
     valid_.assign(shown_.size(), false);
+    grid_ = cell_grid{};  // not known: the first Fit starts afresh
+  }
+  void Reset(const cell_grid& grid) {
+    Reset(grid.Cells);
+    grid_ = grid;
+  }
+  // Before drawing the cells of grid: forgets everything when it was recorded for another grid
+  // (the cells now lie elsewhere), and allocates only then.
+  void Fit(const cell_grid& grid) {
+    if (!(grid == grid_)) Reset(grid);
   }
   void Forget() { std::fill(valid_.begin(), valid_.end(), false); }
   // True when cell q needs drawing, and records square as what it will show.
   bool Changes(int q, cell_square square) {
     if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return true;
-    if (valid_[static_cast<std::size_t>(q)] && shown_[static_cast<std::size_t>(q)] == square) return false;
-    shown_[static_cast<std::size_t>(q)] = square;
-    valid_[static_cast<std::size_t>(q)] = true;
+    const auto at = static_cast<std::size_t>(q);
+    if (valid_[at] && shown_[at] == square) return false;
+    shown_[at] = square;
+    valid_[at] = true;
     return true;
   }
 
  private:
   std::vector<cell_square> shown_;
   std::vector<bool> valid_;
+  cell_grid grid_;  // the grid the squares were drawn in
 };
 
 }  // namespace vorn

@@ -125,7 +125,7 @@ void OpenASetWindow(int i, set* s, SetWindow* window) {
   if (i < 0 || i >= max_sets || s == nullptr || window == nullptr || !window->IsMade()) return;
   SetWinds[i] = window->HWindow;
   s->SetHD = window->HWindow;
-  window->Shown().Reset(GridOf(s).Cells);
+  window->Shown().Reset(GridOf(s));
   // The first picture is the whole one: the repaint made while the window was being made found
   // no set yet.
   const dc_handle dc = GetDC(window->HWindow);
@@ -144,6 +144,7 @@ set* DetermineSet(window_handle window) {
 
 void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   const cell_grid grid = GridOf(s);
+  if (memory != nullptr) memory->Fit(grid);
   for (int q = 0; q < grid.Cells; ++q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
     const cell_square square = OutputSquare(u != nullptr ? u->Output : 0.0f, grid.Side);
