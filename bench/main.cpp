@@ -1,5 +1,7 @@
 // The benchmarks' main: runs every registered benchmark, then prints the ratio of each
-// pair whose relation matters (a model operation against the plain loop it is measured by).
+// pair whose relation matters (a model operation against the plain loop it is measured by),
+// and what the views add to a cycle against the model cycle itself. Times are per item where a
+// benchmark counts items (a run counts its cycles), else per iteration.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,21 @@ const ratio_line ratio_lines[] = {
     {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
 };
 
+// What `with` costs beyond `without`, as a multiple of `baseline`.
+struct cost_line {
+  const char* with;
+  const char* without;
+  const char* baseline;
+  const char* label;
+};
+
+const cost_line cost_lines[] = {
+    {"BM_ViewsRun", "BM_ViewsRunWithout", "BM_ViewsModelCycle",
+     "views per cycle / model cycle, headless"},
+    {"BM_ViewsRunQt", "BM_ViewsRunWithoutQt", "BM_ViewsModelCycle",
+     "views per cycle / model cycle, Qt offscreen"},
+};
+
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
@@ -31,13 +48,20 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       const bool single = run.run_type == Run::RT_Iteration;
       const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
       if (!single && !mean) continue;
-      seconds_per_iteration[run.run_name.str()] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end() && items->second.value > 0) seconds = 1.0 / items->second.value;
+      seconds_per_iteration[run.run_name.str()] = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  std::map<std::string, double> seconds_per_iteration;
+  std::map<std::string, double> seconds_per_iteration;  // or per item
+
+  const double* Find(const char* name) const {
+    const auto found = seconds_per_iteration.find(name);
+    return found == seconds_per_iteration.end() ? nullptr : &found->second;
+  }
 };
 
 }  // namespace
@@ -53,6 +77,15 @@ int main(int argc, char** argv) {
     if (measured == reporter.seconds_per_iteration.end() || baseline == reporter.seconds_per_iteration.end()) continue;
     std::printf("%s: %.2f (%.0f ns / %.0f ns)\n", line.label, measured->second / baseline->second,
                 measured->second * 1e9, baseline->second * 1e9);
+  }
+  for (const cost_line& line : cost_lines) {
+    const double* with = reporter.Find(line.with);
+    const double* without = reporter.Find(line.without);
+    const double* baseline = reporter.Find(line.baseline);
+    if (with == nullptr || without == nullptr || baseline == nullptr) continue;
+    std::printf("%s: %.2f (%.0f ns - %.0f ns = %.0f ns / %.0f ns; %.0f cycles/s with, %.0f without)\n",
+                line.label, (*with - *without) / *baseline, *with * 1e9, *without * 1e9,
+                (*with - *without) * 1e9, *baseline * 1e9, 1.0 / *with, 1.0 / *without);
   }
   benchmark::Shutdown();
   return 0;

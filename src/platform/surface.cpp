@@ -4,12 +4,55 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace vorn {
 
 namespace {
 
 constexpr rgb white{255, 255, 255};
+
+static_assert(sizeof(rgb) == 3, "pixels are packed red, green, blue");
+
+// A run of one colour, written eight bytes at a time. Pixels are three bytes, so an eight-byte
+// piece of a run starts at one of three phases of the colour: the piece of phase p is the eight
+// bytes from p of the colour repeated.
+class colour_run {
+ public:
+  explicit colour_run(rgb colour) : colour_(colour) {
+    for (int at = 0; at < 12; at += 3) {
+      pattern_[at] = colour.Red;
+      pattern_[at + 1] = colour.Green;
+      pattern_[at + 2] = colour.Blue;
+    }
+  }
+
+  void Write(rgb* first, int count) const {
+    if (count < 3) {
+      for (int i = 0; i < count; ++i) first[i] = colour_;
+      return;
+    }
+    auto* out = reinterpret_cast<uint8_t*>(first);
+    const int bytes = count * 3;
+    // Pieces at 0, 8 and 16 bytes start at phases 0, 2 and 1; the last piece ends with the run
+    // and so starts at phase (3 x count - 8) mod 3 = 1.
+    int at = 0;
+    for (; at + 24 <= bytes; at += 24) {
+      std::memcpy(out + at, pattern_, 8);
+      std::memcpy(out + at + 8, pattern_ + 2, 8);
+      std::memcpy(out + at + 16, pattern_ + 1, 8);
+    }
+    if (at + 8 <= bytes) {
+      std::memcpy(out + at, pattern_, 8);
+      if (at + 16 <= bytes) std::memcpy(out + at + 8, pattern_ + 2, 8);
+    }
+    std::memcpy(out + bytes - 8, pattern_ + 1, 8);
+  }
+
+ private:
+  rgb colour_;
+  uint8_t pattern_[12];
+};
 
 }  // namespace
 
@@ -30,11 +73,11 @@ void surface::Fill(int left, int top, int right, int bottom, rgb colour) {
   right = std::min(right, static_cast<int>(width_));
   bottom = std::min(bottom, static_cast<int>(height_));
   if (right <= left || bottom <= top) return;
-  // One contiguous run per row: a set window's hundred squares per cycle stay cheap.
-  for (int y = top; y < bottom; ++y) {
-    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-    std::fill(row + left, row + right, colour);
-  }
+  // One contiguous run per row, eight bytes at a time: a set window redraws about a hundred
+  // cells of some 600 pixels each per cycle.
+  const colour_run run(colour);
+  rgb* row = pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left;
+  for (int y = top; y < bottom; ++y, row += width_) run.Write(row, right - left);
   Touch(left, top, right, bottom);
 }
 

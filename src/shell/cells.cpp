@@ -105,6 +105,47 @@ void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square squa
             Clamp16(v + S - inset));
 }
 
+namespace {
+
+// Fills the pixels left..right by top..bottom (inclusive) with the selected brush: with the null
+// pen, Rectangle fills up to two pixels short of its right and bottom.
+void FillPixels(dc_handle dc, int left, int top, int right, int bottom) {
+  Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right + 2), Clamp16(bottom + 2));
+}
+
+}  // namespace
+
+void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square before,
+                    cell_square after) {
+  const bool had = before.Colour != cell_square::none;
+  const bool has = after.Colour != cell_square::none;
+  if (!had && !has) return;
+  const int h = grid.Left(q), v = grid.Top(q), S = grid.Side;
+  if (!has) {
+    // The old square becomes light grey.
+    SelectObject(dc, hBrush1);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    FillPixels(dc, h + before.Inset + 1, v + before.Inset + 1, h + S - before.Inset - 2,
+               v + S - before.Inset - 2);
+    return;
+  }
+  if (had && before.Inset < after.Inset) {
+    // The old square was larger: the ring between the two becomes light grey. A square of inset i
+    // covers i + 1 to S - i - 2 from the cell's edge.
+    const int outer = before.Inset, inner = after.Inset;
+    SelectObject(dc, hBrush1);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    FillPixels(dc, h + outer + 1, v + outer + 1, h + S - outer - 2, v + inner);
+    FillPixels(dc, h + outer + 1, v + S - inner - 1, h + S - outer - 2, v + S - outer - 2);
+    FillPixels(dc, h + outer + 1, v + inner + 1, h + inner, v + S - inner - 2);
+    FillPixels(dc, h + S - inner - 1, v + inner + 1, h + S - outer - 2, v + S - inner - 2);
+  }
+  // Of the same colour, a square no larger than the old one is already there.
+  if (!had || before.Colour != after.Colour || after.Inset < before.Inset) {
+    DrawCellSquare(dc, grid, q, after);
+  }
+}
+
 void DrawGridBackground(dc_handle dc, const set* s) {
   if (s == nullptr) return;
   SelectObject(dc, hBrush1);

@@ -74,15 +74,22 @@ cell_square WeightSquare(float weight, float largest, float smallest, int16_t si
 void DrawCellOutline(dc_handle dc, const cell_grid& grid, int q);
 void ClearCellInterior(dc_handle dc, const cell_grid& grid, int q);
 void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square square);
+// Turns a cell that shows before (and its outline) into one that shows after, drawing only the
+// pixels that differ: the new square where it covers more or changes colour, light grey where
+// the old square was larger. The pixels are those that DrawCellOutline and DrawCellSquare give.
+void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square before,
+                    cell_square after);
 
 // The background of a set window or link map: hBrush1 with the context's black pen over
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
 void DrawGridBackground(dc_handle dc, const set* s);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
-// whose square has not changed. Forget it whenever anything else draws into the window (a
-// repaint, the first picture) so that the next refresh draws every cell. What it remembers
-// belongs to one grid: a set whose shape or cell size changes is drawn whole again (Fit).
+// whose square has not changed and change only the pixels that differ in the others. It must
+// say exactly what the window shows: forget it whenever anything else draws into the window (a
+// repaint, the first picture, a single cell drawn by other means) so that the next refresh
+// draws every cell whole. What it remembers belongs to one grid: a set whose shape or cell size
+// changes is drawn whole again (Fit).
 class cell_memory {
  public:
   // Sized once for a grid; the refresh then allocates nothing.
@@ -101,6 +108,13 @@ class cell_memory {
     if (!(grid == grid_)) Reset(grid);
   }
   void Forget() { std::fill(valid_.begin(), valid_.end(), false); }
+  // What cell q shows, when that is known.
+  bool Known(int q, cell_square* shown) const {
+    if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return false;
+    if (!valid_[static_cast<std::size_t>(q)]) return false;
+    *shown = shown_[static_cast<std::size_t>(q)];
+    return true;
+  }
   // True when cell q needs drawing, and records square as what it will show.
   bool Changes(int q, cell_square square) {
     if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return true;

@@ -148,9 +148,15 @@ void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   for (int q = 0; q < grid.Cells; ++q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
     const cell_square square = OutputSquare(u != nullptr ? u->Output : 0.0f, grid.Side);
+    cell_square before;
+    const bool known = memory != nullptr && memory->Known(q, &before);
     if (memory != nullptr && !memory->Changes(q, square)) continue;
-    DrawCellOutline(dc, grid, q);
-    DrawCellSquare(dc, grid, q, square);
+    if (known) {
+      DrawCellChange(dc, grid, q, before, square);
+    } else {
+      DrawCellOutline(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
+    }
   }
 }
 

@@ -452,10 +452,16 @@ TEST_F(SetWindowsTest, ShapesWithoutCellsOrWiderThan16BitsDrawSafely) {
 
 // The refresh skips cells whose square has not changed; the pixels must stay exactly those of a
 // refresh that draws every cell. Two sets of one shape get the same outputs every cycle; the
-// second window forgets what it showed before each refresh, the first remembers.
-TEST_F(SetWindowsTest, SkippingUnchangedCellsLeavesThePixelsOfAFullRedraw) {
+// second window forgets what it showed before each refresh, the first remembers. Odd and even
+// cell sizes, down to the smallest.
+int16_t side_of_case = 25;
+
+class SetWindowsSkipTest : public SetWindowsTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(SetWindowsSkipTest, SkippingUnchangedCellsLeavesThePixelsOfAFullRedraw) {
+  side_of_case = GetParam();
   on_test_build = [] {
-    Squaresize = 25;
+    Squaresize = side_of_case;
     made = {MakeSet("Remembers", 10, 10), MakeSet("Forgets", 10, 10)};
   };
   Start(test_experiment);
@@ -492,8 +498,15 @@ TEST_F(SetWindowsTest, SkippingUnchangedCellsLeavesThePixelsOfAFullRedraw) {
     if (remembers->Surface().Pixels() != before) ++changed_pictures;
     before = remembers->Surface().Pixels();
   }
-  EXPECT_GT(changed_pictures, 250);
+  // A cell of side 2 is all outline.
+  if (GetParam() > 2) {
+    EXPECT_GT(changed_pictures, 250);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, SetWindowsSkipTest,
+                         ::testing::Values(int16_t{25}, int16_t{24}, int16_t{6}, int16_t{3},
+                                           int16_t{2}));
 
 }  // namespace
 }  // namespace vorn
