@@ -40,6 +40,10 @@ struct context {
   TWindow* Target = nullptr;  // the window of that handle, valid while the context is open
   gdi_handle Brush = 0;
   gdi_handle Pen = 0;
+  // Copies of the selected objects, which never change while they exist: drawing reads them
+  // here without looking the handles up.
+  gdi_object BrushObject;
+  gdi_object PenObject;
   int16_t X = 0;  // current position, client coordinates
   int16_t Y = 0;
 };
@@ -77,10 +81,24 @@ struct gdi_tables {
   }
 };
 
-// The tables outlive every application: stock objects are made once for the whole program.
-gdi_tables& Tables() {
-  static gdi_tables tables;
-  return tables;
+// The tables outlive every application: stock objects are made once for the whole program, on
+// first use (the pointer is set before any constructor runs, so drawing may start at any time).
+gdi_tables* the_tables = nullptr;
+[[gnu::noinline]] gdi_tables& MakeTables() {
+  the_tables = new gdi_tables;
+  return *the_tables;
+}
+inline gdi_tables& Tables() { return the_tables != nullptr ? *the_tables : MakeTables(); }
+
+// Selects object (found under handle) into a context's slot of its kind.
+void Choose(context& dc, gdi_handle handle, const gdi_object& object) {
+  if (object.IsPen) {
+    dc.Pen = handle;
+    dc.PenObject = object;
+  } else {
+    dc.Brush = handle;
+    dc.BrushObject = object;
+  }
 }
 
 // The next free handle after last, skipping 0 and every handle below floor; 0 when all are taken.
@@ -128,8 +146,12 @@ dc_handle OpenContext(window_handle window) {
       [&tables](dc_handle candidate) { return tables.HasContext(candidate); }, tables.LastContext,
       1);
   if (dc == 0) return 0;
-  tables.Contexts.push_back(context{dc, window, target, StockHandle(stock_white_brush),
-                                    StockHandle(stock_black_pen), 0, 0});
+  context& opened = tables.Contexts.emplace_back();
+  opened.Handle = dc;
+  opened.Window = window;
+  opened.Target = target;
+  Choose(opened, StockHandle(stock_white_brush), tables.Objects[StockHandle(stock_white_brush)]);
+  Choose(opened, StockHandle(stock_black_pen), tables.Objects[StockHandle(stock_black_pen)]);
   return dc;
 }
 
@@ -198,11 +220,12 @@ bool DeleteObject(gdi_handle object) {
   if (!found || found->IsStock) return false;
   // Contexts that still hold the object fall back to the defaults they started with.
   const bool is_pen = found->IsPen;
-  for (context& dc : Tables().Contexts) {
-    if (is_pen && dc.Pen == object) dc.Pen = StockHandle(stock_black_pen);
-    if (!is_pen && dc.Brush == object) dc.Brush = StockHandle(stock_white_brush);
+  gdi_tables& all = Tables();
+  const gdi_handle fallback = StockHandle(is_pen ? stock_black_pen : stock_white_brush);
+  for (context& dc : all.Contexts) {
+    if ((is_pen ? dc.Pen : dc.Brush) == object) Choose(dc, fallback, all.Objects[fallback]);
   }
-  Tables().Objects[object] = gdi_object{};
+  all.Objects[object] = gdi_object{};
   return true;
 }
 
@@ -210,9 +233,8 @@ gdi_handle SelectObject(dc_handle dc, gdi_handle object) {
   context* found = FindContext(dc);
   const gdi_object* selected = FindObject(object);
   if (!found || !selected) return 0;
-  gdi_handle& slot = selected->IsPen ? found->Pen : found->Brush;
-  const gdi_handle replaced = slot;
-  slot = object;
+  const gdi_handle replaced = selected->IsPen ? found->Pen : found->Brush;
+  Choose(*found, object, *selected);
   return replaced;
 }
 
@@ -220,9 +242,8 @@ bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t b
   context* found = FindContext(dc);
   TWindow* window = found ? found->Target : nullptr;
   if (!window) return false;
-  const gdi_object* brush = FindObject(found->Brush);
-  const gdi_object* pen = FindObject(found->Pen);
-  if (!brush || !pen) return false;
+  const gdi_object* brush = &found->BrushObject;
+  const gdi_object* pen = &found->PenObject;
   surface& pixels = window->Surface();
   const int l = left, t = top, r = right, b = bottom;
   if (!brush->IsNull) {
@@ -256,8 +277,7 @@ bool LineTo(dc_handle dc, int16_t x, int16_t y) {
   context* found = FindContext(dc);
   TWindow* window = found ? found->Target : nullptr;
   if (!window) return false;
-  const gdi_object* pen = FindObject(found->Pen);
-  if (!pen) return false;
+  const gdi_object* pen = &found->PenObject;
   if (!pen->IsNull) {
     // Bresenham's line from the current position; the loop stops before the end point, so a
     // polyline drawn with successive LineTo calls sets each joint once.

@@ -14,13 +14,14 @@ constexpr rgb white{255, 255, 255};
 
 static_assert(sizeof(rgb) == 3, "pixels are packed red, green, blue");
 
-// A run of one colour, written eight bytes at a time. Pixels are three bytes, so an eight-byte
-// piece of a run starts at one of three phases of the colour: the piece of phase p is the eight
-// bytes from p of the colour repeated.
+// A run of one colour, written sixteen bytes at a time. Pixels are three bytes, so a piece of a
+// run starts at one of three phases of the colour: the piece of phase p is the bytes from p of
+// the colour repeated. Pieces at 0, 16 and 32 bytes start at phases 0, 1 and 2; the last piece is
+// placed to end with the run, at phase (3 x count - 16) mod 3 = 2 (or, for 8 bytes, 1).
 class colour_run {
  public:
   explicit colour_run(rgb colour) : colour_(colour) {
-    for (int at = 0; at < 12; at += 3) {
+    for (int at = 0; at < 24; at += 3) {
       pattern_[at] = colour.Red;
       pattern_[at + 1] = colour.Green;
       pattern_[at + 2] = colour.Blue;
@@ -28,30 +29,33 @@ class colour_run {
   }
 
   void Write(rgb* first, int count) const {
-    if (count < 3) {
-      for (int i = 0; i < count; ++i) first[i] = colour_;
-      return;
-    }
     auto* out = reinterpret_cast<uint8_t*>(first);
     const int bytes = count * 3;
-    // Pieces at 0, 8 and 16 bytes start at phases 0, 2 and 1; the last piece ends with the run
-    // and so starts at phase (3 x count - 8) mod 3 = 1.
+    if (bytes < 16) {
+      if (bytes < 8) {
+        for (int i = 0; i < count; ++i) first[i] = colour_;
+        return;
+      }
+      std::memcpy(out, pattern_, 8);
+      std::memcpy(out + bytes - 8, pattern_ + 1, 8);
+      return;
+    }
     int at = 0;
-    for (; at + 24 <= bytes; at += 24) {
-      std::memcpy(out + at, pattern_, 8);
-      std::memcpy(out + at + 8, pattern_ + 2, 8);
-      std::memcpy(out + at + 16, pattern_ + 1, 8);
+    for (; at + 48 <= bytes; at += 48) {
+      std::memcpy(out + at, pattern_, 16);
+      std::memcpy(out + at + 16, pattern_ + 1, 16);
+      std::memcpy(out + at + 32, pattern_ + 2, 16);
     }
-    if (at + 8 <= bytes) {
-      std::memcpy(out + at, pattern_, 8);
-      if (at + 16 <= bytes) std::memcpy(out + at + 8, pattern_ + 2, 8);
+    if (at + 16 <= bytes) {
+      std::memcpy(out + at, pattern_, 16);
+      if (at + 32 <= bytes) std::memcpy(out + at + 16, pattern_ + 1, 16);
     }
-    std::memcpy(out + bytes - 8, pattern_ + 1, 8);
+    std::memcpy(out + bytes - 16, pattern_ + 2, 16);
   }
 
  private:
   rgb colour_;
-  uint8_t pattern_[12];
+  uint8_t pattern_[24];
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi.h"
 #include "shell/main_window.h"
@@ -15,11 +16,14 @@ int16_t Clamp16(int32_t value) {
 }
 
 // The inset for S x m (m from 0 to 1): t = (S - S x m) x 1000 / 2, inset = trunc(floor(t)/1000).
+// t lies from 0 to 500 S, so floor(t) is a whole number well within 64 bits and dividing it by
+// 1000 in whole numbers gives exactly what trunc of the floating-point quotient gives.
 cell_square SquareOf(uint8_t colour, int16_t side, double side_times_magnitude) {
   const double t = (side - side_times_magnitude) * 1000.0 / 2.0;
-  const double inset = std::trunc(std::floor(t) / 1000.0);
+  if (!(t >= 0.0)) return cell_square{colour, 0};  // not reached: m is at most 1
+  const int64_t inset = static_cast<int64_t>(t) / 1000;
   if (!(inset < side / 2)) return {};
-  return cell_square{colour, static_cast<int16_t>(std::max(inset, 0.0))};
+  return cell_square{colour, static_cast<int16_t>(inset)};
 }
 
 }  // namespace

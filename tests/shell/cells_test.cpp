@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "model/records.h"
@@ -149,6 +152,40 @@ TEST(CellSquareTest, OutputSquareAtSide25) {
       EXPECT_EQ(square.Inset, c.Inset);
     }
   }
+}
+
+// The inset as the formula reads, in double: t = (S - S x m) x 1000 / 2, trunc(floor(t) / 1000);
+// no square once it reaches S / 2. Outputs near every inset boundary of many cell sizes.
+TEST(CellSquareTest, OutputSquareFollowsTheFormulaInDouble) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> any(-1.1f, 1.1f);
+  int compared = 0;
+  for (int16_t side = 2; side <= 40; ++side) {
+    std::vector<float> outputs;
+    for (int k = 0; k <= 2 * side; ++k) {
+      const float boundary = static_cast<float>(k) / static_cast<float>(2 * side);
+      for (float near : {boundary, std::nextafter(boundary, 0.0f), std::nextafter(boundary, 2.0f)}) {
+        outputs.push_back(near);
+        outputs.push_back(-near);
+      }
+    }
+    for (int k = 0; k < 200; ++k) outputs.push_back(any(random));
+    for (float output : outputs) {
+      const double m = std::min(std::fabs(static_cast<double>(output)), 1.0);
+      const double t = (side - side * m) * 1000 / 2;
+      const double inset = std::trunc(std::floor(t) / 1000);
+      const cell_square square = OutputSquare(output, side);
+      ++compared;
+      if (inset < side / 2) {
+        ASSERT_EQ(square.Colour, output < 0 ? cell_square::blue : cell_square::red)
+            << "S " << side << ", Output " << output;
+        ASSERT_EQ(square.Inset, static_cast<int16_t>(inset)) << "S " << side << ", Output " << output;
+      } else {
+        ASSERT_EQ(square.Colour, cell_square::none) << "S " << side << ", Output " << output;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 TEST(CellSquareTest, SmallCellsNeverDrawOutsideTheirInterior) {
