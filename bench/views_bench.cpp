@@ -27,15 +27,17 @@ constexpr int cycles_per_press = 1000;
 
 enum class shown_by { headless, qt };
 
-// Qt allows one QApplication per process: made on first use and kept.
+// Qt allows one QApplication per process: made on first use and never destroyed, since Qt's own
+// statics may be gone when the program's exit handlers run.
 void EnsureQt() {
-  static std::unique_ptr<QApplication> qt = [] {
+  static QApplication* qt = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "vorn_bench";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
+    return new QApplication(argc, argv);
   }();
+  (void)qt;
 }
 
 // The workbench with the built-in experiment, a Run window set to cycles_per_press cycles and,
