@@ -1,7 +1,7 @@
 // The benchmarks' main: runs every registered benchmark, then prints the ratio of each
 // pair whose relation matters (a model operation against the plain loop it is measured by),
-// and what the views add to a cycle against the model cycle itself. Times are per item where a
-// benchmark counts items (a run counts its cycles), else per iteration.
+// and what the views add to a cycle against the model cycle itself, per item (a run counts its
+// cycles).
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,9 @@ struct ratio_line {
 };
 
 const ratio_line ratio_lines[] = {
-    {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
+    {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/unit-major (timed apart)"},
+    {"BM_ExperimentRun", "BM_InputMajorReference", "ratio Run/reference (timed apart)"},
+    {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
 };
 
 // What `with` costs beyond `without`, as a multiple of `baseline`.
@@ -48,19 +50,26 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       const bool single = run.run_type == Run::RT_Iteration;
       const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
       if (!single && !mean) continue;
-      double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      seconds_per_iteration[run.run_name.str()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end() && items->second.value > 0) seconds = 1.0 / items->second.value;
-      seconds_per_iteration[run.run_name.str()] = seconds;
+      if (items != run.counters.end() && items->second.value > 0) {
+        seconds_per_item[run.run_name.str()] = 1.0 / items->second.value;
+      }
+      for (const auto& [name, counter] : run.counters) {
+        if ((counter.flags & benchmark::Counter::kIsRate) == 0) counters[run.run_name.str()][name] = counter;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  std::map<std::string, double> seconds_per_iteration;  // or per item
+  std::map<std::string, double> seconds_per_iteration;
+  std::map<std::string, double> seconds_per_item;  // of the benchmarks that count items
+  std::map<std::string, benchmark::UserCounters> counters;  // figures a benchmark works out itself
 
-  const double* Find(const char* name) const {
-    const auto found = seconds_per_iteration.find(name);
-    return found == seconds_per_iteration.end() ? nullptr : &found->second;
+  const double* PerItem(const char* name) const {
+    const auto found = seconds_per_item.find(name);
+    return found == seconds_per_item.end() ? nullptr : &found->second;
   }
 };
 
@@ -78,10 +87,16 @@ int main(int argc, char** argv) {
     std::printf("%s: %.2f (%.0f ns / %.0f ns)\n", line.label, measured->second / baseline->second,
                 measured->second * 1e9, baseline->second * 1e9);
   }
+  // A benchmark that times several things interleaved gives its medians and ratios as counters.
+  for (const auto& [name, figures] : reporter.counters) {
+    std::printf("%s:", name.c_str());
+    for (const auto& [figure, counter] : figures) std::printf(" %s %.2f", figure.c_str(), counter.value);
+    std::printf("\n");
+  }
   for (const cost_line& line : cost_lines) {
-    const double* with = reporter.Find(line.with);
-    const double* without = reporter.Find(line.without);
-    const double* baseline = reporter.Find(line.baseline);
+    const double* with = reporter.PerItem(line.with);
+    const double* without = reporter.PerItem(line.without);
+    const double* baseline = reporter.PerItem(line.baseline);
     if (with == nullptr || without == nullptr || baseline == nullptr) continue;
     std::printf("%s: %.2f (%.0f ns - %.0f ns = %.0f ns / %.0f ns; %.0f cycles/s with, %.0f without)\n",
                 line.label, (*with - *without) / *baseline, *with * 1e9, *without * 1e9,

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "model/model.h"
+#include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
 
@@ -107,6 +109,8 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
 }
 
 VornWindow::~VornWindow() {
+  // Closing the main window ends the program: every record written reaches the disk.
+  CloseAllFiles();
   // hBrush1 is the stock light-grey brush: the platform refuses to delete it, and it stays.
   DeleteObject(hBrush1);
   DeleteObject(hBrush2);
@@ -131,13 +135,23 @@ void VornWindow::HandleSetsButton(TMessage&) {
   Open(*this, std::make_unique<SetsWindow>(this, "Sets", h));
 }
 
-// The Files window comes with the file table; until then the button opens nothing and leaves
-// filewindow_open at 0, since no window would be there to clear it.
-void VornWindow::HandleFilesButton(TMessage&) {}
+// One Files window at a time: a second press while it is open does nothing.
+void VornWindow::HandleFilesButton(TMessage&) {
+  if (filewindow_open == 1) return;
+  auto window = std::make_unique<FilesWindow>(this, "Files");
+  window->ParameterCombo()->Attr.H = ComboHeight(up_index);
+  FilesWindow* made = Open(*this, std::move(window));
+  if (made == nullptr) return;
+  FilesWind = made;
+  filewindow_open = 1;
+}
 
-// The Plots window comes with the plot table; until then the button opens nothing and leaves
-// plotwindow_open at 0, since no window would be there to clear it.
-void VornWindow::HandlePlotsButton(TMessage&) {}
+// Each press opens another Plots window; plotwindow_open is 1 while any of them is open.
+void VornWindow::HandlePlotsButton(TMessage&) {
+  auto window = std::make_unique<PlotsWindow>(this, "Plots");
+  window->ParameterCombo()->Attr.H = ComboHeight(up_index);
+  Open(*this, std::move(window));
+}
 
 void VornWindow::HandleCommandsButton(TMessage&) {
   auto window = std::make_unique<CommandsWindow>(this, "Commands");
