@@ -38,6 +38,10 @@ const cost_line cost_lines[] = {
      "views per cycle / model cycle, headless"},
     {"BM_ViewsRunQt", "BM_ViewsRunWithoutQt", "BM_ViewsModelCycle",
      "views per cycle / model cycle, Qt offscreen"},
+    {"BM_ViewsRunSetWindows", "BM_ViewsRunWithout", "BM_ViewsModelCycle",
+     "set windows alone / model cycle"},
+    {"BM_ViewsRunPlot", "BM_ViewsRunWithout", "BM_ViewsModelCycle", "plot alone / model cycle"},
+    {"BM_ViewsRunFile", "BM_ViewsRunWithout", "BM_ViewsModelCycle", "file alone / model cycle"},
 };
 
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.
