@@ -8,9 +8,11 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -24,6 +26,17 @@
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
 #include "shell/testing.h"
+
+// Every allocation of the program is counted, so that a run can tell how many its cycles make.
+std::atomic<long> allocations{0};
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace vorn {
 namespace {
@@ -185,11 +198,20 @@ void RunWith(benchmark::State& state, shown_by backend, int views) {
     state.SkipWithError("a window did not open");
     return;
   }
+  long allocated = 0;
   for (auto _ : state) {
+    const long before = allocations.load(std::memory_order_relaxed);
     bench.Run();
+    allocated += allocations.load(std::memory_order_relaxed) - before;
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * cycles_per_press);
+  // Qt allocates for its own events while it paints, so only the headless figure says what the
+  // cycles themselves allocate.
+  if (backend == shown_by::headless) {
+    state.counters["allocations_per_cycle"] =
+        static_cast<double>(allocated) / static_cast<double>(state.iterations() * cycles_per_press);
+  }
 }
 
 void BM_ViewsRunWithout(benchmark::State& state) { RunWith(state, shown_by::headless, no_views); }
