@@ -56,13 +56,13 @@ enum view_bits : int {
 
 // Qt allows one QApplication per process: made on first use and never destroyed, since Qt's own
 // statics may be gone when the program's exit handlers run.
+int qt_argc = 1;
+char qt_name[] = "vorn_bench";
+char* qt_argv[] = {qt_name, nullptr};
 void EnsureQt() {
   static QApplication* qt = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "vorn_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    return new QApplication(qt_argc, qt_argv);
   }();
   (void)qt;
 }
@@ -77,10 +77,7 @@ class workbench {
     app_ = std::make_unique<VORN>("VORN");
     if (backend == shown_by::qt) {
       EnsureQt();
-      static int argc = 1;
-      static char name[] = "vorn_bench";
-      static char* argv[] = {name, nullptr};
-      presenter_ = std::make_unique<qt_presenter>(*app_, argc, argv);
+      presenter_ = std::make_unique<qt_presenter>(*app_, qt_argc, qt_argv);
     } else {
       driver_ = std::make_unique<headless_driver>(*app_);
     }

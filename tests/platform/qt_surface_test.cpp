@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "qt_test.h"
 #include "platform/qt_presenter.h"
 
 namespace vorn {
@@ -105,10 +106,7 @@ class grid_app : public TApplication {
 class SurfaceOnScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vorn_presenter_tests";
-    static char* argv[] = {name, nullptr};
-    presenter_ = std::make_unique<qt_presenter>(app_, argc, argv);
+    presenter_ = PresenterFor(app_);
     ASSERT_TRUE(app_.Start());
     window_ = static_cast<grid_window*>(app_.MainWindow());
   }
