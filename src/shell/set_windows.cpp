@@ -1,8 +1,8 @@
 // The Sets window and the set windows.
 //
 // A set window draws its whole picture when it opens and on every repaint; after each cycle it
-// redraws only the cells whose square has changed since they were last drawn into it, which
-// leaves the pixels exactly as a full redraw would.
+// redraws only the cells whose square has changed since they were last drawn into it, and in
+// those only the pixels that differ, which leaves the pixels exactly as a full redraw would.
 #include "shell/set_windows.h"
 
 #include <algorithm>
