@@ -23,16 +23,15 @@ constexpr uint16_t left_alone = key_left_button;
 constexpr uint16_t left_with_shift = key_left_button | key_shift;
 constexpr uint16_t right_with_shift = key_right_button | key_shift;
 
-// The cell of a set window under a mouse message: its set, its index and its unit.
+// The cell of a set window under a mouse message: its index and its unit (none outside the grid
+// or past the set's last unit).
 struct cell_hit {
-  set* Set = nullptr;
   int16_t Cell = -1;
   unit* Unit = nullptr;
 };
 
 cell_hit HitOf(set* s, const TMessage& msg) {
   cell_hit hit;
-  hit.Set = s;
   hit.Cell = static_cast<int16_t>(GridOf(s).CellAt(msg.X(), msg.Y()));
   if (hit.Cell >= 0) hit.Unit = SetMember(s, hit.Cell);
   return hit;
