@@ -188,8 +188,6 @@ class client_widget : public QWidget {
   void Retire() { live_ = false; }
   // Copies the part of the surface that changed since the last copy and asks for its repaint.
   void TakeSurface(surface& pixels);
-  // For tests: the surface as the widget holds it.
-  const QImage& Image() const { return image_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -285,6 +283,9 @@ class qt_screen {
   void FrameMoved(window_handle handle, const frame_widget& frame);
   void FrameResized(window_handle handle, const frame_widget& frame);
   int32_t LastInputTime() const { return clock_.Last(); }
+  // Copies every changed surface into its client widget, or the one of this window.
+  void TakeStaleSurfaces();
+  void TakeStaleSurface(window_handle handle);
   TApplication& App() const { return app_; }
 
  private:
@@ -303,14 +304,6 @@ class qt_screen {
   void SyncGeometry(const TWindow& window, window_view& view);
   // Lets Qt paint while a handler runs, at most every flush_interval_ms.
   void MaybeFlush();
-
- public:
-  // Copies every changed surface into its client widget.
-  void TakeStaleSurfaces();
-  // Copies the window's surface into its client widget if it changed.
-  void TakeStaleSurface(window_handle handle);
-
- private:
 
   // Marks a call from the core: Qt may deliver input synchronously while the presenter changes
   // widgets (hiding a window moves the pointer into another), and that input must wait too.

@@ -38,34 +38,42 @@ class colour_run {
     }
   }
 
-  void Write(rgb* first, int count) const {
+  // Every row of a fill has the same count, so the kind of run is chosen once per fill.
+  void WriteRows(rgb* row, int count, int rows, int stride) const {
     if (count < 3) {
-      for (int i = 0; i < count; ++i) first[i] = colour_;
+      for (; rows > 0; --rows, row += stride) {
+        for (int i = 0; i < count; ++i) row[i] = colour_;
+      }
       return;
     }
-    auto* out = reinterpret_cast<uint8_t*>(first);
     const int bytes = count * 3;
     const uint64_t p0 = phase_[0], p1 = phase_[1], p2 = phase_[2];
     if (bytes < 16) {
       // The last word ends with the run: it starts at 3 x count - 8, phase 1.
-      std::memcpy(out, &p0, 8);
-      std::memcpy(out + bytes - 8, &p1, 8);
+      for (; rows > 0; --rows, row += stride) {
+        auto* out = reinterpret_cast<uint8_t*>(row);
+        std::memcpy(out, &p0, 8);
+        std::memcpy(out + bytes - 8, &p1, 8);
+      }
       return;
     }
     // Sixteen bytes at 0, 16 and 32 of every 48: words of phase 0 2, 1 0 and 2 1. The last
     // sixteen end with the run: they start at 3 x count - 16, phase 2.
     const pair w0{p0, p2}, w1{p1, p0}, w2{p2, p1};
-    int at = 0;
-    for (; at + 48 <= bytes; at += 48) {
-      std::memcpy(out + at, &w0, 16);
-      std::memcpy(out + at + 16, &w1, 16);
-      std::memcpy(out + at + 32, &w2, 16);
+    for (; rows > 0; --rows, row += stride) {
+      auto* out = reinterpret_cast<uint8_t*>(row);
+      int at = 0;
+      for (; at + 48 <= bytes; at += 48) {
+        std::memcpy(out + at, &w0, 16);
+        std::memcpy(out + at + 16, &w1, 16);
+        std::memcpy(out + at + 32, &w2, 16);
+      }
+      if (at + 16 <= bytes) {
+        std::memcpy(out + at, &w0, 16);
+        if (at + 32 <= bytes) std::memcpy(out + at + 16, &w1, 16);
+      }
+      std::memcpy(out + bytes - 16, &w2, 16);
     }
-    if (at + 16 <= bytes) {
-      std::memcpy(out + at, &w0, 16);
-      if (at + 32 <= bytes) std::memcpy(out + at + 16, &w1, 16);
-    }
-    std::memcpy(out + bytes - 16, &w2, 16);
   }
 
  private:
@@ -93,11 +101,11 @@ void surface::Fill(int left, int top, int right, int bottom, rgb colour) {
   right = std::min(right, static_cast<int>(width_));
   bottom = std::min(bottom, static_cast<int>(height_));
   if (right <= left || bottom <= top) return;
-  // One contiguous run per row, eight bytes at a time: a set window redraws about a hundred
-  // cells of some 600 pixels each per cycle.
+  // One contiguous run per row, sixteen bytes at a time: a set window redraws some hundred
+  // cells a cycle.
   const colour_run run(colour);
-  rgb* row = pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left;
-  for (int y = top; y < bottom; ++y, row += width_) run.Write(row, right - left);
+  run.WriteRows(pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left, right - left,
+                bottom - top, width_);
   Touch(left, top, right, bottom);
 }
 
