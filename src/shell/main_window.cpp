@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
 
@@ -135,9 +136,12 @@ void VornWindow::HandleSetsButton(TMessage&) {
 // filewindow_open at 0, since no window would be there to clear it.
 void VornWindow::HandleFilesButton(TMessage&) {}
 
-// The Plots window comes with the plot table; until then the button opens nothing and leaves
-// plotwindow_open at 0, since no window would be there to clear it.
-void VornWindow::HandlePlotsButton(TMessage&) {}
+// Each press opens another Plots window; plotwindow_open is 1 while any of them is open.
+void VornWindow::HandlePlotsButton(TMessage&) {
+  auto window = std::make_unique<PlotsWindow>(this, "Plots");
+  window->ParameterCombo()->Attr.H = ComboHeight(up_index);
+  Open(*this, std::move(window));
+}
 
 void VornWindow::HandleCommandsButton(TMessage&) {
   auto window = std::make_unique<CommandsWindow>(this, "Commands");

@@ -172,13 +172,12 @@ TEST_F(ShellStartTest, EachPressOpensAnotherWindowAndTheRegistryNamesTheNewest) 
 TEST_F(ShellStartTest, FilesAndPlotsOpenNothingYet) {
   Start();
   const std::size_t before = App().Windows().size();
-  for (int16_t button : {VornWindow::id_files, VornWindow::id_plots}) {
+  for (int16_t button : {VornWindow::id_files}) {
     EXPECT_TRUE(Driver().Press(Main(), button));
     EXPECT_TRUE(Driver().Press(Main(), button));
   }
   EXPECT_EQ(App().Windows().size(), before);
   EXPECT_EQ(filewindow_open, 0);
-  EXPECT_EQ(plotwindow_open, 0);
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 
