@@ -19,6 +19,9 @@ struct ratio_line {
 
 const ratio_line ratio_lines[] = {
     {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
+    {"BM_LinkMapRefresh/manual_time", "BM_LinkMapModelCycle", "ratio link-map refresh/cycle"},
+    {"BM_LinkMapRefreshForgetting/manual_time", "BM_LinkMapModelCycle",
+     "ratio link-map refresh without memory/cycle"},
 };
 
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.
