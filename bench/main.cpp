@@ -22,6 +22,7 @@ const ratio_line ratio_lines[] = {
     {"BM_LinkMapRefresh/manual_time", "BM_LinkMapModelCycle", "ratio link-map refresh/cycle"},
     {"BM_LinkMapRefreshForgetting/manual_time", "BM_LinkMapModelCycle",
      "ratio link-map refresh without memory/cycle"},
+    {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
 };
 
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.

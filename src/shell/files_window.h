@@ -5,6 +5,11 @@
 // Value files are plain text: one record per line, each number written "%7.5f " (the last one
 // too), then a line end; they are read as a stream of numbers in any layout. A file is addressed
 // by the name it was opened under, or any beginning of it (FindFile).
+//
+// Names are opened as typed: a relative name is taken from the working directory; the same file
+// under two names ("data.txt", "./data.txt") gets two streams. The fields hold Latin-1 and the
+// file system spells names in UTF-8, so a name is converted when it is opened. Only regular
+// files are opened, without ever waiting on a pipe or device. The line end written is "\n".
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +49,16 @@ int FFirstEmptySlotFileName();
 int FindFirstEmptySlot(const char* filename);           // first free value slot of that file
 int FindFirstEmptySlotWriteFile(const char* filename);  // first free feature slot of that file
 
+// Tells that the file in slot f is open already, and in which direction ("Warning").
+void FileOpenMessage(TWindow* window, int f);
+// Opens a file for writing (write 1: after asking whether to overwrite a file of that name,
+// readable or not) or appending (write 0). Only regular files are opened; every failure is told in an "Error" box
+// owned by window, and null is returned.
+std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
+// The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
+// EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
+void store_parameters_for_file_output();
+
 // The whole text of the Files window's file-name field, or "" when no Files window is open.
 std::string FileNameField();
 
@@ -58,18 +73,25 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature);
 // One pattern line of s's Outputs, written at the stream's position ("Pattern to file"). A file
 // open for reading is not written.
 bool WritePatternToFile(const char* filename, set* s);
-// One pattern read into s's Outputs, then the end-of-record step ("Pattern from file"). A file
-// not open for reading is neither read nor moved.
+// One pattern read into s's Outputs, then the end-of-record step ("Pattern from file"). A unit
+// whose number cannot be read takes the number read last in this pattern; units before the
+// first number read keep their Output. A file not open for reading is neither read nor moved.
 bool ReadPatternFromFile(const char* filename, set* s);
 
 // The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
-// every file bound for writing gets one record (after it).
+// a unit whose number cannot be read (the file ended, or the text is no number) keeps its
+// feature. Every file bound for writing gets one record (after the cycle); a record without
+// values is not written, and the first write that fails is told in the Messages list. Neither
+// allocates.
 void ReadFiles();
 void WriteFiles();
 
-// Flushes and closes every open file, telling of write errors on the standard error. Run when the
-// program ends, by any path it can survive.
+// Flushes and closes every open file, telling of lost records on the standard error. Run when
+// the program ends, by any path it can survive.
 void CloseAllFiles();
+// Hands everything written so far to the system. Safe to call from another thread (the end of
+// the program on a signal): the table is changed only under a lock.
+void FlushAllFiles();
 
 // The Files window.
 class FilesWindow : public TWindow {
@@ -99,6 +121,10 @@ class FilesWindow : public TWindow {
   void WMDestroy(TMessage& msg) override;
 
  private:
+  void OpenForWritingOrAppending(int16_t write);
+  // Lets go of the globals that name this window and its controls.
+  void Forget();
+
   TEdit* edit_files_;             // owned by this window
   TComboBox* combo_parameters_;   // owned by this window
 };

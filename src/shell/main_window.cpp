@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/model.h"
+#include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
@@ -108,6 +109,8 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
 }
 
 VornWindow::~VornWindow() {
+  // Closing the main window ends the program: every record written reaches the disk.
+  CloseAllFiles();
   // hBrush1 is the stock light-grey brush: the platform refuses to delete it, and it stays.
   DeleteObject(hBrush1);
   DeleteObject(hBrush2);
@@ -132,9 +135,16 @@ void VornWindow::HandleSetsButton(TMessage&) {
   Open(*this, std::make_unique<SetsWindow>(this, "Sets", h));
 }
 
-// The Files window comes with the file table; until then the button opens nothing and leaves
-// filewindow_open at 0, since no window would be there to clear it.
-void VornWindow::HandleFilesButton(TMessage&) {}
+// One Files window at a time: a second press while it is open does nothing.
+void VornWindow::HandleFilesButton(TMessage&) {
+  if (filewindow_open == 1) return;
+  auto window = std::make_unique<FilesWindow>(this, "Files");
+  window->ParameterCombo()->Attr.H = ComboHeight(up_index);
+  FilesWindow* made = Open(*this, std::move(window));
+  if (made == nullptr) return;
+  FilesWind = made;
+  filewindow_open = 1;
+}
 
 // Each press opens another Plots window; plotwindow_open is 1 while any of them is open.
 void VornWindow::HandlePlotsButton(TMessage&) {

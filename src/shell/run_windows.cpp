@@ -12,6 +12,7 @@
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
 
 namespace vorn {
@@ -162,15 +163,19 @@ void RunWindow::DoRun(TMessage&) {
   // The run stays inside this handler: no other input is served until its last cycle ends.
   const experiment exp = ExperimentOf(*this);
   while (cycle <= Cycles) {
+    // A signal asked the program to end: it stops between two cycles.
+    if (EndProgramIfAsked()) return;
     DoOneCycle(exp, cycle);
     ++cycle;
     AllCycles = NextCount(AllCycles);
   }
+  EndProgramIfAsked();
 }
 
 void RunWindow::DoRunOne(TMessage&) {
   DoOneCycle(ExperimentOf(*this), 1);
   AllCycles = NextCount(AllCycles);
+  EndProgramIfAsked();
 }
 
 // Messages window.

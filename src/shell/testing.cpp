@@ -11,6 +11,7 @@
 #include "shell/run_windows.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
 
 namespace vorn {
@@ -70,6 +71,7 @@ void ResetShell() {
   ResetUnitViews();
   ResetLinkMaps();
   ResetFileTable();
+  ResetShutdown();
   ResetPlotTable();
 }
 

@@ -169,15 +169,14 @@ TEST_F(ShellStartTest, EachPressOpensAnotherWindowAndTheRegistryNamesTheNewest) 
   }
 }
 
-TEST_F(ShellStartTest, FilesAndPlotsOpenNothingYet) {
+TEST_F(ShellStartTest, FilesOpensOneWindowAtATime) {
   Start();
   const std::size_t before = App().Windows().size();
-  for (int16_t button : {VornWindow::id_files}) {
-    EXPECT_TRUE(Driver().Press(Main(), button));
-    EXPECT_TRUE(Driver().Press(Main(), button));
-  }
-  EXPECT_EQ(App().Windows().size(), before);
-  EXPECT_EQ(filewindow_open, 0);
+  EXPECT_TRUE(Driver().Press(Main(), VornWindow::id_files));
+  EXPECT_TRUE(Driver().Press(Main(), VornWindow::id_files));
+  EXPECT_EQ(App().Windows().size(), before + 1);
+  EXPECT_EQ(Driver().FindAll("Files").size(), 1u);
+  EXPECT_EQ(filewindow_open, 1);
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 

@@ -1,0 +1,73 @@
+#include "shell/shutdown.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/platform.h"
+#include "shell/files_window.h"
+
+namespace vorn {
+
+namespace {
+
+// Lock-free, so the handler may store into it.
+std::atomic<int> noted_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Set by whoever ends the program, the run or the watcher, so only one of them does.
+std::atomic<bool> end_taken{false};
+
+extern "C" void NoteSignal(int signal_number) { RequestShutdown(signal_number); }
+
+constexpr auto poll_interval = std::chrono::milliseconds(100);
+
+void Watch(std::chrono::milliseconds grace) {
+  while (noted_signal.load() == 0) std::this_thread::sleep_for(poll_interval);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (end_taken.load()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(poll_interval, grace));
+  }
+  if (end_taken.exchange(true)) return;
+  // The program waits for input: the message loop cannot be reached from here, so what has been
+  // written goes to the system before the signal ends the program as it would have without us.
+  FlushAllFiles();
+  const int signal_number = noted_signal.load();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+void InstallShutdownHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = &NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void StartShutdownWatcher(std::chrono::milliseconds grace) { std::thread(&Watch, grace).detach(); }
+
+void RequestShutdown(int signal_number) { noted_signal.store(signal_number); }
+
+int ShutdownSignal() { return noted_signal.load(); }
+
+bool EndProgramIfAsked() {
+  if (noted_signal.load() == 0) return false;
+  if (end_taken.exchange(true)) return true;
+  TApplication* app = TApplication::Current();
+  if (app != nullptr && app->MainWindow() != nullptr && app->MainWindow()->IsMade())
+    DestroyWindow(app->MainWindow()->HWindow);
+  return true;
+}
+
+void ResetShutdown() {
+  noted_signal.store(0);
+  end_taken.store(false);
+}
+
+}  // namespace vorn
