@@ -1,6 +1,9 @@
 // The Link control and the link hover window: layout, reading and changing a link's features,
 // binding them to a file or a plot axis, and the global pointers to their controls.
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -178,6 +181,48 @@ TEST_F(LinkControlTest, FileNeedsTheFilesWindowAndAName) {
   ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
   ASSERT_EQ(Driver().Boxes().size(), 2u);
   EXPECT_EQ(Driver().Boxes()[1].Text, "No filename specified!");
+}
+
+TEST_F(LinkControlTest, FileBindsTheSelectedFeatureToTheNamedFilesFirstFreeSlot) {
+  char pattern[] = "/tmp/vorn_link_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  TWindow* files = Open(VornWindow::id_files, "Files");
+  ASSERT_NE(files, nullptr);
+  const std::string name = (dir / "weights").string();
+  ASSERT_TRUE(Driver().Type(files, FilesWindow::id_name, name));
+  ASSERT_TRUE(Driver().Press(files, FilesWindow::id_open_writing));
+  const int f = FindFile(name.c_str());
+  ASSERT_LT(f, max_files);
+
+  link* l = network.Link(1);
+  ChooseFeature("Free2");
+  ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
+  EXPECT_EQ(file_parameter_pointers_array[0][f], &l->Free2);
+  // No link designated, or no feature: nothing is bound.
+  TypeInto(control->To(), "Target 2");
+  ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
+  EXPECT_EQ(file_parameter_pointers_array[1][f], nullptr);
+  // A name the table does not hold binds nothing anywhere.
+  TypeInto(control->To(), "Target 1");
+  ASSERT_TRUE(Driver().Type(files, FilesWindow::id_name, (dir / "other").string()));
+  ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
+  for (int k = 0; k < max_files; ++k) {
+    for (int g = 0; g < max_files; ++g) {
+      if (k != 0 || g != f) {
+        EXPECT_EQ(file_parameter_pointers_array[k][g], nullptr);
+      }
+    }
+  }
+  // Full value slots bind nothing more.
+  ASSERT_TRUE(Driver().Type(files, FilesWindow::id_name, name));
+  for (int k = 1; k < max_files; ++k) Driver().Press(control, LinkWindow::id_file);
+  ChooseFeature("Weight");
+  ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
+  for (int k = 0; k < max_files; ++k) EXPECT_EQ(file_parameter_pointers_array[k][f], &l->Free2);
+  EXPECT_TRUE(Driver().Boxes().empty());
+  CloseAllFiles();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LinkControlTest, XYZNeedThePlotsWindowAndANameAndBindToThePlotBeingPrepared) {
