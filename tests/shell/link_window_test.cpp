@@ -46,41 +46,21 @@ TEST_F(LinkControlTest, TheLinkControlHoldsItsControlsInTheirPlaces) {
   EXPECT_EQ(control->Attr.W, 220);
   EXPECT_EQ(control->Attr.H, 145);
   EXPECT_EQ(control->Attr.Style, style_popup_window);
-  const struct {
-    control_kind Kind;
-    int16_t Id;
-    const char* Text;
-    int16_t X, Y, W, H;
-  } expected[] = {
-      {control_kind::static_text, -1, "From:", 5, 5, 60, 24},
-      {control_kind::edit, -1, "Source 0", 70, 5, 145, 24},
-      {control_kind::static_text, -1, "To:", 5, 25, 60, 24},
-      {control_kind::edit, -1, "Target 1", 70, 25, 145, 24},
-      {control_kind::static_text, -1, "Features:", 5, 45, 70, 24},
-      {control_kind::static_text, -1, "Value:", 110, 45, 70, 24},
-      {control_kind::combo_box, 206, "", 5, 65, 90, 90},
-      {control_kind::edit, -1, "0", 110, 65, 90, 24},
-      {control_kind::button, 134, "File", 90, 93, 50, 25},
-      {control_kind::button, 135, "X", 145, 93, 20, 25},
-      {control_kind::button, 136, "Y", 167, 93, 20, 25},
-      {control_kind::button, 137, "Z", 189, 93, 20, 25},
-      {control_kind::button, 144, "Update", 5, 93, 80, 25},
-  };
-  ASSERT_EQ(control->Controls().size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const TControl& c = *control->Controls()[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(c.Kind(), expected[i].Kind);
-    EXPECT_EQ(c.Id(), expected[i].Id);
-    EXPECT_EQ(c.Text(), expected[i].Text);
-    EXPECT_EQ(c.Attr.X, expected[i].X);
-    EXPECT_EQ(c.Attr.Y, expected[i].Y);
-    EXPECT_EQ(c.Attr.W, expected[i].W);
-    EXPECT_EQ(c.Attr.H, expected[i].H);
-    if (c.Kind() == control_kind::button) {
-      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
-    }
-  }
+  ExpectChildren(control, {
+                            {control_kind::static_text, -1, "From:", 5, 5, 60, 24},
+                            {control_kind::edit, -1, "Source 0", 70, 5, 145, 24},
+                            {control_kind::static_text, -1, "To:", 5, 25, 60, 24},
+                            {control_kind::edit, -1, "Target 1", 70, 25, 145, 24},
+                            {control_kind::static_text, -1, "Features:", 5, 45, 70, 24},
+                            {control_kind::static_text, -1, "Value:", 110, 45, 70, 24},
+                            {control_kind::combo_box, 206, "", 5, 65, 90, 90},
+                            {control_kind::edit, -1, "0", 110, 65, 90, 24},
+                            {control_kind::button, 134, "File", 90, 93, 50, 25},
+                            {control_kind::button, 135, "X", 145, 93, 20, 25},
+                            {control_kind::button, 136, "Y", 167, 93, 20, 25},
+                            {control_kind::button, 137, "Z", 189, 93, 20, 25},
+                            {control_kind::button, 144, "Update", 5, 93, 80, 25},
+                        });
   EXPECT_EQ(control->From()->TextLimit(), 34);
   EXPECT_EQ(control->To()->TextLimit(), 34);
   EXPECT_EQ(control->Value()->TextLimit(), 14);
@@ -249,18 +229,18 @@ TEST_F(LinkControlTest, XYZNeedThePlotsWindowAndANameAndBindToThePlotBeingPrepar
     int16_t Button;
     const char* Feature;
     float* const* Axis;  // slot 0 of the axis of plot 0
+    const float* Bound;
   } cases[] = {
-      {LinkWindow::id_x, "Weight", &plot_parameter_pointers_array_x[0][0]},
-      {LinkWindow::id_y, "Free2", &plot_parameter_pointers_array_y[0][0]},
-      {LinkWindow::id_z, "Free3", &plot_parameter_pointers_array_z[0][0]},
+      {LinkWindow::id_x, "Weight", &plot_parameter_pointers_array_x[0][0], &l->Weight},
+      {LinkWindow::id_y, "Free2", &plot_parameter_pointers_array_y[0][0], &l->Free2},
+      {LinkWindow::id_z, "Free3", &plot_parameter_pointers_array_z[0][0], &l->Free3},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Feature);
     ChooseFeature(c.Feature);
     ASSERT_TRUE(Driver().Press(control, c.Button));
+    EXPECT_EQ(*c.Axis, c.Bound);
   }
-  EXPECT_EQ(plot_parameter_pointers_array_x[0][0], &l->Weight);
-  EXPECT_EQ(plot_parameter_pointers_array_y[0][0], &l->Free2);
-  EXPECT_EQ(plot_parameter_pointers_array_z[0][0], &l->Free3);
   EXPECT_TRUE(Driver().Boxes().empty());
 
   // No link designated: nothing is stored, so the axis's list does not end early.
@@ -294,29 +274,21 @@ TEST_F(LinkControlTest, TheLinkHoverWindowHoldsItsTextsInTheirPlaces) {
   Driver().Mouse(map, msg_mouse_move, key_left_button, 89, 17, 0);  // cell 3
   auto* hover = dynamic_cast<LinkWindow2*>(App().FindWindow(U_Wind));
   ASSERT_NE(hover, nullptr);
-  const struct {
-    const char* Text;
-    int16_t X, Y, W, H;
-  } expected[] = {
-      {"Weight:", 5, 5, 100, 30},     {"Free1:", 5, 20, 100, 30},
-      {"Free2:", 5, 35, 100, 30},     {"Free3:", 5, 50, 100, 30},
-      {"From:", 5, 65, 100, 24},      {"To:", 5, 80, 100, 30},
-      {"   -0.5000", 70, 5, 100, 30}, {"    0.0000", 70, 20, 100, 30},
-      {"    0.0000", 70, 35, 100, 30}, {"    1.0000", 70, 50, 100, 30},
-      {"Source 0", 70, 65, 100, 30},  {"Target 3", 70, 80, 100, 30},
-  };
-  ASSERT_EQ(hover->Controls().size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const TControl& c = *hover->Controls()[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(c.Kind(), control_kind::static_text);
-    EXPECT_EQ(c.Id(), -1);
-    EXPECT_EQ(c.Text(), expected[i].Text);
-    EXPECT_EQ(c.Attr.X, expected[i].X);
-    EXPECT_EQ(c.Attr.Y, expected[i].Y);
-    EXPECT_EQ(c.Attr.W, expected[i].W);
-    EXPECT_EQ(c.Attr.H, expected[i].H);
-  }
+  const control_kind text = control_kind::static_text;
+  ExpectChildren(hover, {
+                          {text, -1, "Weight:", 5, 5, 100, 30},
+                          {text, -1, "Free1:", 5, 20, 100, 30},
+                          {text, -1, "Free2:", 5, 35, 100, 30},
+                          {text, -1, "Free3:", 5, 50, 100, 30},
+                          {text, -1, "From:", 5, 65, 100, 24},
+                          {text, -1, "To:", 5, 80, 100, 30},
+                          {text, -1, "   -0.5000", 70, 5, 100, 30},
+                          {text, -1, "    0.0000", 70, 20, 100, 30},
+                          {text, -1, "    0.0000", 70, 35, 100, 30},
+                          {text, -1, "    1.0000", 70, 50, 100, 30},
+                          {text, -1, "Source 0", 70, 65, 100, 30},
+                          {text, -1, "Target 3", 70, 80, 100, 30},
+                      });
   EXPECT_EQ(WeightTStatic, hover->Controls()[6].get());
   EXPECT_EQ(ToTStatic, hover->Controls()[11].get());
   // Its values stay as they were when it opened: a cycle does not touch them.
