@@ -18,7 +18,8 @@ struct ratio_line {
 };
 
 const ratio_line ratio_lines[] = {
-    {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/contiguous"},
+    {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/unit-major (timed apart)"},
+    {"BM_ExperimentRun", "BM_InputMajorReference", "ratio Run/reference (timed apart)"},
     {"BM_LinkMapRefresh/manual_time", "BM_LinkMapModelCycle", "ratio link-map refresh/cycle"},
     {"BM_LinkMapRefreshForgetting/manual_time", "BM_LinkMapModelCycle",
      "ratio link-map refresh without memory/cycle"},
@@ -37,11 +38,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (!single && !mean) continue;
       seconds_per_iteration[run.run_name.str()] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const auto& [name, counter] : run.counters) {
+        if ((counter.flags & benchmark::Counter::kIsRate) == 0) counters[run.run_name.str()][name] = counter;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   std::map<std::string, double> seconds_per_iteration;
+  std::map<std::string, benchmark::UserCounters> counters;  // figures a benchmark works out itself
 };
 
 }  // namespace
@@ -57,6 +62,12 @@ int main(int argc, char** argv) {
     if (measured == reporter.seconds_per_iteration.end() || baseline == reporter.seconds_per_iteration.end()) continue;
     std::printf("%s: %.2f (%.0f ns / %.0f ns)\n", line.label, measured->second / baseline->second,
                 measured->second * 1e9, baseline->second * 1e9);
+  }
+  // A benchmark that times several things interleaved gives its medians and ratios as counters.
+  for (const auto& [name, figures] : reporter.counters) {
+    std::printf("%s:", name.c_str());
+    for (const auto& [figure, counter] : figures) std::printf(" %s %.2f", figure.c_str(), counter.value);
+    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;

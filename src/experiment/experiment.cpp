@@ -1,6 +1,13 @@
 #include "experiment/experiment.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "model/model.h"
 
@@ -42,7 +49,9 @@ void Build() {
 void Run() {
   // Each cycle trains on one animal drawn anew; there is no ordered sweep.
   Input(static_cast<int16_t>(random(nr_patterns)));
-  TraverseSet(OutputSet, UpdateOutput);
+  // Every map unit's Output becomes its weighted sum, as TraverseSet(OutputSet, UpdateOutput)
+  // would make it, but summed several units side by side.
+  PutWeightedSums(OutputSet, 0);
   Learn(OutputSet);
 }
 
@@ -59,6 +68,50 @@ void UpdateOutput(unit* u) {
   if (u != nullptr) u->Output = WeightedSum(u);
 }
 
+namespace {
+
+// The neighbourhood factor D by the winner's distance in columns and rows, worked out once
+// for each distance and kept until `a` or the map's shape changes.
+struct neighbourhood {
+  float width = 0.0f;  // the `a` the table was worked out for
+  int16_t rows = -1;
+  int16_t columns = -1;
+  std::vector<float> D;  // D[dr * columns + dc] for dr, dc the distances in rows and columns
+};
+
+bool SameFloat(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// D for a unit dc columns and dr rows from the winner. distance and D are kept as floats;
+// the square of a difference does not depend on its sign, so a table by the absolute
+// distances gives what the rule gives for every unit.
+float NeighbourhoodFactor(int dc, int dr) {
+  const float distance = static_cast<float>(
+      std::sqrt(std::pow(static_cast<double>(dc), 2.0) + std::pow(static_cast<double>(dr), 2.0)));
+  return static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+}
+
+const neighbourhood& NeighbourhoodOf(const set* s) {
+  static auto* table = new neighbourhood;
+  if (!SameFloat(table->width, a) || table->rows != s->Rows || table->columns != s->Columns) {
+    table->width = a;
+    table->rows = s->Rows;
+    table->columns = s->Columns;
+    table->D.resize(static_cast<std::size_t>(s->Rows) * static_cast<std::size_t>(s->Columns));
+    for (int dr = 0; dr < s->Rows; ++dr) {
+      for (int dc = 0; dc < s->Columns; ++dc) table->D[dr * s->Columns + dc] = NeighbourhoodFactor(dc, dr);
+    }
+  }
+  return *table;
+}
+
+// Room for the per-source part of the step, kept between cycles.
+std::vector<double>& SourceSteps() {
+  static auto* steps = new std::vector<double>;
+  return *steps;
+}
+
+}  // namespace
+
 void Learn(set* s) {
   if (s == nullptr || s->Length <= 0 || s->Columns <= 0) return;
   const int16_t Max = MaxOutput(s);
@@ -70,19 +123,51 @@ void Learn(set* s) {
   const int mc = Max % c;
   const int mr = (Max - mc) / c;
 
-  for (int16_t i = 0; i < s->Length; ++i) {
-    unit* u = s->Members[i];
+  // Each weight becomes From's Output x lrate x step_scale x D + Weight, formed in double
+  // and rounded once when stored. The product before D depends on the source alone, so it
+  // is formed once per source; multiplying in the same order keeps every bit of the result.
+  const incoming_links& in = *IncomingLinks(s);
+  std::vector<double>& step = SourceSteps();
+  step.resize(in.Sources.size());
+  for (std::size_t k = 0; k < step.size(); ++k) step[k] = static_cast<double>(in.Sources[k]->Output) * lrate * step_scale;
+  const neighbourhood& near = NeighbourhoodOf(s);
+
+  // Walked from the last unit down: the sums of this cycle went up through the links, so
+  // those touched last are still in the cache.
+  for (int16_t i = static_cast<int16_t>(s->Length - 1); i >= 0; --i) {
+    const unit* u = s->Members[i];
     if (u == nullptr) continue;
-    // distance and D are kept as floats; the weight change is formed in double and
-    // rounded once, when it is stored.
-    const float distance = static_cast<float>(
-        std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
-                  std::pow(static_cast<double>(mr - u->Row), 2.0)));
-    const float D = static_cast<float>(
-        std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
-    for (link* l = u->Links; l != nullptr; l = l->Next) {
-      l->Weight = static_cast<float>(static_cast<double>(l->From->Output) * lrate * step_scale * D +
-                                     l->Weight);
+    const int dc = std::abs(mc - u->Column);
+    const int dr = std::abs(mr - u->Row);
+    const double D = dc < near.columns && dr < near.rows ? near.D[dr * near.columns + dc] : NeighbourhoodFactor(dc, dr);
+    const int32_t n = in.CountOf(i);
+    if (n == 0) continue;
+    if (in.Packed[i] != 0) {
+      link* head = in.Links[in.First[i]];
+      int32_t k = 0;
+#ifdef __SSE2__
+      // Two links at a time in the two lanes of a double register: each lane rounds as the
+      // single line below does, so the weights come out the same to the last bit.
+      const __m128d D2 = _mm_set1_pd(D);
+      for (; k + 2 <= n; k += 2) {
+        link* l0 = head - k;
+        link* l1 = head - (k + 1);
+        const __m128 w = _mm_unpacklo_ps(_mm_load_ss(&l0->Weight), _mm_load_ss(&l1->Weight));
+        const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&step[k]), D2), _mm_cvtps_pd(w));
+        const __m128 stored = _mm_cvtpd_ps(moved);
+        _mm_store_ss(&l0->Weight, stored);
+        _mm_store_ss(&l1->Weight, _mm_shuffle_ps(stored, stored, 1));
+      }
+#endif
+      for (; k < n; ++k) {
+        link* l = head - k;
+        l->Weight = static_cast<float>(step[k] * D + l->Weight);
+      }
+    } else {
+      for (int32_t e = in.First[i]; e < in.First[i] + n; ++e) {
+        link* l = in.Links[e];
+        l->Weight = static_cast<float>(step[in.Source[e]] * D + l->Weight);
+      }
     }
   }
 }

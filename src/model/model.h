@@ -4,6 +4,7 @@
 
 #include "model/features.h"
 #include "model/limits.h"
+#include "model/link_walks.h"
 #include "model/links.h"
 #include "model/random.h"
 #include "model/records.h"

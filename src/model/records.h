@@ -2,6 +2,12 @@
 // The network's records, the set registry and the operations that make sets and find
 // units and sets. Records are never freed or moved, so every pointer to a record or to
 // one of its fields stays valid for the whole run.
+//
+// An experiment may read and write every feature of a unit or link (Weight included) at any
+// time and make links at any time through CreateLink and the connection patterns, but must
+// not change a link's From, To or Next or a unit's Links itself: the model gathers each set's
+// lists for fast walks (link_walks.h) and sees only changes of a list's head, which is where
+// every link it makes goes.
 
 #include <cstdint>
 

@@ -33,4 +33,12 @@ void SelectNUnitsWithMaxValue(set* s, int16_t feature, int16_t N);
 // rounded to float after each addition. A null unit or one without links gives 0.0.
 float WeightedSum(unit* u);
 
+// Puts every member's WeightedSum into its unit feature `field`, with results identical to
+// visiting the members in Index order and putting each one's sum. The sums are formed from
+// the set's gathered links (IncomingLinks), several members side by side, each in its own
+// list order; a set fed by its own members' Outputs is summed member after member, so that
+// each sum sees the Outputs stored before it. A null set or a number that is no unit
+// feature does nothing.
+void PutWeightedSums(set* s, int16_t field);
+
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "model/testing.h"
 
+#include "model/link_walks.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -26,6 +27,7 @@ void ResetModel() {
   srand(1);
   SetSeedClock(nullptr);
   FailAllocationsAfter(-1);
+  ForgetIncomingLinks();
 }
 
 }  // namespace vorn

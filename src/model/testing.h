@@ -7,8 +7,8 @@ namespace vorn {
 
 // Returns every global of the model to its start value: registry, counters, flags,
 // parameter and command tables, Squaresize 15, the generator's state, the real seed
-// clock and no allocation failures. Records already made are not freed; their
-// addresses stay valid.
+// clock, no allocation failures and no gathered links. Records already made are not
+// freed; their addresses stay valid.
 void ResetModel();
 
 // The next n unit or link allocations succeed and every later one fails; a negative n

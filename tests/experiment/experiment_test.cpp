@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -285,6 +286,156 @@ TEST(ExperimentEdges, LearnOnNoSetOrAnEmptySetDoesNothing) {
   Learn(MakeSet("Empty", 0, 0));
   Learn(MakeSet("NoColumns", 4, 0));
   SUCCEED();
+}
+
+
+// The learning rule as it is written, by a plain walk of the lists: the first maximum as the
+// winner, and every weight moved by its input x lrate x (1 - |winner's output|) x D.
+void PlainLearn(set* map) {
+  int16_t winner = 0;
+  for (int16_t i = 1; i < map->Length; ++i) {
+    if (map->Members[i]->Output > map->Members[winner]->Output) winner = i;
+  }
+  const float output_of_max = std::fabs(map->Members[winner]->Output);
+  const int mc = winner % map->Columns;
+  const int mr = (winner - mc) / map->Columns;
+  for (int16_t i = 0; i < map->Length; ++i) {
+    unit* u = map->Members[i];
+    const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
+                                                        std::pow(static_cast<double>(mr - u->Row), 2.0)));
+    const float D = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+    for (link* l = u->Links; l != nullptr; l = l->Next) {
+      l->Weight = static_cast<float>(static_cast<double>(l->From->Output) * lrate *
+                                         (1.0 - static_cast<double>(output_of_max)) * D +
+                                     l->Weight);
+    }
+  }
+}
+
+// Learn on a map of another shape, with an odd number of inputs of many-bit values (so that
+// the order in which the step's factors are multiplied shows), against the plain rule on a
+// twin made in the same second.
+TEST_F(ExperimentTest, LearnOnAnyMapGivesEveryBitOfThePlainRule) {
+  set* maps[2];
+  for (set*& map : maps) {
+    set* in = MakeSet("In", 1, 5);
+    map = MakeSet("Map", 3, 4);
+    ConnectSets(in, map, 0.5f, -0.5f);
+    for (int16_t i = 0; i < 5; ++i) in->Members[i]->Output = static_cast<float>(std::sin(i + 1) * 0.9);
+    for (int16_t i = 0; i < 12; ++i) map->Members[i]->Output = static_cast<float>(std::cos(i + 1) * 0.3);
+  }
+  lrate = 0.37f;
+  for (int step = 0; step < 3; ++step) {
+    Learn(maps[0]);
+    PlainLearn(maps[1]);
+  }
+  for (int16_t i = 0; i < 12; ++i) {
+    for (const link *l = maps[0]->Members[i]->Links, *m = maps[1]->Members[i]->Links; l != nullptr; l = l->Next, m = m->Next) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight)) << "unit " << i;
+    }
+  }
+}
+
+// The cycle worked out here by a plain walk of the lists, on a twin of the map network made
+// in the same second (so with the same weights), to hold the experiment's own cycle to.
+class TwinMapTest : public ExperimentTest {
+ protected:
+  void SetUp() override {
+    ExperimentTest::SetUp();
+    twin_in = MakeNamedSet("TwinIn", input_unit_names, 2, 15);
+    twin_out = MakeSet("TwinOut", 10, 10);
+    ConnectSets(twin_in, twin_out, 0.01f, -0.01f);
+  }
+
+  // One cycle on the twin, as the rule is written: pattern p into the inputs, every map
+  // unit's sum in list order rounded after each addition, then PlainLearn.
+  void PlainCycle(int p) const {
+    for (int16_t i = 0; i < 30; ++i) twin_in->Members[i]->Output = InputPatterns[p][i];
+    for (int16_t i = 0; i < twin_out->Length; ++i) {
+      unit* u = twin_out->Members[i];
+      float sum = 0.0f;
+      for (const link* l = u->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * l->Weight;
+      u->Output = sum;
+    }
+    PlainLearn(twin_out);
+  }
+
+  // `cycles` cycles of the experiment's Run and of the plain walk, on the same patterns.
+  void RunBoth(int cycles, unsigned seed) const {
+    srand(seed);
+    std::vector<int> patterns;
+    for (int k = 0; k < cycles; ++k) patterns.push_back(random(14));
+    srand(seed);
+    for (int k = 0; k < cycles; ++k) {
+      vorn::Run();
+      PlainCycle(patterns[k]);
+    }
+    ASSERT_EQ(InputSet->Members[0]->Output, twin_in->Members[0]->Output);
+  }
+
+  // Every weight and every map output of the two networks, bit for bit.
+  void ExpectTwinsAlike(const char* when) const {
+    int links = 0;
+    for (int16_t i = 0; i < OutputSet->Length; ++i) {
+      const unit* u = OutputSet->Members[i];
+      const unit* t = twin_out->Members[i];
+      EXPECT_EQ(std::bit_cast<uint32_t>(u->Output), std::bit_cast<uint32_t>(t->Output)) << when << ": unit " << i;
+      const link* l = u->Links;
+      const link* m = t->Links;
+      for (int k = 0; l != nullptr && m != nullptr; l = l->Next, m = m->Next, ++k, ++links) {
+        ASSERT_EQ(l->From->Index, m->From->Index) << when << ": unit " << i << " link " << k;
+        ASSERT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight))
+            << when << ": unit " << i << " link " << k << ": " << l->Weight << " against " << m->Weight;
+      }
+      EXPECT_EQ(l == nullptr, m == nullptr) << when << ": unit " << i;
+    }
+    EXPECT_GE(links, 3000) << when;
+  }
+
+  set* twin_in = nullptr;
+  set* twin_out = nullptr;
+};
+
+TEST_F(TwinMapTest, TenThousandCyclesGiveEveryBitOfThePlainWalk) {
+  ExpectTwinsAlike("after Build");
+  const std::vector<float> built = MapWeights();
+  RunBoth(10000, 1991);
+  ExpectTwinsAlike("after 10000 cycles");
+  EXPECT_NE(MapWeights(), built);
+}
+
+TEST_F(TwinMapTest, CyclesStayAlikeAfterTheNetworkIsChangedBetweenThem) {
+  RunBoth(500, 7);
+
+  // A weight written straight into the records.
+  for (int16_t i : {0, 31, 99}) {
+    OutputSet->Members[i]->Links->Next->Weight = 0.75f;
+    twin_out->Members[i]->Links->Next->Weight = 0.75f;
+  }
+  RunBoth(300, 8);
+  ExpectTwinsAlike("after direct writes");
+
+  // The learning rate and the neighbourhood width changed between cycles, and back.
+  lrate = 0.2f;
+  a = 0.3f;
+  RunBoth(300, 9);
+  ExpectTwinsAlike("after lrate and a changed");
+  a = 0.05f;
+  RunBoth(300, 10);
+  ExpectTwinsAlike("after a changed back");
+
+  // Links made after the build: one from an input to a map unit, lying far from that unit's
+  // other links, and one from a map unit to a later one, so that the map feeds itself and
+  // unit 60's sum must see unit 5's new output.
+  CreateLink(1.0f, -1.0f, OutputSet->Members[17], InputSet->Members[3], 0.125f);
+  CreateLink(1.0f, -1.0f, twin_out->Members[17], twin_in->Members[3], 0.125f);
+  RunBoth(300, 11);
+  ExpectTwinsAlike("after a link from an input");
+  CreateLink(1.0f, -1.0f, OutputSet->Members[60], OutputSet->Members[5], 0.5f);
+  CreateLink(1.0f, -1.0f, twin_out->Members[60], twin_out->Members[5], 0.5f);
+  RunBoth(300, 12);
+  ExpectTwinsAlike("after a link within the map");
 }
 
 }  // namespace
