@@ -1,10 +1,12 @@
 # make run    installs what is missing, builds and starts the workbench
 # make test   the same set-up, then every test (headless)
 # make bench  the benchmarks
+# make package        the Debian package, build/package/vorn_<version>_<arch>.deb
+# make package-check  the package unpacked (not installed) and an experiment built against it
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test bench run clean
+.PHONY: all deps configure build test bench run package package-check clean
 
 all: build
 
@@ -24,6 +26,13 @@ test: build
 
 bench: build
 	$(BUILD)/bench/vorn_bench
+
+package: build
+	cmake --build $(BUILD) --target package
+
+package-check: package
+	cmake -DMODE=package -DPACKAGE="$$(ls -t $(abspath $(BUILD))/package/vorn_*.deb | head -1)" \
+	  -DWORK_DIR=$(abspath $(BUILD))/package-check -P tests/consumer/build_and_run.cmake
 
 run: build
 	$(BUILD)/src/app/vorn

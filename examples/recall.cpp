@@ -1,11 +1,7 @@
 // A workbench with an experiment of its own: four input units feed two output units, and each
 // cycle one of two patterns is shown and learnt with a plain Hebbian step.
-#include <cstdio>
-#include <string>
-
+#include "app/workbench.h"
 #include "model/model.h"
-#include "platform/qt_presenter.h"
-#include "shell/main_window.h"
 
 namespace recall {
 
@@ -36,13 +32,5 @@ void Run() {
 
 }  // namespace recall
 
-int main(int argc, char** argv) {
-  std::string why;
-  if (!vorn::qt_presenter::DisplayAvailable(&why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    return 1;
-  }
-  vorn::VORN app("VORN", {recall::Build, recall::Run});
-  vorn::qt_presenter presenter(app, argc, argv);
-  return app.Run();
-}
+// The program's experiment and its main window's caption; main comes from vorn::workbench.
+static vorn::workbench recall_workbench("VORN", {recall::Build, recall::Run});

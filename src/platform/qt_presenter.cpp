@@ -10,7 +10,10 @@
 // The core is the truth. What the user does goes to TApplication's input operations, never into
 // the windows directly; what the core changes comes back through the backend calls and is copied
 // onto the widgets with their signals blocked, so a change made by the program never looks like
-// user input. Texts are Latin-1 on both sides, one byte per character, as the program counts them.
+// user input. Whatever else changes a widget is input through the same path, be it the user's keys
+// and mouse or assistive technology (a screen reader or a UI-automation tool setting a field's text
+// or turning a check box over the accessibility bus). Every field is named for assistive technology
+// by its label. Texts are Latin-1 on both sides, one byte per character, as the program counts them.
 //
 // While a handler runs (TApplication::Busy) no input may reach the core. Input that arrives then,
 // from a nested event loop or from events that are not user input (closing, moving), waits in a
@@ -108,6 +111,40 @@ int32_t MessageTimeOf(const QInputEvent& event) {
   return static_cast<int32_t>(static_cast<uint32_t>(event.timestamp()));
 }
 
+// Fields: the controls whose name for assistive technology comes from a label.
+bool IsField(const TControl& control) {
+  switch (control.Kind()) {
+    case control_kind::edit:
+    case control_kind::combo_box:
+    case control_kind::list_box:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The static that labels a field: of the statics made before it, the nearest one to its left on
+// its row ("Parameters:" beside its edit, though "Command:" was made in between); else the
+// control made just before it, when that is a static; else none.
+const TControl* LabelOf(const TControl& field) {
+  int height = field.Attr.H;
+  if (field.Kind() == control_kind::combo_box) height = std::min(height, closed_combo_height);
+  const int top = field.Attr.Y;
+  const int bottom = top + height;
+  const TControl* beside = nullptr;
+  const TControl* previous = nullptr;
+  for (const auto& control : field.Parent()->Controls()) {
+    if (control.get() == &field) break;
+    previous = control.get();
+    if (control->Kind() != control_kind::static_text) continue;
+    const bool same_row = control->Attr.Y < bottom && top < control->Attr.Y + control->Attr.H;
+    if (!same_row || control->Attr.X >= field.Attr.X) continue;
+    if (!beside || control->Attr.X >= beside->Attr.X) beside = control.get();
+  }
+  if (beside) return beside;
+  return previous && previous->Kind() == control_kind::static_text ? previous : nullptr;
+}
+
 class qt_screen;
 
 // The top-level widget of one window. A captioned window gets Qt's (the window manager's) frame
@@ -185,6 +222,8 @@ struct control_view {
   window_handle Handle = 0;          // of its window
   QWidget* Widget = nullptr;         // a child of the window's client widget
   std::vector<std::string> Entries;  // what a list or combo shows, to compare cheaply
+  int Chosen = -1;                   // a combo's entry as its widget last showed it chosen
+  QPointer<QWidget> Names;           // a static's: the field it names for assistive technology
 };
 
 // Remembers the time of the newest input event, for notifications that Qt gives without one.
@@ -707,7 +746,10 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
       } else {
         auto* line = new QLineEdit(parent);
         const int limit = edit.TextLimit();
-        QObject::connect(line, &QLineEdit::textEdited, [this, key, line, limit](const QString& now) {
+        // Any change the program did not make is input: keys, paste, undo, and what assistive
+        // technology puts in through the accessibility interface, which Qt reports as a change of
+        // text but not as an edit. The program's own changes arrive with the signals blocked.
+        QObject::connect(line, &QLineEdit::textChanged, [this, key, line, limit](const QString& now) {
           // A longer text set by the program may be shortened but not lengthened by the user.
           if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
             line->setMaxLength(std::max<int>(limit, now.size()));
@@ -727,7 +769,11 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
       box->setInsertPolicy(QComboBox::NoInsert);
       box->setMaxVisibleItems(
           std::max(1, (control.Attr.H - closed_combo_height) / combo_entry_height));
-      QObject::connect(box, &QComboBox::activated, [this, key, box](int index) {
+      // A choice made with the mouse, the keys, the wheel or the accessibility interface.
+      QObject::connect(box, &QComboBox::currentIndexChanged, [this, key, box](int index) {
+        control_view* shown = LiveControl(key, box);
+        if (!shown || index < 0) return;
+        shown->Chosen = index;
         ControlInput(key, box, [this, key, index](window_handle h, int32_t t) {
           app_.Select(h, key, index, t);
         });
@@ -736,7 +782,11 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
         box->setEditable(true);
         box->setCompleter(nullptr);  // the field shows what was typed, nothing guessed
         if (combo.TextLimit() > 0) box->lineEdit()->setMaxLength(combo.TextLimit());
-        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, [this, key, box](const QString& now) {
+        QObject::connect(box->lineEdit(), &QLineEdit::textChanged, [this, key, box](const QString& now) {
+          // A newly chosen entry is put into the field before the choice is reported; the choice
+          // alone is the input then.
+          const control_view* shown = LiveControl(key, box);
+          if (shown && box->currentIndex() != shown->Chosen) return;
           std::string text = FromQt(now);
           ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
             app_.Type(h, key, text, t);
@@ -767,15 +817,31 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
     }
     case control_kind::check_box: {
       auto* check = new QCheckBox(parent);
-      QObject::connect(check, &QCheckBox::clicked, [this, key, check] {
-        ControlInput(key, check, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
+      // Every turn the program did not make, by click, key or the accessibility interface's
+      // toggle. A click turns the core's box over, so it is given only while the core's box
+      // still differs from the widget: turns that wait for a handler cannot leave them apart.
+      QObject::connect(check, &QCheckBox::toggled, [this, key, check](bool checked) {
+        ControlInput(key, check, [this, key, checked](window_handle h, int32_t t) {
+          if (static_cast<const TCheckBox*>(key)->GetCheck() != checked) app_.Click(h, key, t);
+        });
       });
       widget = check;
       break;
     }
   }
   control_view& made = controls_[key];
-  made = control_view{view.Handle, widget, {}};
+  made = control_view{};
+  made.Handle = view.Handle;
+  made.Widget = widget;
+  // What a screen reader says for the control. Buttons, check boxes and statics say their own
+  // text; a field says its label's, and keeps following it.
+  if (IsField(control)) {
+    const TControl* label = LabelOf(control);
+    widget->setAccessibleName(ToQt(label ? label->Text() : control.Parent()->Title()));
+    if (label) {
+      if (auto shown = controls_.find(label); shown != controls_.end()) shown->second.Names = widget;
+    }
+  }
   SyncControl(control, made);
   widget->show();
 }
@@ -818,6 +884,9 @@ void qt_screen::SyncControl(const TControl& control, control_view& view) {
     case control_kind::static_text: {
       auto& label = static_cast<QLabel&>(widget);
       if (label.text() != View(text)) label.setText(ToQt(text));
+      if (view.Names && view.Names->accessibleName() != label.text()) {
+        view.Names->setAccessibleName(label.text());
+      }
       break;
     }
     case control_kind::check_box: {
@@ -868,6 +937,7 @@ void qt_screen::SyncControl(const TControl& control, control_view& view) {
       if (field && box.currentText() != View(text)) box.setEditText(ToQt(text));
       // Typing into the field must not move the cursor when the core took the text as typed.
       if (field && field->hasFocus() && box.currentText() == before) field->setCursorPosition(cursor);
+      view.Chosen = box.currentIndex();
       break;
     }
   }

@@ -1,10 +1,14 @@
 // The Qt presenter on the offscreen platform: real Qt input reaches the windows through the
 // application's input operations, the core's changes reach the widgets without echoing back as
-// input, message boxes answer what was clicked, and surfaces appear on screen.
+// input, message boxes answer what was clicked, and surfaces appear on screen. What assistive
+// technology does through the accessibility interface is input like the user's own.
 #include "platform/qt_presenter.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,6 +262,173 @@ TEST_F(presenter_test, ProgramChangesShowWithoutNotifying) {
   EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->count(), 0);
   EXPECT_EQ(WidgetOf<QComboBox>(main_->Combo)->currentText(), "");
   EXPECT_TRUE(main_->Notes.empty());
+}
+
+// Serves Qt's events until done says yes, for at most two seconds; whether it did.
+bool Eventually(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 2000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// What a screen reader or an automation tool does through the accessibility interface.
+QAccessibleInterface* Accessible(QWidget* widget) {
+  QAccessibleInterface* found = QAccessible::queryAccessibleInterface(widget);
+  EXPECT_NE(found, nullptr);
+  return found;
+}
+
+struct accessible_edit_case {
+  const char* Name;
+  std::function<void(QAccessibleInterface&)> Act;
+  const char* Expected;  // the core's text afterwards; it held "ab"
+};
+
+TEST_F(presenter_test, FieldTextSetThroughAccessibilityReachesTheCore) {
+  const accessible_edit_case cases[] = {
+      {"whole text, as the bus's SetTextContents", [](QAccessibleInterface& a) {
+         a.editableTextInterface()->replaceText(0, a.textInterface()->characterCount(), "42");
+       }, "42"},
+      {"value", [](QAccessibleInterface& a) { a.setText(QAccessible::Value, "7"); }, "7"},
+      {"insertion", [](QAccessibleInterface& a) { a.editableTextInterface()->insertText(1, "x"); },
+       "axb"},
+      {"deletion", [](QAccessibleInterface& a) { a.editableTextInterface()->deleteText(0, 1); },
+       "b"},
+      {"longer than the limit", [](QAccessibleInterface& a) {
+         a.setText(QAccessible::Value, "1234567");
+       }, "12345"},
+  };
+  auto* edit = WidgetOf<QLineEdit>(main_->Edit);
+  QAccessibleInterface* accessible = Accessible(edit);
+  ASSERT_NE(accessible->editableTextInterface(), nullptr);
+  for (const accessible_edit_case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    main_->Edit->SetText("ab");
+    main_->Notes.clear();
+    c.Act(*accessible);
+    EXPECT_EQ(main_->Edit->Text(), c.Expected);
+    EXPECT_EQ(edit->text(), c.Expected);
+    EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_edit, notify_edit_change)});
+  }
+
+  // The handler sees the new text when the button is pressed the same way.
+  std::string seen;
+  main_->OnPress = [&] { seen = main_->Edit->Text(); };
+  accessible->setText(QAccessible::Value, "100");
+  QAccessibleInterface* press = Accessible(WidgetOf<QPushButton>(main_->Press));
+  ASSERT_NE(press->actionInterface(), nullptr);
+  press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(Eventually([&] { return !seen.empty(); }));  // the press is animated
+  EXPECT_EQ(seen, "100");
+}
+
+TEST_F(presenter_test, ComboFieldAndChoiceReachTheCoreOnceEach) {
+  auto* combo = WidgetOf<QComboBox>(main_->Combo);
+  QAccessibleInterface* field = Accessible(combo->lineEdit());
+  ASSERT_NE(field->editableTextInterface(), nullptr);
+  field->setText(QAccessible::Value, "plum");
+  EXPECT_EQ(main_->Combo->Text(), "plum");
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_combo, notify_edit_change)});
+
+  // A choice puts the entry into the field: that is one choice, not also a typed text.
+  main_->Notes.clear();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(main_->Combo->GetSelIndex(), 0);
+  EXPECT_EQ(main_->Combo->Text(), "apple");
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_combo, notify_sel_change)});
+
+  // A choice made on the widget by anything but the program (here: not through the core).
+  main_->Notes.clear();
+  combo->setCurrentIndex(2);
+  EXPECT_EQ(main_->Combo->GetSelIndex(), 2);
+  EXPECT_EQ(main_->Combo->Text(), "pear");
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_combo, notify_sel_change)});
+
+  // The program's choice neither notifies nor is taken for typing later.
+  main_->Notes.clear();
+  main_->Combo->SetSelIndex(1);
+  EXPECT_EQ(combo->currentText(), "fig");
+  field->setText(QAccessible::Value, "figs");
+  EXPECT_EQ(main_->Combo->Text(), "figs");
+  EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_combo, notify_edit_change)});
+}
+
+TEST_F(presenter_test, CheckBoxTurnsOnceWhateverTurnsIt) {
+  auto* check = WidgetOf<QCheckBox>(main_->Check);
+  QAccessibleInterface* accessible = Accessible(check);
+  ASSERT_NE(accessible->actionInterface(), nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"accessible toggle",
+       [&] { accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction()); }},
+      {"space key", [&] { QTest::keyClick(check, Qt::Key_Space); }},
+      {"set on the widget", [&] { check->setChecked(!check->isChecked()); }},
+      {"mouse", [&] { QTest::mouseClick(check, Qt::LeftButton); }},
+  };
+  bool expected = false;
+  for (const auto& [name, turn] : ways) {
+    SCOPED_TRACE(name);
+    main_->Notes.clear();
+    turn();
+    expected = !expected;
+    EXPECT_EQ(main_->Check->GetCheck(), expected);
+    EXPECT_EQ(check->isChecked(), expected);
+    EXPECT_EQ(main_->Notes, std::vector<std::string>{Note(id_check, notify_clicked)});
+  }
+}
+
+// A form laid out as the Commands window is: both labels first, then the fields beside them.
+class form_window : public TWindow {
+ public:
+  explicit form_window(TWindow* owner) : TWindow(owner, "Form") {
+    Attr = window_attr{style_popup_window, 300, 200, 260, 220};
+    First = MakeChild<TStatic>(int16_t{-1}, "Parameters:", int16_t{5}, int16_t{8}, int16_t{80},
+                               int16_t{24});
+    MakeChild<TStatic>(int16_t{-1}, "Command:", int16_t{5}, int16_t{38}, int16_t{80}, int16_t{24});
+    Edit = MakeChild<TEdit>(int16_t{1}, "", int16_t{85}, int16_t{5}, int16_t{120}, int16_t{24},
+                            int16_t{99});
+    Combo = MakeChild<TComboBox>(int16_t{2}, int16_t{85}, int16_t{38}, int16_t{120}, int16_t{59},
+                                 combo_kind::drop_down, int16_t{39}, true);
+    Do = MakeChild<TButton>(int16_t{3}, "Do", int16_t{5}, int16_t{66}, int16_t{70}, int16_t{25},
+                            true);
+    MakeChild<TStatic>(int16_t{-1}, "Notes", int16_t{5}, int16_t{95}, int16_t{80}, int16_t{20});
+    Below = MakeChild<TEdit>(int16_t{4}, "", int16_t{5}, int16_t{115}, int16_t{200},
+                             int16_t{24}, int16_t{0});
+    List = MakeChild<TListBox>(int16_t{5}, int16_t{5}, int16_t{145}, int16_t{200}, int16_t{40});
+  }
+  TStatic* First;
+  TEdit* Edit;
+  TComboBox* Combo;
+  TButton* Do;
+  TEdit* Below;
+  TListBox* List;
+};
+
+TEST_F(presenter_test, EveryControlHasANameAScreenReaderSays) {
+  auto* form = static_cast<form_window*>(app_.MakeWindow(std::make_unique<form_window>(main_)));
+  ASSERT_NE(form, nullptr);
+  const std::pair<const TControl*, const char*> names[] = {
+      {form->Edit, "Parameters:"},  // beside it, though "Command:" was made in between
+      {form->Combo, "Command:"},
+      {form->Do, "Do"},             // a button says its caption
+      {form->Below, "Notes"},       // the label made just before it, above it
+      {form->List, "Form"},         // no label: the window's title
+      {main_->Check, "Check"},
+      {main_->Label, "Label"},
+  };
+  for (const auto& [control, name] : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Accessible(WidgetOf<QWidget>(control))->text(QAccessible::Name), name);
+  }
+
+  // The names follow the program's changes of label and caption.
+  form->First->SetText("Arguments:");
+  form->Do->SetText("Do it");
+  EXPECT_EQ(Accessible(WidgetOf<QWidget>(form->Edit))->text(QAccessible::Name), "Arguments:");
+  EXPECT_EQ(Accessible(WidgetOf<QWidget>(form->Do))->text(QAccessible::Name), "Do it");
 }
 
 struct mouse_case {

@@ -1,0 +1,34 @@
+# cmake --install: the program vorn, the libraries and headers for experiments of one's own, the
+# CMake package that find_package(vorn CONFIG) reads, and the desktop entry with its icon.
+include(CMakePackageConfigHelpers)
+
+set(vorn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
+get_property(vorn_libraries GLOBAL PROPERTY VORN_LIBRARIES)
+
+install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${vorn_libraries} EXPORT vornTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
+
+# Headers keep their layer's directory, so "model/model.h" reads the same installed or not. Each
+# layer's headers are taken as they are at install time; the platform's internals stay behind.
+foreach(layer model experiment platform shell app)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer}/
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/${layer}
+          FILES_MATCHING PATTERN "*.h" PATTERN "internal.h" EXCLUDE)
+endforeach()
+
+install(EXPORT vornTargets NAMESPACE vorn:: DESTINATION ${vorn_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vornConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/vornConfig.cmake
+                              INSTALL_DESTINATION ${vorn_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vornConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vornConfig.cmake ${PROJECT_BINARY_DIR}/vornConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/VornWorkbench.cmake
+        DESTINATION ${vorn_cmake_dir})
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

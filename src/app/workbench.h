@@ -1,0 +1,41 @@
+#pragma once
+// A workbench program with an experiment of its own. The experiment's file defines its Build and
+// Run and registers them with one workbench object at namespace scope:
+//
+//   static vorn::workbench recall_workbench("VORN", {recall::Build, recall::Run});
+//
+// and links the vorn::workbench library (vorn_add_workbench in CMake), whose main puts that
+// workbench on the display. A program that writes its own main uses VORN and qt_presenter instead.
+
+#include <string>
+#include <string_view>
+
+#include "shell/main_window.h"
+
+namespace vorn {
+
+class workbench {
+ public:
+  // Registers the program's experiment with the caption of its main window. REQUIRES: made
+  // before main starts (an object at namespace scope), once in the program; it must stay live
+  // while the program runs.
+  workbench(std::string_view caption, experiment exp);
+  ~workbench();
+  workbench(const workbench&) = delete;
+  workbench& operator=(const workbench&) = delete;
+
+  const std::string& Caption() const { return caption_; }
+  const experiment& Experiment() const { return experiment_; }
+
+ private:
+  std::string caption_;
+  experiment experiment_;
+};
+
+// Runs the program's one registered workbench on the display until its main window closes, or
+// SIGTERM or SIGINT ends it (status 128 + the signal), and closes the recording files. Returns
+// the exit status. Without a display, or without exactly one workbench registered, it says why
+// in one line on stderr and returns 1.
+int RunWorkbench(int argc, char** argv);
+
+}  // namespace vorn

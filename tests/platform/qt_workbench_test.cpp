@@ -1,0 +1,105 @@
+// The workbench on the offscreen platform, driven the way assistive technology drives it: a count
+// put into the Run window's field through the accessibility interface is the count that runs, and
+// every field a screen reader reaches says what it is for.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QPushButton>
+
+#include <memory>
+#include <string_view>
+
+#include "model/testing.h"
+#include "platform/qt_presenter.h"
+#include "shell/main_window.h"
+#include "shell/parameters_window.h"
+#include "shell/run_windows.h"
+#include "shell/testing.h"
+
+namespace vorn {
+namespace {
+
+int workbench_runs = 0;
+void CountRun() { ++workbench_runs; }
+
+class workbench_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetModel();
+    ResetShell();
+    workbench_runs = 0;
+    static int argc = 1;
+    static char name[] = "vorn_presenter_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<VORN>("VORN", experiment{nullptr, &CountRun});
+    presenter_ = std::make_unique<qt_presenter>(*app_, argc, argv);
+    ASSERT_TRUE(app_->Start());
+  }
+
+  void TearDown() override {
+    presenter_.reset();
+    app_.reset();
+    ResetShell();
+    ResetModel();
+  }
+
+  QWidget* WidgetOf(const TWindow* window, int16_t id) const {
+    const TControl* control = window ? window->Control(id) : nullptr;
+    return control ? static_cast<QWidget*>(presenter_->WidgetOf(*control)) : nullptr;
+  }
+
+  // Presses a main-window button with the mouse; the newest window with that title, or null.
+  TWindow* Open(int16_t button, std::string_view title) const {
+    auto* press = qobject_cast<QPushButton*>(WidgetOf(app_->MainWindow(), button));
+    if (!press) return nullptr;
+    press->click();
+    TWindow* newest = nullptr;
+    for (TWindow* window : app_->Windows()) {
+      if (window->Title() == title) newest = window;
+    }
+    return newest;
+  }
+
+  static QString NameOf(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+  }
+
+  std::unique_ptr<VORN> app_;
+  std::unique_ptr<qt_presenter> presenter_;
+};
+
+TEST_F(workbench_test, CountSetThroughAccessibilityIsTheCountThatRuns) {
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  ASSERT_NE(run, nullptr);
+  QWidget* count = WidgetOf(run, RunWindow::id_count);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(NameOf(count), "# Cycles:");
+
+  // What a screen reader's "set text contents" does: the whole text replaced.
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(count);
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(field->editableTextInterface(), nullptr);
+  field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(), "7");
+  EXPECT_EQ(run->Control(RunWindow::id_count)->Text(), "7");
+
+  auto* press = qobject_cast<QPushButton*>(WidgetOf(run, RunWindow::id_run));
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(NameOf(press), "Run");
+  press->click();
+  EXPECT_EQ(workbench_runs, 7);
+}
+
+TEST_F(workbench_test, CommandsFieldsSayTheirLabels) {
+  TWindow* commands = Open(VornWindow::id_commands, "Commands");
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_parameters_field)), "Parameters:");
+  EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_combo)), "Command:");
+  EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_do)), "Do");
+}
+
+}  // namespace
+}  // namespace vorn
