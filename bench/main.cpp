@@ -1,5 +1,7 @@
 // The benchmarks' main: runs every registered benchmark, then prints the ratio of each
-// pair whose relation matters (a model operation against the plain loop it is measured by).
+// pair whose relation matters (a model operation against the plain loop it is measured by),
+// and what the views add to a cycle against the model cycle itself, per item (a run counts its
+// cycles).
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,25 @@ const ratio_line ratio_lines[] = {
     {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
 };
 
+// What `with` costs beyond `without`, as a multiple of `baseline`.
+struct cost_line {
+  const char* with;
+  const char* without;
+  const char* baseline;
+  const char* label;
+};
+
+const cost_line cost_lines[] = {
+    {"BM_ViewsRun", "BM_ViewsRunWithout", "BM_ViewsModelCycle",
+     "views per cycle / model cycle, headless"},
+    {"BM_ViewsRunQt", "BM_ViewsRunWithoutQt", "BM_ViewsModelCycle",
+     "views per cycle / model cycle, Qt offscreen"},
+    {"BM_ViewsRunSetWindows", "BM_ViewsRunWithout", "BM_ViewsModelCycle",
+     "set windows alone / model cycle"},
+    {"BM_ViewsRunPlot", "BM_ViewsRunWithout", "BM_ViewsModelCycle", "plot alone / model cycle"},
+    {"BM_ViewsRunFile", "BM_ViewsRunWithout", "BM_ViewsModelCycle", "file alone / model cycle"},
+};
+
 // Prints as the console reporter does, and keeps each benchmark's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
@@ -38,6 +59,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (!single && !mean) continue;
       seconds_per_iteration[run.run_name.str()] =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end() && items->second.value > 0) {
+        seconds_per_item[run.run_name.str()] = 1.0 / items->second.value;
+      }
       for (const auto& [name, counter] : run.counters) {
         if ((counter.flags & benchmark::Counter::kIsRate) == 0) counters[run.run_name.str()][name] = counter;
       }
@@ -46,7 +71,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> seconds_per_iteration;
+  std::map<std::string, double> seconds_per_item;  // of the benchmarks that count items
   std::map<std::string, benchmark::UserCounters> counters;  // figures a benchmark works out itself
+
+  const double* PerItem(const char* name) const {
+    const auto found = seconds_per_item.find(name);
+    return found == seconds_per_item.end() ? nullptr : &found->second;
+  }
 };
 
 }  // namespace
@@ -68,6 +99,15 @@ int main(int argc, char** argv) {
     std::printf("%s:", name.c_str());
     for (const auto& [figure, counter] : figures) std::printf(" %s %.2f", figure.c_str(), counter.value);
     std::printf("\n");
+  }
+  for (const cost_line& line : cost_lines) {
+    const double* with = reporter.PerItem(line.with);
+    const double* without = reporter.PerItem(line.without);
+    const double* baseline = reporter.PerItem(line.baseline);
+    if (with == nullptr || without == nullptr || baseline == nullptr) continue;
+    std::printf("%s: %.2f (%.0f ns - %.0f ns = %.0f ns / %.0f ns; %.0f cycles/s with, %.0f without)\n",
+                line.label, (*with - *without) / *baseline, *with * 1e9, *without * 1e9,
+                (*with - *without) * 1e9, *baseline * 1e9, 1.0 / *with, 1.0 / *without);
   }
   benchmark::Shutdown();
   return 0;

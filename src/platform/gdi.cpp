@@ -4,13 +4,18 @@
 // grow inwards from the outline and around each line pixel), the null pen, Rectangle, MoveTo and
 // LineTo. Not supported: pen styles other than solid, other shapes, text, clipping regions.
 //
-// A context holds its window's handle, not the window: every drawing operation looks the window up
-// again, so a context whose window has closed draws nothing.
+// A context is tied to its window: closing a window drops the contexts still open on it
+// (ForgetContextsOf), so a context whose window has closed finds nothing and draws nothing.
+//
+// A set window draws a few hundred rectangles per cycle, so finding a context or an object costs
+// no hashing and getting and releasing a context allocates nothing: objects sit in a table
+// indexed by their handle, and the few contexts open at a time in a short list that keeps its
+// room.
 #include "platform/gdi.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/internal.h"
@@ -21,6 +26,7 @@ namespace vorn {
 namespace {
 
 struct gdi_object {
+  bool Live = false;     // the handle names this object
   bool IsPen = false;    // a pen, else a brush
   bool IsNull = false;   // the null brush fills nothing, the null pen draws nothing
   bool IsStock = false;  // shared: DeleteObject refuses it
@@ -29,9 +35,15 @@ struct gdi_object {
 };
 
 struct context {
+  dc_handle Handle = 0;
   window_handle Window = 0;
+  TWindow* Target = nullptr;  // the window of that handle, valid while the context is open
   gdi_handle Brush = 0;
   gdi_handle Pen = 0;
+  // Copies of the selected objects, which never change while they exist: drawing reads them
+  // here without looking the handles up.
+  gdi_object BrushObject;
+  gdi_object PenObject;
   int16_t X = 0;  // current position, client coordinates
   int16_t Y = 0;
 };
@@ -42,14 +54,14 @@ constexpr gdi_handle StockHandle(stock_object which) { return static_cast<gdi_ha
 constexpr gdi_handle first_created_handle = 16;
 
 struct gdi_tables {
-  std::unordered_map<gdi_handle, gdi_object> Objects;
-  std::unordered_map<dc_handle, context> Contexts;
+  std::vector<gdi_object> Objects;  // indexed by handle
+  std::vector<context> Contexts;    // the open ones, in no order
   gdi_handle LastObject = first_created_handle - 1;
   dc_handle LastContext = 0;
 
   gdi_tables() {
     auto stock = [this](stock_object which, bool is_pen, bool is_null, rgb colour) {
-      Objects[StockHandle(which)] = gdi_object{is_pen, is_null, true, colour, 1};
+      Put(StockHandle(which), gdi_object{true, is_pen, is_null, true, colour, 1});
     };
     stock(stock_white_brush, false, false, RGB(255, 255, 255));
     stock(stock_light_gray_brush, false, false, RGB(192, 192, 192));
@@ -57,22 +69,46 @@ struct gdi_tables {
     stock(stock_black_pen, true, false, RGB(0, 0, 0));
     stock(stock_null_pen, true, true, RGB(0, 0, 0));
   }
+
+  bool HasObject(gdi_handle handle) const { return handle < Objects.size() && Objects[handle].Live; }
+  void Put(gdi_handle handle, const gdi_object& object) {
+    if (handle >= Objects.size()) Objects.resize(static_cast<size_t>(handle) + 1);
+    Objects[handle] = object;
+  }
+  bool HasContext(dc_handle handle) const {
+    return std::any_of(Contexts.begin(), Contexts.end(),
+                       [handle](const context& dc) { return dc.Handle == handle; });
+  }
 };
 
-// The tables outlive every application: stock objects are made once for the whole program.
-gdi_tables& Tables() {
-  static gdi_tables tables;
-  return tables;
+// The tables outlive every application: stock objects are made once for the whole program, on
+// first use (the pointer is set before any constructor runs, so drawing may start at any time).
+gdi_tables* the_tables = nullptr;
+[[gnu::noinline]] gdi_tables& MakeTables() {
+  the_tables = new gdi_tables;
+  return *the_tables;
+}
+inline gdi_tables& Tables() { return the_tables != nullptr ? *the_tables : MakeTables(); }
+
+// Selects object (found under handle) into a context's slot of its kind.
+void Choose(context& dc, gdi_handle handle, const gdi_object& object) {
+  if (object.IsPen) {
+    dc.Pen = handle;
+    dc.PenObject = object;
+  } else {
+    dc.Brush = handle;
+    dc.BrushObject = object;
+  }
 }
 
 // The next free handle after last, skipping 0 and every handle below floor; 0 when all are taken.
-template <class Table>
-uint16_t NextFreeHandle(const Table& table, uint16_t& last, uint16_t floor) {
+template <class Taken>
+uint16_t NextFreeHandle(Taken taken, uint16_t& last, uint16_t floor) {
   uint16_t candidate = last;
   for (uint32_t tries = 0; tries < 0x10000u; ++tries) {
     candidate = static_cast<uint16_t>(candidate + 1);
     if (candidate < floor) candidate = floor;
-    if (!table.contains(candidate)) {
+    if (!taken(candidate)) {
       last = candidate;
       return candidate;
     }
@@ -81,31 +117,51 @@ uint16_t NextFreeHandle(const Table& table, uint16_t& last, uint16_t floor) {
 }
 
 context* FindContext(dc_handle dc) {
-  auto& contexts = Tables().Contexts;
-  auto found = contexts.find(dc);
-  return found == contexts.end() ? nullptr : &found->second;
+  for (context& open : Tables().Contexts) {
+    if (open.Handle == dc) return &open;
+  }
+  return nullptr;
 }
 
 const gdi_object* FindObject(gdi_handle object) {
-  auto& objects = Tables().Objects;
-  auto found = objects.find(object);
-  return found == objects.end() ? nullptr : &found->second;
+  const gdi_tables& tables = Tables();
+  return tables.HasObject(object) ? &tables.Objects[object] : nullptr;
 }
 
-TWindow* WindowOf(const context& dc) {
-  TApplication* app = TApplication::Current();
-  return app ? app->FindWindow(dc.Window) : nullptr;
+gdi_handle NewObject(const gdi_object& object) {
+  gdi_tables& tables = Tables();
+  const gdi_handle handle = NextFreeHandle(
+      [&tables](gdi_handle candidate) { return tables.HasObject(candidate); }, tables.LastObject,
+      first_created_handle);
+  if (handle != 0) tables.Put(handle, object);
+  return handle;
 }
 
 dc_handle OpenContext(window_handle window) {
   TApplication* app = TApplication::Current();
-  if (!app || !app->FindWindow(window)) return 0;
+  TWindow* target = app ? app->FindWindow(window) : nullptr;
+  if (!target) return 0;
   gdi_tables& tables = Tables();
-  dc_handle dc = NextFreeHandle(tables.Contexts, tables.LastContext, 1);
+  const dc_handle dc = NextFreeHandle(
+      [&tables](dc_handle candidate) { return tables.HasContext(candidate); }, tables.LastContext,
+      1);
   if (dc == 0) return 0;
-  tables.Contexts[dc] =
-      context{window, StockHandle(stock_white_brush), StockHandle(stock_black_pen), 0, 0};
+  context& opened = tables.Contexts.emplace_back();
+  opened.Handle = dc;
+  opened.Window = window;
+  opened.Target = target;
+  Choose(opened, StockHandle(stock_white_brush), tables.Objects[StockHandle(stock_white_brush)]);
+  Choose(opened, StockHandle(stock_black_pen), tables.Objects[StockHandle(stock_black_pen)]);
   return dc;
+}
+
+void CloseContext(dc_handle dc) {
+  auto& contexts = Tables().Contexts;
+  auto found = std::find_if(contexts.begin(), contexts.end(),
+                            [dc](const context& open) { return open.Handle == dc; });
+  if (found == contexts.end()) return;
+  *found = contexts.back();
+  contexts.pop_back();
 }
 
 // A pen pixel: exact for width 1; a wider pen covers a square around the pixel.
@@ -125,10 +181,10 @@ dc_handle GetDC(window_handle window) { return OpenContext(window); }
 bool ReleaseDC(window_handle window, dc_handle dc) {
   context* found = FindContext(dc);
   if (!found || found->Window != window) return false;
-  Tables().Contexts.erase(dc);
+  TWindow* target = found->Target;
+  CloseContext(dc);
   TApplication* app = TApplication::Current();
-  TWindow* target = app ? app->FindWindow(window) : nullptr;
-  if (target && app->Backend()) {
+  if (app && app->Backend()) {
     const rect& dirty = target->Surface().Dirty();
     if (dirty.Right > dirty.Left && dirty.Bottom > dirty.Top)
       app->Backend()->SurfaceChanged(*target);
@@ -138,11 +194,10 @@ bool ReleaseDC(window_handle window, dc_handle dc) {
 
 dc_handle OpenPaintDC(window_handle window) { return OpenContext(window); }
 
-void ClosePaintDC(dc_handle dc) { Tables().Contexts.erase(dc); }
+void ClosePaintDC(dc_handle dc) { CloseContext(dc); }
 
 void ForgetContextsOf(window_handle window) {
-  std::erase_if(Tables().Contexts,
-                [window](const auto& entry) { return entry.second.Window == window; });
+  std::erase_if(Tables().Contexts, [window](const context& open) { return open.Window == window; });
 }
 
 gdi_handle GetStockObject(stock_object which) {
@@ -152,20 +207,12 @@ gdi_handle GetStockObject(stock_object which) {
 }
 
 gdi_handle CreateSolidBrush(rgb colour) {
-  gdi_tables& tables = Tables();
-  gdi_handle handle = NextFreeHandle(tables.Objects, tables.LastObject, first_created_handle);
-  if (handle != 0) tables.Objects[handle] = gdi_object{false, false, false, colour, 1};
-  return handle;
+  return NewObject(gdi_object{true, false, false, false, colour, 1});
 }
 
 gdi_handle CreatePen(uint16_t /*style*/, int16_t width, rgb colour) {
   // Every style draws solid; a width below 1 still draws one pixel wide.
-  gdi_tables& tables = Tables();
-  gdi_handle handle = NextFreeHandle(tables.Objects, tables.LastObject, first_created_handle);
-  if (handle != 0) {
-    tables.Objects[handle] = gdi_object{true, false, false, colour, std::max<int16_t>(width, 1)};
-  }
-  return handle;
+  return NewObject(gdi_object{true, true, false, false, colour, std::max<int16_t>(width, 1)});
 }
 
 bool DeleteObject(gdi_handle object) {
@@ -173,11 +220,12 @@ bool DeleteObject(gdi_handle object) {
   if (!found || found->IsStock) return false;
   // Contexts that still hold the object fall back to the defaults they started with.
   const bool is_pen = found->IsPen;
-  for (auto& [handle, dc] : Tables().Contexts) {
-    if (is_pen && dc.Pen == object) dc.Pen = StockHandle(stock_black_pen);
-    if (!is_pen && dc.Brush == object) dc.Brush = StockHandle(stock_white_brush);
+  gdi_tables& all = Tables();
+  const gdi_handle fallback = StockHandle(is_pen ? stock_black_pen : stock_white_brush);
+  for (context& dc : all.Contexts) {
+    if ((is_pen ? dc.Pen : dc.Brush) == object) Choose(dc, fallback, all.Objects[fallback]);
   }
-  Tables().Objects.erase(object);
+  all.Objects[object] = gdi_object{};
   return true;
 }
 
@@ -185,19 +233,17 @@ gdi_handle SelectObject(dc_handle dc, gdi_handle object) {
   context* found = FindContext(dc);
   const gdi_object* selected = FindObject(object);
   if (!found || !selected) return 0;
-  gdi_handle& slot = selected->IsPen ? found->Pen : found->Brush;
-  const gdi_handle replaced = slot;
-  slot = object;
+  const gdi_handle replaced = selected->IsPen ? found->Pen : found->Brush;
+  Choose(*found, object, *selected);
   return replaced;
 }
 
 bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   context* found = FindContext(dc);
-  TWindow* window = found ? WindowOf(*found) : nullptr;
+  TWindow* window = found ? found->Target : nullptr;
   if (!window) return false;
-  const gdi_object* brush = FindObject(found->Brush);
-  const gdi_object* pen = FindObject(found->Pen);
-  if (!brush || !pen) return false;
+  const gdi_object* brush = &found->BrushObject;
+  const gdi_object* pen = &found->PenObject;
   surface& pixels = window->Surface();
   const int l = left, t = top, r = right, b = bottom;
   if (!brush->IsNull) {
@@ -221,7 +267,7 @@ bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t b
 
 bool MoveTo(dc_handle dc, int16_t x, int16_t y) {
   context* found = FindContext(dc);
-  if (!found || !WindowOf(*found)) return false;
+  if (!found) return false;
   found->X = x;
   found->Y = y;
   return true;
@@ -229,10 +275,9 @@ bool MoveTo(dc_handle dc, int16_t x, int16_t y) {
 
 bool LineTo(dc_handle dc, int16_t x, int16_t y) {
   context* found = FindContext(dc);
-  TWindow* window = found ? WindowOf(*found) : nullptr;
+  TWindow* window = found ? found->Target : nullptr;
   if (!window) return false;
-  const gdi_object* pen = FindObject(found->Pen);
-  if (!pen) return false;
+  const gdi_object* pen = &found->PenObject;
   if (!pen->IsNull) {
     // Bresenham's line from the current position; the loop stops before the end point, so a
     // polyline drawn with successive LineTo calls sets each joint once.

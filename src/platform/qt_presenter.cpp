@@ -19,6 +19,11 @@
 // from a nested event loop or from events that are not user input (closing, moving), waits in a
 // queue that a timer drains once the handler has returned. A long run never returns to the event
 // loop, so the refresh path itself lets Qt paint, at most every 16 ms and without serving input.
+//
+// A changed surface is only marked; its pixels are copied into the widget's image when Qt is let
+// paint (at most every 16 ms during a handler), when control returns to the event loop, or when
+// the widget paints. A set window drawn a thousand times a second is thus copied some sixty
+// times, and the screen still shows every pixel as the core has it.
 #include "platform/qt_presenter.h"
 
 #include <QApplication>
@@ -209,6 +214,7 @@ struct window_view {
   QPointer<frame_widget> Frame;
   client_widget* Client = nullptr;  // a child of Frame
   bool Framed = true;               // Qt draws the frame and caption
+  bool SurfaceStale = false;        // the surface changed since the client took it
   bool Sizable = false;             // the user may resize it
   QPoint Inset;                     // client origin inside Frame (borderless popups only)
   // The whole-window position and the client size that Qt and the core agree on; none at first,
@@ -277,6 +283,9 @@ class qt_screen {
   void FrameMoved(window_handle handle, const frame_widget& frame);
   void FrameResized(window_handle handle, const frame_widget& frame);
   int32_t LastInputTime() const { return clock_.Last(); }
+  // Copies every changed surface into its client widget, or the one of this window.
+  void TakeStaleSurfaces();
+  void TakeStaleSurface(window_handle handle);
   TApplication& App() const { return app_; }
 
  private:
@@ -313,6 +322,8 @@ class qt_screen {
   QTimer drain_timer_;
   QElapsedTimer since_flush_;
   bool flushing_ = false;
+  QTimer surface_timer_;                     // fires when control is back in the event loop
+  std::vector<window_handle> stale_surfaces_;  // windows whose surface changed, each once
   int syncing_ = 0;    // > 0 while the presenter itself moves or resizes widgets
   int reporting_ = 0;  // > 0 while the core is telling the presenter something
   std::deque<std::function<void()>> waiting_input_;
@@ -374,6 +385,7 @@ void client_widget::TakeSurface(surface& pixels) {
 }
 
 void client_widget::paintEvent(QPaintEvent* event) {
+  if (live_) screen_.TakeStaleSurface(handle_);
   QPainter painter(this);
   const QRect area = event->rect();
   // While the user drags the frame wider, the surface follows only after the core has resized it.
@@ -422,11 +434,14 @@ qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
   qApp->installEventFilter(&clock_);
   drain_timer_.setSingleShot(true);
   QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
+  surface_timer_.setSingleShot(true);
+  QObject::connect(&surface_timer_, &QTimer::timeout, [this] { TakeStaleSurfaces(); });
   since_flush_.start();
 }
 
 qt_screen::~qt_screen() {
   drain_timer_.stop();
+  surface_timer_.stop();
   waiting_input_.clear();
   controls_.clear();
   for (auto& [window, view] : windows_) {
@@ -492,6 +507,7 @@ void qt_screen::WindowMade(TWindow& window) {
   if (!view.Framed) frame->setAttribute(Qt::WA_ShowWithoutActivating);
   view.Client = new client_widget(*this, view.Handle, frame);
   view.Client->TakeSurface(window.Surface());
+  view.SurfaceStale = false;
 
   for (const auto& control : window.Controls()) MakeControl(*control, view);
 
@@ -575,13 +591,32 @@ void qt_screen::SurfaceChanged(TWindow& window) {
   const reporting call(*this);
   auto found = windows_.find(&window);
   if (found == windows_.end() || !found->second.Frame) return;
-  found->second.Client->TakeSurface(window.Surface());
+  window_view& view = found->second;
+  if (!view.SurfaceStale) {
+    view.SurfaceStale = true;
+    stale_surfaces_.push_back(view.Handle);
+    if (!surface_timer_.isActive()) surface_timer_.start(0);
+  }
   MaybeFlush();
+}
+
+void qt_screen::TakeStaleSurface(window_handle handle) {
+  window_view* view = ViewOf(handle);
+  if (!view || !view->SurfaceStale) return;
+  view->SurfaceStale = false;
+  view->Client->TakeSurface(app_.FindWindow(handle)->Surface());
+}
+
+void qt_screen::TakeStaleSurfaces() {
+  // A window closed meanwhile finds no view; one that took its surface already is not stale.
+  for (window_handle handle : stale_surfaces_) TakeStaleSurface(handle);
+  stale_surfaces_.clear();
 }
 
 void qt_screen::MaybeFlush() {
   if (!app_.Busy() || flushing_ || since_flush_.elapsed() < flush_interval_ms) return;
   flushing_ = true;
+  TakeStaleSurfaces();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   flushing_ = false;
   since_flush_.restart();

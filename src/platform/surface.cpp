@@ -3,13 +3,84 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace vorn {
 
 namespace {
 
 constexpr rgb white{255, 255, 255};
+
+static_assert(sizeof(rgb) == 3, "pixels are packed red, green, blue");
+
+// A run of one colour, written sixteen bytes at a time. Pixels are three bytes, so an eight-byte
+// word of a run starts at one of three phases of the colour; a word at byte 8k has phase 8k mod 3.
+// The words are formed in registers: bytes written one by one and read back as a word would wait
+// for the stores to finish, on every fill.
+class colour_run {
+ public:
+  explicit colour_run(rgb colour) : colour_(colour) {
+    const uint64_t r = colour.Red, g = colour.Green, b = colour.Blue;
+    if constexpr (std::endian::native == std::endian::little) {
+      phase_[0] = r | g << 8 | b << 16 | r << 24 | g << 32 | b << 40 | r << 48 | g << 56;
+      phase_[1] = g | b << 8 | r << 16 | g << 24 | b << 32 | r << 40 | g << 48 | b << 56;
+      phase_[2] = b | r << 8 | g << 16 | b << 24 | r << 32 | g << 40 | b << 48 | r << 56;
+    } else {
+      const uint8_t parts[3] = {colour.Red, colour.Green, colour.Blue};
+      for (int phase = 0; phase < 3; ++phase) {
+        uint8_t bytes[8];
+        for (int k = 0; k < 8; ++k) bytes[k] = parts[(phase + k) % 3];
+        std::memcpy(&phase_[phase], bytes, 8);
+      }
+    }
+  }
+
+  // Every row of a fill has the same count, so the kind of run is chosen once per fill.
+  void WriteRows(rgb* row, int count, int rows, int stride) const {
+    if (count < 3) {
+      for (; rows > 0; --rows, row += stride) {
+        for (int i = 0; i < count; ++i) row[i] = colour_;
+      }
+      return;
+    }
+    const int bytes = count * 3;
+    const uint64_t p0 = phase_[0], p1 = phase_[1], p2 = phase_[2];
+    if (bytes < 16) {
+      // The last word ends with the run: it starts at 3 x count - 8, phase 1.
+      for (; rows > 0; --rows, row += stride) {
+        auto* out = reinterpret_cast<uint8_t*>(row);
+        std::memcpy(out, &p0, 8);
+        std::memcpy(out + bytes - 8, &p1, 8);
+      }
+      return;
+    }
+    // Sixteen bytes at 0, 16 and 32 of every 48: words of phase 0 2, 1 0 and 2 1. The last
+    // sixteen end with the run: they start at 3 x count - 16, phase 2.
+    const pair w0{p0, p2}, w1{p1, p0}, w2{p2, p1};
+    for (; rows > 0; --rows, row += stride) {
+      auto* out = reinterpret_cast<uint8_t*>(row);
+      int at = 0;
+      for (; at + 48 <= bytes; at += 48) {
+        std::memcpy(out + at, &w0, 16);
+        std::memcpy(out + at + 16, &w1, 16);
+        std::memcpy(out + at + 32, &w2, 16);
+      }
+      if (at + 16 <= bytes) {
+        std::memcpy(out + at, &w0, 16);
+        if (at + 32 <= bytes) std::memcpy(out + at + 16, &w1, 16);
+      }
+      std::memcpy(out + bytes - 16, &w2, 16);
+    }
+  }
+
+ private:
+  using pair = uint64_t __attribute__((vector_size(16)));
+  rgb colour_;
+  uint64_t phase_[3];
+};
 
 }  // namespace
 
@@ -30,11 +101,11 @@ void surface::Fill(int left, int top, int right, int bottom, rgb colour) {
   right = std::min(right, static_cast<int>(width_));
   bottom = std::min(bottom, static_cast<int>(height_));
   if (right <= left || bottom <= top) return;
-  // One contiguous run per row: a set window's hundred squares per cycle stay cheap.
-  for (int y = top; y < bottom; ++y) {
-    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-    std::fill(row + left, row + right, colour);
-  }
+  // One contiguous run per row, sixteen bytes at a time: a set window redraws some hundred
+  // cells a cycle.
+  const colour_run run(colour);
+  run.WriteRows(pixels_.data() + static_cast<std::ptrdiff_t>(top) * width_ + left, right - left,
+                bottom - top, width_);
   Touch(left, top, right, bottom);
 }
 

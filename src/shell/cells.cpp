@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi.h"
 #include "shell/main_window.h"
@@ -15,11 +16,14 @@ int16_t Clamp16(int32_t value) {
 }
 
 // The inset for S x m (m from 0 to 1): t = (S - S x m) x 1000 / 2, inset = trunc(floor(t)/1000).
+// t lies from 0 to 500 S, so floor(t) is a whole number well within 64 bits and dividing it by
+// 1000 in whole numbers gives exactly what trunc of the floating-point quotient gives.
 cell_square SquareOf(uint8_t colour, int16_t side, double side_times_magnitude) {
   const double t = (side - side_times_magnitude) * 1000.0 / 2.0;
-  const double inset = std::trunc(std::floor(t) / 1000.0);
+  if (!(t >= 0.0)) return cell_square{colour, 0};  // not reached: m is at most 1
+  const int64_t inset = static_cast<int64_t>(t) / 1000;
   if (!(inset < side / 2)) return {};
-  return cell_square{colour, static_cast<int16_t>(std::max(inset, 0.0))};
+  return cell_square{colour, static_cast<int16_t>(inset)};
 }
 
 }  // namespace
@@ -103,6 +107,47 @@ void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square squa
   SelectObject(dc, square.Colour == cell_square::red ? hBrush3 : hBrush2);
   Rectangle(dc, Clamp16(h + inset + 1), Clamp16(v + inset + 1), Clamp16(h + S - inset),
             Clamp16(v + S - inset));
+}
+
+namespace {
+
+// Fills the pixels left..right by top..bottom (inclusive) with the selected brush: with the null
+// pen, Rectangle fills up to two pixels short of its right and bottom.
+void FillPixels(dc_handle dc, int left, int top, int right, int bottom) {
+  Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right + 2), Clamp16(bottom + 2));
+}
+
+}  // namespace
+
+void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square before,
+                    cell_square after) {
+  const bool had = before.Colour != cell_square::none;
+  const bool has = after.Colour != cell_square::none;
+  if (!had && !has) return;
+  const int h = grid.Left(q), v = grid.Top(q), S = grid.Side;
+  if (!has) {
+    // The old square becomes light grey.
+    SelectObject(dc, hBrush1);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    FillPixels(dc, h + before.Inset + 1, v + before.Inset + 1, h + S - before.Inset - 2,
+               v + S - before.Inset - 2);
+    return;
+  }
+  if (had && before.Inset < after.Inset) {
+    // The old square was larger: the ring between the two becomes light grey. A square of inset i
+    // covers i + 1 to S - i - 2 from the cell's edge.
+    const int outer = before.Inset, inner = after.Inset;
+    SelectObject(dc, hBrush1);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    FillPixels(dc, h + outer + 1, v + outer + 1, h + S - outer - 2, v + inner);
+    FillPixels(dc, h + outer + 1, v + S - inner - 1, h + S - outer - 2, v + S - outer - 2);
+    FillPixels(dc, h + outer + 1, v + inner + 1, h + inner, v + S - inner - 2);
+    FillPixels(dc, h + S - inner - 1, v + inner + 1, h + S - outer - 2, v + S - inner - 2);
+  }
+  // Of the same colour, a square no larger than the old one is already there.
+  if (!had || before.Colour != after.Colour || after.Inset < before.Inset) {
+    DrawCellSquare(dc, grid, q, after);
+  }
 }
 
 void DrawGridBackground(dc_handle dc, const set* s) {

@@ -36,6 +36,8 @@ struct cell_grid {
   int CellAt(int16_t x, int16_t y) const;
   // Whether the position lies inside the grid area (a cell there may still be missing).
   bool Inside(int16_t x, int16_t y) const;
+
+  friend bool operator==(const cell_grid&, const cell_grid&) = default;
 };
 
 // The grid of a set; a null set, a shape without rows or columns, or a side below 2 has no cells
@@ -72,34 +74,61 @@ cell_square WeightSquare(float weight, float largest, float smallest, int16_t si
 void DrawCellOutline(dc_handle dc, const cell_grid& grid, int q);
 void ClearCellInterior(dc_handle dc, const cell_grid& grid, int q);
 void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square square);
+// Turns a cell that shows before (and its outline) into one that shows after, drawing only the
+// pixels that differ: the new square where it covers more or changes colour, light grey where
+// the old square was larger. The pixels are those that DrawCellOutline and DrawCellSquare give.
+void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square before,
+                    cell_square after);
 
 // The background of a set window or link map: hBrush1 with the context's black pen over
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
 void DrawGridBackground(dc_handle dc, const set* s);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
-// whose square has not changed. Forget it whenever anything else draws into the window (a
-// repaint, the first picture) so that the next refresh draws every cell.
+// whose square has not changed and change only the pixels that differ in the others. It must
+// say exactly what the window shows: forget it whenever anything else draws into the window (a
+// repaint, the first picture, a single cell drawn by other means) so that the next refresh
+// draws every cell whole. What it remembers belongs to one grid: a set whose shape or cell size
+// changes is drawn whole again (Fit).
 class cell_memory {
  public:
   // Sized once for a grid; the refresh then allocates nothing.
   void Reset(int cells) {
     shown_.assign(static_cast<std::size_t>(cells > 0 ? cells : 0), cell_square{});
     valid_.assign(shown_.size(), false);
+    grid_ = cell_grid{};  // not known: the first Fit starts afresh
+  }
+  void Reset(const cell_grid& grid) {
+    Reset(grid.Cells);
+    grid_ = grid;
+  }
+  // Before drawing the cells of grid: forgets everything when it was recorded for another grid
+  // (the cells now lie elsewhere), and allocates only then.
+  void Fit(const cell_grid& grid) {
+    if (!(grid == grid_)) Reset(grid);
   }
   void Forget() { std::fill(valid_.begin(), valid_.end(), false); }
+  // What cell q shows, when that is known.
+  bool Known(int q, cell_square* shown) const {
+    if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return false;
+    if (!valid_[static_cast<std::size_t>(q)]) return false;
+    *shown = shown_[static_cast<std::size_t>(q)];
+    return true;
+  }
   // True when cell q needs drawing, and records square as what it will show.
   bool Changes(int q, cell_square square) {
     if (q < 0 || static_cast<std::size_t>(q) >= shown_.size()) return true;
-    if (valid_[static_cast<std::size_t>(q)] && shown_[static_cast<std::size_t>(q)] == square) return false;
-    shown_[static_cast<std::size_t>(q)] = square;
-    valid_[static_cast<std::size_t>(q)] = true;
+    const auto at = static_cast<std::size_t>(q);
+    if (valid_[at] && shown_[at] == square) return false;
+    shown_[at] = square;
+    valid_[at] = true;
     return true;
   }
 
  private:
   std::vector<cell_square> shown_;
   std::vector<bool> valid_;
+  cell_grid grid_;  // the grid the squares were drawn in
 };
 
 }  // namespace vorn

@@ -1,8 +1,8 @@
 // The Sets window and the set windows.
 //
 // A set window draws its whole picture when it opens and on every repaint; after each cycle it
-// redraws only the cells whose square has changed since they were last drawn into it, which
-// leaves the pixels exactly as a full redraw would.
+// redraws only the cells whose square has changed since they were last drawn into it, and in
+// those only the pixels that differ, which leaves the pixels exactly as a full redraw would.
 #include "shell/set_windows.h"
 
 #include <algorithm>
@@ -125,7 +125,7 @@ void OpenASetWindow(int i, set* s, SetWindow* window) {
   if (i < 0 || i >= max_sets || s == nullptr || window == nullptr || !window->IsMade()) return;
   SetWinds[i] = window->HWindow;
   s->SetHD = window->HWindow;
-  window->Shown().Reset(GridOf(s).Cells);
+  window->Shown().Reset(GridOf(s));
   // The first picture is the whole one: the repaint made while the window was being made found
   // no set yet.
   const dc_handle dc = GetDC(window->HWindow);
@@ -144,12 +144,19 @@ set* DetermineSet(window_handle window) {
 
 void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   const cell_grid grid = GridOf(s);
+  if (memory != nullptr) memory->Fit(grid);
   for (int q = 0; q < grid.Cells; ++q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
     const cell_square square = OutputSquare(u != nullptr ? u->Output : 0.0f, grid.Side);
+    cell_square before;
+    const bool known = memory != nullptr && memory->Known(q, &before);
     if (memory != nullptr && !memory->Changes(q, square)) continue;
-    DrawCellOutline(dc, grid, q);
-    DrawCellSquare(dc, grid, q, square);
+    if (known) {
+      DrawCellChange(dc, grid, q, before, square);
+    } else {
+      DrawCellOutline(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
+    }
   }
 }
 

@@ -64,7 +64,9 @@ class SetWindow : public TWindow {
   void WMLButtonDown(TMessage& msg) override;
   void WMRButtonDown(TMessage& msg) override;
 
-  // What each cell showed when last drawn; the refresh skips unchanged cells.
+  // What each cell showed when last drawn; the refresh skips unchanged cells and changes only
+  // the pixels that differ in the others. Whatever draws into the window by other means than
+  // ShowUnits with this memory must Forget it.
   cell_memory& Shown() { return shown_; }
 
  private:

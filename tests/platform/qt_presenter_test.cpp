@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "qt_test.h"
 
 namespace vorn {
 namespace {
@@ -125,10 +126,7 @@ std::string Note(int16_t id, notification code) {
 class presenter_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vorn_presenter_tests";
-    static char* argv[] = {name, nullptr};
-    presenter_ = std::make_unique<qt_presenter>(app_, argc, argv);
+    presenter_ = PresenterFor(app_);
     ASSERT_TRUE(app_.Start());
     main_ = static_cast<test_window*>(app_.MainWindow());
   }
