@@ -126,10 +126,6 @@ bool AnyLink(bool to_set, unit* u, set* s) {
   return false;
 }
 
-bool SameGrid(const cell_grid& a, const cell_grid& b) {
-  return a.Columns == b.Columns && a.Rows == b.Rows && a.Side == b.Side && a.Cells == b.Cells;
-}
-
 LinkMapWindow* MapOf(window_handle window) {
   TApplication* app = TApplication::Current();
   if (app == nullptr || window == 0) return nullptr;
@@ -310,9 +306,10 @@ const LinkMapWindow::found_links& LinkMapWindow::Links(set* shown, unit* u) {
 
 void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
   const cell_grid grid = GridOf(shown);
-  if (whole || !SameGrid(grid, drawn_grid_)) {
-    shown_.Reset(grid.Cells);
-    drawn_grid_ = grid;
+  if (whole) {
+    shown_.Reset(grid);
+  } else {
+    shown_.Fit(grid);
   }
   const found_links& links = Links(shown, u);
   weight_range range;
@@ -324,15 +321,19 @@ void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
     const link* l = links.Cell[static_cast<std::size_t>(q)];
     const cell_square square =
         l != nullptr ? WeightSquare(l->Weight, e.Largest, e.Smallest, grid.Side) : cell_square{};
-    const bool changed = shown_.Changes(q, square);
+    cell_square before;
+    const bool known = shown_.Known(q, &before);
+    if (!shown_.Changes(q, square)) continue;
     if (whole) {
       DrawCellOutline(dc, grid, q);
-    } else if (changed) {
-      ClearCellInterior(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
+    } else if (known) {
+      DrawCellChange(dc, grid, q, before, square);
     } else {
-      continue;
+      // The refresh keeps the outlines: only the interior is cleared.
+      ClearCellInterior(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
     }
-    DrawCellSquare(dc, grid, q, square);
   }
 }
 

@@ -100,8 +100,9 @@ class LinkMapWindow : public TWindow {
   void WMMouseMoveNC(TMessage& msg) override;
   void WMLButtonDown(TMessage& msg) override;
 
-  // Draws the map into a context: every cell with its outline (whole), or only the cells whose
-  // square changed since last drawn (refresh). shown and unit are the slot's.
+  // Draws the map into a context: the background and every cell with its outline (whole), or
+  // only the pixels of the cells whose square changed since last drawn (refresh). shown and u are
+  // the slot's.
   void DrawMap(dc_handle dc, set* shown, unit* u, bool whole);
 
   // Forgets what the cells show and which links they show, so that the next refresh finds every
@@ -132,7 +133,6 @@ class LinkMapWindow : public TWindow {
 
   bool to_set_;
   found_links links_;
-  cell_grid drawn_grid_;   // the grid the memory below was kept for
   cell_memory shown_;
 };
 
