@@ -11,6 +11,33 @@
 namespace vorn {
 namespace {
 
+struct child_layout {
+  control_kind Kind;
+  int16_t Id;
+  const char* Text;
+  int16_t X, Y, W, H;
+};
+
+// Compares a window's children, in creation order, with a table.
+void ExpectChildren(const TWindow* window, const std::vector<child_layout>& expected) {
+  ASSERT_EQ(window->Controls().size(), expected.size()) << window->Title();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const TControl& c = *window->Controls()[i];
+    const child_layout& e = expected[i];
+    SCOPED_TRACE(window->Title() + " child " + std::to_string(i) + " " + e.Text);
+    EXPECT_EQ(c.Kind(), e.Kind);
+    EXPECT_EQ(c.Id(), e.Id);
+    EXPECT_EQ(c.Text(), e.Text);
+    EXPECT_EQ(c.Attr.X, e.X);
+    EXPECT_EQ(c.Attr.Y, e.Y);
+    EXPECT_EQ(c.Attr.W, e.W);
+    EXPECT_EQ(c.Attr.H, e.H);
+    if (c.Kind() == control_kind::button) {
+      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
+    }
+  }
+}
+
 using ShellStartTest = ShellTest;
 
 TEST_F(ShellStartTest, MainWindowIsABarOfNineButtons) {
