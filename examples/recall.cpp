@@ -26,7 +26,7 @@ void Build() {
 void Run() {
   const int p = random(2);
   for (int16_t i = 0; i < 4; ++i) SetMember(In, i)->Output = patterns[p][i];
-  TraverseSet(Out, [](unit* u) { u->Output = WeightedSum(u); });
+  PutWeightedSums(Out, 0);  // each Out unit's Output becomes its weighted input sum
   TraverseSetLinks(Out, [](vorn::link* l) { l->Weight += rate * l->From->Output * l->To->Output; });
 }
 

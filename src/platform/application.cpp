@@ -8,6 +8,7 @@
 #include "platform/application.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/controls.h"
 #include "platform/internal.h"
@@ -240,12 +241,13 @@ bool TApplication::HandlerRunning(const TWindow& window) const {
 std::unique_ptr<TWindow> TApplication::Detach(TWindow& window) {
   if (main_window_.get() == &window) return std::move(main_window_);
   if (TWindow* parent = window.Parent()) {
+    // Windows close newest first, so the search starts from the newest.
     auto& owned = parent->owned_;
-    auto found = std::find_if(owned.begin(), owned.end(),
+    auto found = std::find_if(owned.rbegin(), owned.rend(),
                               [&window](const auto& held) { return held.get() == &window; });
-    if (found != owned.end()) {
+    if (found != owned.rend()) {
       std::unique_ptr<TWindow> object = std::move(*found);
-      owned.erase(found);
+      owned.erase(std::next(found).base());
       return object;
     }
   }
@@ -257,7 +259,8 @@ void TApplication::Forget(TWindow& window) {
   if (handle == 0) return;
   auto found = windows_.find(handle);
   if (found != windows_.end() && found->second == &window) windows_.erase(found);
-  std::erase(order_, handle);
+  auto in_order = std::find(order_.rbegin(), order_.rend(), handle);
+  if (in_order != order_.rend()) order_.erase(std::next(in_order).base());
   ForgetContextsOf(handle);
   window.HWindow = 0;
 }

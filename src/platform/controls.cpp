@@ -71,6 +71,12 @@ TEdit::TEdit(TWindow* parent, int16_t id, std::string_view text, int16_t x, int1
       text_limit_(text_limit),
       multiline_(multiline) {}
 
+void TEdit::SetBorder(bool shown) {
+  if (border_ == shown) return;
+  border_ = shown;
+  Changed();
+}
+
 TListControl::TListControl(TWindow* parent, control_kind kind, int16_t id, int16_t x, int16_t y,
                            int16_t w, int16_t h, bool sorted)
     : TControl(parent, kind, id, "", x, y, w, h), sorted_(sorted) {}

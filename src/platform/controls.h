@@ -2,8 +2,9 @@
 // size, belongs to the window that made it, and reports to that window by its id.
 //
 // Supported: push buttons (default or plain), static texts, single- and multi-line edits with a
-// limit on what the user may type, combo boxes of three kinds with sorted or unsorted lists, list
-// boxes, check boxes. Not supported: owner drawing, focus handling, keyboard navigation, colours.
+// limit on what the user may type, with or without a border, combo boxes of three kinds with
+// sorted or unsorted lists, list boxes, check boxes. Not supported: owner drawing, focus
+// handling, keyboard navigation, colours.
 //
 // Setters called by the program change the control and tell the backend; they never notify the
 // parent. What the user does arrives through TApplication's input operations, which change the
@@ -85,11 +86,16 @@ class TEdit : public TControl {
         int16_t h, int16_t text_limit, bool multiline = false);
   int16_t TextLimit() const { return text_limit_; }
   bool IsMultiline() const { return multiline_; }
+  // An edit is drawn with a border unless told otherwise; a borderless one reads like a label
+  // that can still be typed into.
+  bool HasBorder() const { return border_; }
+  void SetBorder(bool shown);
 
  private:
   friend class TApplication;
   int16_t text_limit_;
   bool multiline_;
+  bool border_ = true;
 };
 
 // Shared by list boxes and combo boxes: a list of texts and the selected entry (-1 when none).

@@ -939,6 +939,7 @@ void qt_screen::SyncControl(const TControl& control, control_view& view) {
         break;
       }
       auto& line = static_cast<QLineEdit&>(widget);
+      if (line.hasFrame() != edit.HasBorder()) line.setFrame(edit.HasBorder());
       if (line.text() == View(text)) break;  // the cursor stays where the user left it
       const int limit = edit.TextLimit();
       // The program may set a text longer than the user may type; it is shown whole.

@@ -42,8 +42,16 @@ void ReplaceHover(window_handle made) {
   U_Wind = made;
 }
 
-screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h) {
-  const int X = x + owner.Attr.X + S + 10;
+screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h,
+                           int16_t hover_w) {
+  int X = x + owner.Attr.X + S + 10;
+  if (hover_w > 0) {
+    const TApplication* app = TApplication::Current();
+    const int screen_width =
+        app != nullptr && app->Backend() != nullptr ? app->Backend()->ScreenWidth()
+                                                    : default_screen_width;
+    if (X + hover_w > screen_width) X = x + owner.Attr.X - S - 10 - hover_w;
+  }
   int Y = y + owner.Attr.Y - hover_h - 10;
   if (Y < 0) Y = y + owner.Attr.Y + S + 10;
   return screen_point{static_cast<int16_t>(std::clamp(X, -32767, 32767)),

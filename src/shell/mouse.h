@@ -41,11 +41,14 @@ void ReplaceHover(window_handle made);
 // The screen position of a hover window of height hover_h for a cursor at client position (x, y)
 // of window owner whose cells have side S: S + 10 right of the cursor and hover_h + 10 above it,
 // or S + 10 below it when that would reach above the screen's top. owner's left and top are its
-// outer corner on the screen.
+// outer corner on the screen. Given the hover's width, a hover that would reach past the
+// screen's right edge goes as far left of the cursor instead, so that it can be read; it never
+// lies under the pointer, whose leaving the set window would hide it at once.
 struct screen_point {
   int16_t X;
   int16_t Y;
 };
-screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h);
+screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h,
+                           int16_t hover_w = 0);
 
 }  // namespace vorn

@@ -82,6 +82,9 @@ void OpenASetWindow(int i, set* s, SetWindow* window);
 
 // The set whose window has this handle, or null.
 set* DetermineSet(window_handle window);
+// 1 when the position of the mouse message lies outside the grid area of s (or s has no cells),
+// 0 inside.
+int OutsideSetSquare(set* s, TMessage& msg);
 
 // Draws every cell of s into the context: outline, background and value square. memory, when
 // given, is the window's record of what its cells show; unchanged cells are skipped.

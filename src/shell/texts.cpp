@@ -1,5 +1,6 @@
 #include "shell/texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -35,18 +36,37 @@ std::string Designation(const unit* u) {
   return std::string(name) + " " + std::to_string(u->Index);
 }
 
+namespace {
+
+// Word nr (from 1) of text, words being separated by spaces as getword separates them; empty
+// when text has fewer words. Unlike getword it keeps nothing, so reading a designation typed anew
+// every time costs no memory.
+std::string_view WordOf(std::string_view text, int nr) {
+  size_t at = 0;
+  for (int count = 1;; ++count) {
+    at = text.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return {};
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (count == nr) return text.substr(at, end - at);
+    at = end;
+  }
+}
+
+}  // namespace
+
 unit* DesignatedUnit(std::string_view designation) {
-  const std::string text(designation);
-  const char* set_name = getword(text.c_str(), 1);
-  const char* index_word = getword(text.c_str(), 2);
-  if (set_name == nullptr || index_word == nullptr) return nullptr;
-  if (std::string_view(set_name).size() > static_cast<size_t>(max_set_name)) return nullptr;
-  set* s = FindSet(set_name);
+  const std::string_view set_name = WordOf(designation, 1);
+  const std::string_view index_word = WordOf(designation, 2);
+  if (set_name.empty() || index_word.empty()) return nullptr;
+  // The whole word is looked up: a set whose name is longer than the user may type is still
+  // designated by the text the program writes for its units.
+  set* s = FindSet(std::string(set_name).c_str());
   if (s == nullptr) return nullptr;
   // Read as atoi reads (sign, leading digits, 0 when there are none), but into a long with a
   // range check, so "OutputSet 65537" is no unit rather than unit 1.
+  const std::string index_text(index_word);
   errno = 0;
-  const long index = std::strtol(index_word, nullptr, 10);
+  const long index = std::strtol(index_text.c_str(), nullptr, 10);
   if (errno == ERANGE || index < 0 || index >= s->Length) return nullptr;
   return SetMember(s, static_cast<int16_t>(index));
 }

@@ -1,0 +1,162 @@
+// The Unit control window.
+//
+// A designation that names no unit, or a feature list without a selection, changes nothing and
+// binds nothing, and says nothing: the value field then shows 0, which is what the user sees of
+// a unit that is not there.
+#include "shell/unit_window.h"
+
+#include <string>
+
+#include "model/model.h"
+#include "shell/files_window.h"
+#include "shell/link_maps.h"
+#include "shell/main_window.h"
+#include "shell/plots_window.h"
+#include "shell/texts.h"
+
+namespace vorn {
+
+TEdit* NameEdit = nullptr;
+TStatic* TStaticName = nullptr;
+TComboBox* ComboFeatureNames = nullptr;
+TEdit* EditFeatureValues = nullptr;
+TComboBox* ComboLinksToSet = nullptr;
+TComboBox* ComboLinksFromSet = nullptr;
+open_windows<UnitWindow> open_unit_controls{&UnitWindow::Publish};
+
+namespace {
+
+// The most characters the user may type into the value field.
+constexpr int16_t value_field_limit = 14;
+
+// The feature code a feature list has selected: its selection index, -1 for none.
+int16_t SelectedCode(const TComboBox* list) {
+  return list != nullptr ? static_cast<int16_t>(list->GetSelIndex()) : int16_t{-1};
+}
+
+}  // namespace
+
+void AddFeatureNames(TComboBox& list) {
+  for (const char* name : unit_feature_names) list.AddString(name);
+}
+
+UnitWindow::UnitWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 230;
+  Attr.H = 207;
+  MakeChild<TStatic>(-1, "Set/index:", 5, 5, 70, 24);
+  name_edit_ = MakeChild<TEdit>(-1, "", 80, 5, 145, 24, 34);
+  name_edit_->SetBorder(false);
+  name_label_ = MakeChild<TStatic>(-1, "Name:", 5, 25, 220, 24);
+  MakeChild<TStatic>(-1, "Features:", 5, 45, 70, 24);
+  MakeChild<TStatic>(-1, "Value:", 110, 45, 70, 24);
+  features_ = MakeChild<TComboBox>(id_features, 5, 65, 90, 115, combo_kind::drop_down_list, 0);
+  value_edit_ = MakeChild<TEdit>(-1, "0", 110, 65, 90, 24, value_field_limit);
+  MakeChild<TButton>(id_file, "File", 90, 93, 50, 25, true);
+  MakeChild<TButton>(id_plot_x, "X", 145, 93, 20, 25, true);
+  MakeChild<TButton>(id_plot_y, "Y", 167, 93, 20, 25, true);
+  MakeChild<TButton>(id_plot_z, "Z", 189, 93, 20, 25, true);
+  MakeChild<TButton>(id_update, "Update", 5, 93, 80, 25, true);
+  MakeChild<TButton>(id_links_to_set, "Links to set", 5, 129, 100, 25, true);
+  links_to_set_ =
+      MakeChild<TComboBox>(id_links_to_set_list, 110, 129, 110, 72, combo_kind::drop_down_list, 0);
+  MakeChild<TButton>(id_links_from_set, "Links from set", 5, 155, 100, 25, true);
+  links_from_set_ = MakeChild<TComboBox>(id_links_from_set_list, 110, 155, 110, 72,
+                                         combo_kind::drop_down_list, 0);
+  OnControl(id_update, &UnitWindow::DoChangeUnit);
+  OnControl(id_features, &UnitWindow::ChangeFeatureName);
+  OnControl(id_file, &UnitWindow::BindFeatureToFile);
+  OnControl(id_plot_x, &UnitWindow::BindFeatureToPlotX);
+  OnControl(id_plot_y, &UnitWindow::BindFeatureToPlotY);
+  OnControl(id_plot_z, &UnitWindow::BindFeatureToPlotZ);
+  OnControl(id_links_to_set, &UnitWindow::OpenLinksToSetWindow);
+  OnControl(id_links_from_set, &UnitWindow::OpenLinksFromSetWindow);
+}
+
+UnitWindow::~UnitWindow() {
+  open_unit_controls.Remove(this);
+  unitcontrolwindow_open = 0;
+}
+
+void UnitWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  AddFeatureNames(*features_);
+  for (int i = 0; i < currentset && i < max_sets; ++i) {
+    const char* name = SetArray[i] != nullptr && SetArray[i]->Name != nullptr ? SetArray[i]->Name
+                                                                             : "";
+    links_to_set_->AddString(name);
+    links_from_set_->AddString(name);
+  }
+  open_unit_controls.Add(this);
+}
+
+void UnitWindow::WMDestroy(TMessage&) { open_unit_controls.Remove(this); }
+
+void UnitWindow::Publish(UnitWindow* newest) {
+  NameEdit = newest != nullptr ? newest->name_edit_ : nullptr;
+  TStaticName = newest != nullptr ? newest->name_label_ : nullptr;
+  ComboFeatureNames = newest != nullptr ? newest->features_ : nullptr;
+  EditFeatureValues = newest != nullptr ? newest->value_edit_ : nullptr;
+  ComboLinksToSet = newest != nullptr ? newest->links_to_set_ : nullptr;
+  ComboLinksFromSet = newest != nullptr ? newest->links_from_set_ : nullptr;
+}
+
+unit* UnitWindow::Designated() const { return DesignatedUnit(name_edit_->Text()); }
+
+void UnitWindow::ChangeFeatureName(TMessage& msg) {
+  if (msg.NotifyCode() != notify_sel_change) return;
+  value_edit_->SetText(FeatureText(GetUnitParam(Designated(), SelectedCode(features_))));
+}
+
+void UnitWindow::DoChangeUnit(TMessage&) {
+  // The whole field is read: the program may have shown a value longer than the user may type,
+  // and reading less of it would store a different number.
+  PutUnitParam(Designated(), SelectedCode(features_), TextToFloat(value_edit_->Text().c_str()));
+}
+
+void UnitWindow::BindFeatureToFile() {
+  if (filewindow_open == 0) {
+    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
+    return;
+  }
+  const std::string name = FileNameField();
+  float* feature = GetUnitParamPointer(Designated(), SelectedCode(features_));
+  if (name.empty()) {
+    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
+    return;
+  }
+  // A file that is not in the table, or whose value slots are all used, binds nothing.
+  if (feature != nullptr) BindValueToFile(name.c_str(), feature);
+}
+
+void BindFeatureToPlot(int achse, window_handle owner) {
+  if (plotwindow_open == 0) {
+    MessageBox(owner, "Open 'Plots!' window first", "Error", mb_ok);
+    return;
+  }
+  const std::string name = PlotNameField();
+  float* feature =
+      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames));
+  if (name.empty()) {
+    MessageBox(owner, "No plotname specified!", "Error", mb_ok);
+    return;
+  }
+  // The plot being prepared takes it, whatever the name says; with every plot opened, none does.
+  if (feature != nullptr) BindToPlot(static_cast<int16_t>(achse), feature);
+}
+
+void UnitWindow::BindFeatureToPlotX() { BindFeatureToPlot(0, HWindow); }
+void UnitWindow::BindFeatureToPlotY() { BindFeatureToPlot(1, HWindow); }
+void UnitWindow::BindFeatureToPlotZ() { BindFeatureToPlot(2, HWindow); }
+
+void UnitWindow::OpenLinksToSetWindow() { OpenLinksWindow(1, HWindow); }
+void UnitWindow::OpenLinksFromSetWindow() { OpenLinksWindow(0, HWindow); }
+
+void UnitWindow::OpenLinksWindow(int toSet, window_handle owner) {
+  const TComboBox* list = toSet != 0 ? links_to_set_ : links_from_set_;
+  OpenLinkMap(toSet != 0, list->Text(), name_edit_->Text(), owner);
+}
+
+void ResetUnitControl() { open_unit_controls.Clear(); }
+
+}  // namespace vorn
