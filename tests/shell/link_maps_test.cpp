@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "shell/set_windows.h"
+#include "shell/unit_hover_window.h"
+#include "shell/unit_window.h"
 
 namespace vorn {
 namespace {
@@ -614,15 +617,6 @@ TEST_F(LinkMapMouseTest, ASecondLinkControlIsRefusedUntilTheFirstClosesWithItsMa
   EXPECT_EQ(ToEdit->Text(), "Target 11");
 }
 
-TEST_F(LinkMapMouseTest, APressRecordedElsewhereMakesHalfADoubleClick) {
-  // A press in a set window records its time as any press in a map does.
-  RecordPress(2000);
-  Press(11, 2300);
-  ASSERT_NE(Driver().Find("Link control"), nullptr);
-  EXPECT_EQ(ToEdit->Text(), "Target 11");
-  EXPECT_EQ(DBLCLKTime, 2300);
-}
-
 // A window the map owns that, while the map is closing, hands the map mouse messages: the
 // windows they would open can no longer be made.
 class closing_probe : public TWindow {
@@ -649,6 +643,131 @@ TEST_F(LinkMapMouseTest, WindowsThatCannotBeMadeLeaveNoHoverNoFlagAndNoText) {
   EXPECT_EQ(FromEdit, nullptr);
   EXPECT_EQ(Driver().Find("Link"), nullptr);
   EXPECT_EQ(Driver().Find("Link control"), nullptr);
+}
+
+
+// From the Unit control to the maps, and the mouse across set windows and maps.
+
+class LinkMapsFromUnitControlTest : public LinkMapTest {
+ protected:
+  void SetUp() override {
+    LinkMapTest::SetUp();
+    Start();
+    ASSERT_TRUE(Driver().Press(Main(), VornWindow::id_sets));
+    TWindow* sets = Driver().Find("Sets");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_TRUE(Driver().DoubleClick(sets, SetsWindow::id_list, 1));  // "OutputSet"
+    output = Driver().Find("OutputSet");
+    ASSERT_NE(output, nullptr);
+  }
+
+  static int16_t X(int q, int columns = 10) {
+    return static_cast<int16_t>(5 + (q % columns) * 24 + 12);
+  }
+  static int16_t Y(int q, int columns = 10) {
+    return static_cast<int16_t>(5 + (q / columns) * 24 + 12);
+  }
+  // A double click on cell q of the OutputSet window: the Unit control for that unit.
+  TWindow* UnitControlAt(int q, int32_t time) {
+    Driver().Mouse(output, msg_left_button_down, key_left_button, X(q), Y(q), time);
+    Driver().Mouse(output, msg_left_button_down, key_left_button, X(q), Y(q), time + 100);
+    return Driver().Find("Unit control");
+  }
+
+  TWindow* output = nullptr;
+};
+
+TEST_F(LinkMapsFromUnitControlTest, TheUnitControlsButtonsOpenTheMapsOfItsUnit) {
+  TWindow* control = UnitControlAt(37, 1000);
+  ASSERT_NE(control, nullptr);
+  // No set chosen yet.
+  ASSERT_TRUE(Driver().Press(control, UnitWindow::id_links_from_set));
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(Driver().Boxes()[0].Text, "No setname specified!");
+  EXPECT_EQ(Driver().Boxes()[0].Owner, control->HWindow);
+  EXPECT_EQ(OpenMaps(), 0);
+
+  ASSERT_TRUE(
+      Driver().Choose(control, UnitWindow::id_links_from_set_list, std::string_view("InputSet")));
+  ASSERT_TRUE(Driver().Press(control, UnitWindow::id_links_from_set));
+  auto* from = dynamic_cast<LinkMapWindow*>(LinksWind);
+  ASSERT_NE(from, nullptr);
+  EXPECT_FALSE(from->ToSet());
+  EXPECT_EQ(from->Parent(), Main());
+  EXPECT_EQ(from->Attr.W, 398);
+  EXPECT_EQ(LinksFromSetWindsUnit[0], SetMember(OutputSet, 37));
+  EXPECT_EQ(LinksFromSetWindsSet[0], InputSet);
+
+  // The 30 incoming weights change as the map learns.
+  const std::vector<rgb> before = from->Surface().Pixels();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "20");
+  EXPECT_NE(from->Surface().Pixels(), before);
+  for (int q = 0; q < 30; ++q) EXPECT_NE(Cell(from, q, 15).Colour, '?') << q;
+
+  // An OutputSet unit has no outgoing links into OutputSet: nothing opens, silently.
+  Driver().ClearBoxes();
+  ASSERT_TRUE(
+      Driver().Choose(control, UnitWindow::id_links_to_set_list, std::string_view("OutputSet")));
+  ASSERT_TRUE(Driver().Press(control, UnitWindow::id_links_to_set));
+  EXPECT_EQ(OpenMaps(), 1);
+  EXPECT_TRUE(Driver().Boxes().empty());
+  // Typed into the Set/index field: an InputSet unit's 100 outgoing links.
+  ASSERT_TRUE(App().Type(control->HWindow, NameEdit, "InputSet 3", 0));
+  ASSERT_TRUE(Driver().Press(control, UnitWindow::id_links_to_set));
+  auto* to = dynamic_cast<LinkMapWindow*>(LinksWind);
+  ASSERT_NE(to, nullptr);
+  EXPECT_TRUE(to->ToSet());
+  EXPECT_EQ(to->Attr.W, 278);
+  EXPECT_EQ(to->Attr.H, 293);
+  EXPECT_EQ(LinksToSetWindsUnit[0], SetMember(InputSet, 3));
+}
+
+TEST_F(LinkMapsFromUnitControlTest, ADoubleClickMaySpanASetWindowAndAMap) {
+  LinkMapWindow* map = OpenMap(true, "OutputSet", "InputSet 0");
+  ASSERT_NE(map, nullptr);
+  // A press on a set window's unit, then one on a linked cell within 500 ms.
+  Driver().Mouse(output, msg_left_button_down, key_left_button, X(5), Y(5), 1000);
+  Driver().Mouse(map, msg_left_button_down, key_left_button, X(8), Y(8), 1400);
+  ASSERT_NE(Driver().Find("Link control"), nullptr);
+  EXPECT_EQ(ToEdit->Text(), "OutputSet 8");
+  EXPECT_EQ(Driver().Find("Unit control"), nullptr);
+  // And the other way round.
+  Driver().Mouse(map, msg_left_button_down, key_left_button, X(8), Y(8), 3000);
+  Driver().Mouse(output, msg_left_button_down, key_left_button, X(5), Y(5), 3499);
+  ASSERT_NE(Driver().Find("Unit control"), nullptr);
+  EXPECT_EQ(NameEdit->Text(), "OutputSet 5");
+}
+
+TEST_F(LinkMapsFromUnitControlTest, TheUnitHoverAndTheLinkHoverReplaceEachOther) {
+  LinkMapWindow* map = OpenMap(true, "OutputSet", "InputSet 0");
+  ASSERT_NE(map, nullptr);
+  TWindow* run = Open(VornWindow::id_run, "Run");
+
+  Driver().Mouse(output, msg_mouse_move, key_left_button, X(5), Y(5), 0);
+  const window_handle unit_hover = U_Wind;
+  ASSERT_NE(dynamic_cast<UnitWindow2*>(App().FindWindow(unit_hover)), nullptr);
+  Driver().Mouse(map, msg_mouse_move, key_left_button, X(7), Y(7), 0);
+  auto* link_hover = dynamic_cast<LinkWindow2*>(App().FindWindow(U_Wind));
+  ASSERT_NE(link_hover, nullptr);
+  EXPECT_EQ(App().FindWindow(unit_hover), nullptr);
+  // A cycle refreshes no unit hover window, and leaves the link hover's texts as they were.
+  const std::string shown = WeightTStatic->Text();
+  GetLink(SetMember(InputSet, 0), SetMember(OutputSet, 7))->Weight = 0.875f;
+  RunCycles(run, "1");
+  EXPECT_EQ(WeightTStatic->Text(), shown);
+  EXPECT_EQ(ToTStatic->Text(), "OutputSet 7");
+
+  // Back in the set window the unit hover replaces the link hover, and follows the cycles.
+  const window_handle link_handle = link_hover->HWindow;
+  Driver().Mouse(output, msg_mouse_move, key_left_button, X(6), Y(6), 0);
+  EXPECT_EQ(App().FindWindow(link_handle), nullptr);
+  auto* hover = dynamic_cast<UnitWindow2*>(App().FindWindow(U_Wind));
+  ASSERT_NE(hover, nullptr);
+  EXPECT_EQ(WeightTStatic, nullptr);
+  SetMember(OutputSet, 6)->Free3 = 0.25f;
+  RunCycles(run, "1");
+  EXPECT_EQ(Free3TStatic->Text(), "    0.2500");
 }
 
 }  // namespace

@@ -11,37 +11,10 @@
 #include "link_maps_test.h"
 #include "shell/files_window.h"
 #include "shell/plots_window.h"
+#include "unit_views_test.h"
 
 namespace vorn {
 namespace {
-
-// A child control as a layout table gives it.
-struct child_layout {
-  control_kind Kind;
-  int16_t Id;
-  const char* Text;
-  int16_t X, Y, W, H;
-};
-
-// Compares a window's children, in creation order, with a table; every button is a default one.
-void ExpectChildren(const TWindow* window, const std::vector<child_layout>& expected) {
-  ASSERT_EQ(window->Controls().size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const TControl& c = *window->Controls()[i];
-    const child_layout& e = expected[i];
-    SCOPED_TRACE(window->Title() + " child " + std::to_string(i));
-    EXPECT_EQ(c.Kind(), e.Kind);
-    EXPECT_EQ(c.Id(), e.Id);
-    EXPECT_EQ(c.Text(), e.Text);
-    EXPECT_EQ(c.Attr.X, e.X);
-    EXPECT_EQ(c.Attr.Y, e.Y);
-    EXPECT_EQ(c.Attr.W, e.W);
-    EXPECT_EQ(c.Attr.H, e.H);
-    if (c.Kind() == control_kind::button) {
-      EXPECT_TRUE(static_cast<const TButton&>(c).IsDefault());
-    }
-  }
-}
 
 class LinkControlTest : public LinkMapTest {
  protected:
@@ -74,21 +47,22 @@ TEST_F(LinkControlTest, TheLinkControlHoldsItsControlsInTheirPlaces) {
   EXPECT_EQ(control->Attr.W, 220);
   EXPECT_EQ(control->Attr.H, 145);
   EXPECT_EQ(control->Attr.Style, style_popup_window);
-  ExpectChildren(control, {
-                            {control_kind::static_text, -1, "From:", 5, 5, 60, 24},
-                            {control_kind::edit, -1, "Source 0", 70, 5, 145, 24},
-                            {control_kind::static_text, -1, "To:", 5, 25, 60, 24},
-                            {control_kind::edit, -1, "Target 1", 70, 25, 145, 24},
-                            {control_kind::static_text, -1, "Features:", 5, 45, 70, 24},
-                            {control_kind::static_text, -1, "Value:", 110, 45, 70, 24},
-                            {control_kind::combo_box, 206, "", 5, 65, 90, 90},
-                            {control_kind::edit, -1, "0", 110, 65, 90, 24},
-                            {control_kind::button, 134, "File", 90, 93, 50, 25},
-                            {control_kind::button, 135, "X", 145, 93, 20, 25},
-                            {control_kind::button, 136, "Y", 167, 93, 20, 25},
-                            {control_kind::button, 137, "Z", 189, 93, 20, 25},
-                            {control_kind::button, 144, "Update", 5, 93, 80, 25},
-                        });
+  const child_layout layout[] = {
+      {control_kind::static_text, -1, "From:", 5, 5, 60, 24},
+      {control_kind::edit, -1, "Source 0", 70, 5, 145, 24},
+      {control_kind::static_text, -1, "To:", 5, 25, 60, 24},
+      {control_kind::edit, -1, "Target 1", 70, 25, 145, 24},
+      {control_kind::static_text, -1, "Features:", 5, 45, 70, 24},
+      {control_kind::static_text, -1, "Value:", 110, 45, 70, 24},
+      {control_kind::combo_box, 206, "", 5, 65, 90, 90},
+      {control_kind::edit, -1, "0", 110, 65, 90, 24},
+      {control_kind::button, 134, "File", 90, 93, 50, 25},
+      {control_kind::button, 135, "X", 145, 93, 20, 25},
+      {control_kind::button, 136, "Y", 167, 93, 20, 25},
+      {control_kind::button, 137, "Z", 189, 93, 20, 25},
+      {control_kind::button, 144, "Update", 5, 93, 80, 25},
+  };
+  ExpectChildren(*control, layout);
   EXPECT_EQ(control->From()->TextLimit(), 34);
   EXPECT_EQ(control->To()->TextLimit(), 34);
   EXPECT_EQ(control->Value()->TextLimit(), 14);
@@ -303,20 +277,21 @@ TEST_F(LinkControlTest, TheLinkHoverWindowHoldsItsTextsInTheirPlaces) {
   auto* hover = dynamic_cast<LinkWindow2*>(App().FindWindow(U_Wind));
   ASSERT_NE(hover, nullptr);
   const control_kind text = control_kind::static_text;
-  ExpectChildren(hover, {
-                          {text, -1, "Weight:", 5, 5, 100, 30},
-                          {text, -1, "Free1:", 5, 20, 100, 30},
-                          {text, -1, "Free2:", 5, 35, 100, 30},
-                          {text, -1, "Free3:", 5, 50, 100, 30},
-                          {text, -1, "From:", 5, 65, 100, 24},
-                          {text, -1, "To:", 5, 80, 100, 30},
-                          {text, -1, "   -0.5000", 70, 5, 100, 30},
-                          {text, -1, "    0.0000", 70, 20, 100, 30},
-                          {text, -1, "    0.0000", 70, 35, 100, 30},
-                          {text, -1, "    1.0000", 70, 50, 100, 30},
-                          {text, -1, "Source 0", 70, 65, 100, 30},
-                          {text, -1, "Target 3", 70, 80, 100, 30},
-                      });
+  const child_layout layout[] = {
+      {text, -1, "Weight:", 5, 5, 100, 30},
+      {text, -1, "Free1:", 5, 20, 100, 30},
+      {text, -1, "Free2:", 5, 35, 100, 30},
+      {text, -1, "Free3:", 5, 50, 100, 30},
+      {text, -1, "From:", 5, 65, 100, 24},
+      {text, -1, "To:", 5, 80, 100, 30},
+      {text, -1, "   -0.5000", 70, 5, 100, 30},
+      {text, -1, "    0.0000", 70, 20, 100, 30},
+      {text, -1, "    0.0000", 70, 35, 100, 30},
+      {text, -1, "    1.0000", 70, 50, 100, 30},
+      {text, -1, "Source 0", 70, 65, 100, 30},
+      {text, -1, "Target 3", 70, 80, 100, 30},
+  };
+  ExpectChildren(*hover, layout);
   EXPECT_EQ(WeightTStatic, hover->Controls()[6].get());
   EXPECT_EQ(ToTStatic, hover->Controls()[11].get());
   // Its values stay as they were when it opened: a cycle does not touch them.
