@@ -4,10 +4,9 @@
 #include <string>
 
 #include "model/model.h"
-#include "shell/files_window.h"
+#include "shell/bindings.h"
 #include "shell/main_window.h"
 #include "shell/mouse.h"
-#include "shell/plots_window.h"
 #include "shell/texts.h"
 
 namespace vorn {
@@ -37,24 +36,6 @@ int16_t FeatureOfEntry(int entry) {
   return entry >= 0 && entry < entries ? static_cast<int16_t>(entry + 1) : int16_t{0};
 }
 
-// Binds a feature of a link to an axis of the plot being prepared, telling the owner's user
-// why not when the Plots window is closed or names no plot. A missing link or feature, a full
-// plot table or a bad axis binds nothing, silently: a null address is never stored, since the
-// first null slot ends an axis's list.
-void BindFeatureToAxis(link* l, int16_t feature, int achse, window_handle owner) {
-  if (plotwindow_open == 0) {
-    MessageBox(owner, "Open 'Plots!' window first", "Error", mb_ok);
-    return;
-  }
-  float* value = GetLinkParamPointer(l, feature);
-  if (PlotNameField().empty()) {
-    MessageBox(owner, "No plotname specified!", "Error", mb_ok);
-    return;
-  }
-  if (achse < 0 || achse > 2) return;
-  BindToPlot(static_cast<int16_t>(achse), value);
-}
-
 }  // namespace
 
 link* LinkBetween(std::string_view from, std::string_view to) {
@@ -72,7 +53,7 @@ link* GetLinkFromLinkWindow() {
 void BindLinkFeatureToPlot(int achse, window_handle window) {
   const int16_t feature =
       FeatureOfEntry(ComboLinkFeatureNames != nullptr ? ComboLinkFeatureNames->GetSelIndex() : -1);
-  BindFeatureToAxis(GetLinkFromLinkWindow(), feature, achse, window);
+  BindToCurrentPlot(achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature));
 }
 
 // Link control.
@@ -141,22 +122,11 @@ void LinkWindow::DoChangeLink(TMessage&) {
 }
 
 void LinkWindow::BindFeatureToFile() {
-  if (filewindow_open == 0) {
-    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
-    return;
-  }
-  const std::string name = FileNameField();
-  float* value = GetLinkParamPointer(DesignatedLink(), SelectedFeature());
-  if (name.empty()) {
-    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
-    return;
-  }
-  // Binds nothing for a null address, a file not in the table or one whose slots are full.
-  BindValueToFile(name.c_str(), value);
+  BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
 }
 
 void LinkWindow::BindToAxis(int achse) {
-  BindFeatureToAxis(DesignatedLink(), SelectedFeature(), achse, HWindow);
+  BindToCurrentPlot(achse, HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
 }
 
 void LinkWindow::BindFeatureToPlotX() { BindToAxis(0); }
