@@ -33,6 +33,12 @@ void HideHover() {
   }
 }
 
+void HoverClosing(window_handle closing) {
+  if (closing == 0 || U_Wind != closing) return;
+  U_Wind = 0;
+  u_index = -1000;
+}
+
 void ReplaceHover(window_handle made) {
   if (U_Wind != 0 && U_Wind != made) {
     const window_handle open = U_Wind;

@@ -34,6 +34,9 @@ void RecordPress(int32_t now);
 
 // Hides the hover: u_index becomes -1000 and the open hover window, if any, is destroyed.
 void HideHover();
+// A hover window is closing by another way than hiding or replacing (with its owner): when it is
+// the open one, no hover window is open any more and no cell is hovered.
+void HoverClosing(window_handle closing);
 // A new hover window has been made: the one open before (if any) is destroyed and U_Wind names
 // the new one.
 void ReplaceHover(window_handle made);

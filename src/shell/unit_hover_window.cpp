@@ -74,7 +74,7 @@ void UnitWindow2::SetupWindow() {
 
 void UnitWindow2::WMDestroy(TMessage&) {
   open_unit_hovers.Remove(this);
-  if (U_Wind != 0 && U_Wind == HWindow) U_Wind = 0;
+  HoverClosing(HWindow);
 }
 
 void UnitWindow2::Publish(UnitWindow2* newest) {

@@ -41,7 +41,8 @@ class UnitWindow2 : public TWindow {
   void ShowFeatures(const unit& u);
 
   void SetupWindow() override;
-  // Whichever way the hover closes (hidden, replaced, or with its owner), U_Wind stops naming it.
+  // Whichever way the hover closes (hidden, replaced, or with its owner), U_Wind stops naming it;
+  // closed with its owner, it leaves no cell hovered either.
   void WMDestroy(TMessage& msg) override;
 
   static void Publish(UnitWindow2* newest);

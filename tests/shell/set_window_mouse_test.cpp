@@ -502,13 +502,16 @@ TEST_F(SetMouseTest, ClosingTheSetWindowWithItsHoverOpenForgetsTheHover) {
   EXPECT_EQ(U_Wind, 0);
   EXPECT_EQ(UnitWind, nullptr);
   EXPECT_EQ(OutputTStatic, nullptr);
+  EXPECT_EQ(u_index, -1000);
   UpdateUnitWindow2();  // writes nowhere
 
-  // A later hover elsewhere is made without touching the closed one.
+  // A later hover elsewhere is made without touching the closed one, on a cell of the same
+  // index too: no cell is hovered any more.
   SetWindow* inputs = OpenSet("InputSet");
   ASSERT_NE(inputs, nullptr);
-  Move(inputs, left, 10, 10);
+  Move(inputs, left, 5 + 5 * 24 + 12, 17);
   ASSERT_NE(Hover(), nullptr);
+  EXPECT_EQ(IndexTStatic->Text(), "5");
   Move(inputs, 0, 3, 3);
   EXPECT_EQ(U_Wind, 0);
 }
