@@ -408,13 +408,6 @@ void client_widget::mouseMoveEvent(QMouseEvent* event) { Send(msg_mouse_move, *e
 void client_widget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   if (!live_) return;
-  // The pointer went straight into another of the program's windows lying over this one (a
-  // control window moved over the cells, say): it crossed no frame of this window, which hears
-  // nothing of it: a hover window it shows stays open.
-  if (const QWidget* under = QApplication::widgetAt(QCursor::pos());
-      under != nullptr && under->window() != window()) {
-    return;
-  }
   // The pointer went onto the frame or out of the window: a move over the non-client area, in
   // screen coordinates.
   screen_.Mouse(handle_, msg_nc_mouse_move,

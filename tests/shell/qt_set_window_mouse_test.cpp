@@ -106,39 +106,6 @@ TEST_F(QtSetMouseTest, DraggingShowsMovesAndLeavingHidesTheHoverWindow) {
   EXPECT_TRUE(frame.isNull() || !frame->isVisible());
 }
 
-TEST_F(QtSetMouseTest, LeavingStraightIntoAnotherWindowKeepsTheHoverWindow) {
-  // A window of the program lies over the right of the set window's client area, reaching past
-  // it; the pointer leaves the cells into it without crossing the set window's frame.
-  auto other = std::make_unique<TWindow>(app_->MainWindow(), "Over");
-  other->Attr = window_attr{style_popup_window, 0, 0, 200, 120};
-  TWindow* over = app_->MakeWindow(std::move(other));
-  ASSERT_NE(over, nullptr);
-  const QPoint client_corner = client_->mapToGlobal(QPoint(0, 0));
-  over->MoveWindow(static_cast<int16_t>(client_corner.x() + 250),
-                   static_cast<int16_t>(client_corner.y() + 20), 200, 120);
-  QWidget* over_frame = FrameOf(over);
-  ASSERT_NE(over_frame, nullptr);
-  QApplication::processEvents();
-
-  Drag(12);
-  ASSERT_NE(UnitWind, nullptr);
-  const QPoint inside_other = over_frame->mapToGlobal(over_frame->rect().center());
-  ASSERT_EQ(QApplication::widgetAt(inside_other) != nullptr
-                ? QApplication::widgetAt(inside_other)->window()
-                : nullptr,
-            over_frame);
-  QCursor::setPos(inside_other);
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(client_, &leave);
-  EXPECT_NE(U_Wind, 0);
-  EXPECT_NE(UnitWind, nullptr);
-
-  // Out over the frame, where no window of the program lies, it goes.
-  QCursor::setPos(client_->mapToGlobal(QPoint(-2, 40)));
-  QApplication::sendEvent(client_, &leave);
-  EXPECT_EQ(U_Wind, 0);
-}
-
 TEST_F(QtSetMouseTest, TwoPressesWithin500msOpenTheUnitControl) {
   Press(37, Qt::LeftButton, Qt::NoModifier, 100000);
   Press(37, Qt::LeftButton, Qt::NoModifier, 100499);
