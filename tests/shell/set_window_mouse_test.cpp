@@ -220,6 +220,27 @@ TEST_F(SetMouseTest, TheUnitControlOpensForTheUnitOfTheSecondPress) {
   EXPECT_EQ(DBLCLKTime, 1500);
 }
 
+TEST_F(SetMouseTest, ADoubleClickMaySpanTwoSetWindows) {
+  // Every set window times presses against the same last press: the second press decides what
+  // opens, in its own window, for its own unit or set.
+  SetWindow* inputs = OpenSet("InputSet");
+  ASSERT_NE(inputs, nullptr);
+  Driver().Mouse(inputs, L, left, 10, 10, 1000);
+  PressCell(L, left, 37, 1400);
+  UnitWindow* control = open_unit_controls.Newest();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->Parent(), OutputWindow());
+  EXPECT_EQ(NameEdit->Text(), "OutputSet 37");
+
+  PressCell(L, left, 5, 5000);
+  Driver().Mouse(inputs, R, right, 10, 10, 5100);
+  SetControlWindow* set_control = open_set_controls.Newest();
+  ASSERT_NE(set_control, nullptr);
+  EXPECT_EQ(set_control->Parent(), inputs);
+  EXPECT_EQ(SetNameEdit->Text(), "InputSet");
+  EXPECT_TRUE(Driver().Boxes().empty());
+}
+
 TEST_F(SetMouseTest, TheUnitControlShowsTheNameOfANamedUnit) {
   SetWindow* inputs = OpenSet("InputSet");
   ASSERT_NE(inputs, nullptr);
