@@ -38,6 +38,10 @@ bool write_error_told[max_files] = {};
 // signal (FlushAllFiles, from another thread) never meets a stream half opened or closed.
 std::mutex file_table_mutex;
 
+// A slot that holds a file; only such a slot takes bindings. FindFile("") gives slot 0 even
+// when it is free, and a binding made there would belong to whichever file is opened next.
+bool HoldsFile(int f) { return f >= 0 && f < max_files && file_name_array[f][0] != '\0'; }
+
 // A stream that this slot writes to.
 bool IsWriting(int f) { return file_array[f] != nullptr && read_file[f] == 0; }
 
@@ -297,14 +301,14 @@ bool MayOpen(TWindow* window, const std::string& name) {
 bool BindValueToFile(const char* filename, float* value) {
   const int f = FindFile(filename);
   const int k = FindFirstEmptySlot(filename);
-  if (value == nullptr || f >= max_files || k >= max_files) return false;
+  if (value == nullptr || !HoldsFile(f) || k >= max_files) return false;
   file_parameter_pointers_array[k][f] = value;
   return true;
 }
 
 bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
   const int f = FindFile(filename);
-  if (s == nullptr || !IsUnitFeature(feature) || f >= max_files) return false;
+  if (s == nullptr || !IsUnitFeature(feature) || !HoldsFile(f)) return false;
   if (read_file[f] == 1) {
     read_file_param[f] = feature;
     file_set_array[f] = s;
@@ -404,7 +408,7 @@ void store_parameters_for_file_output() {
     if (up_names[i] != nullptr && chosen == up_names[i]) variable = up[i];
   if (variable == nullptr) return;
   TWindow* window = FilesWind;
-  if (FindFile(name.c_str()) >= max_files) {
+  if (!HoldsFile(FindFile(name.c_str()))) {
     TellError(window, "File is not open!");
     return;
   }

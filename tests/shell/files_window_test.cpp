@@ -126,6 +126,14 @@ TEST(FileTableTest, SetBindingsFollowTheFilesDirection) {
   for (int16_t bad : {int16_t{-1}, int16_t{5}}) EXPECT_FALSE(BindSetFeatureToFile("out", a, bad));
   EXPECT_FALSE(BindSetFeatureToFile("out", nullptr, 0));
   EXPECT_FALSE(BindSetFeatureToFile("none", a, 0));
+  // "" names slot 0; once that is free, no binding is left there for a file opened later.
+  file_name_array[0][0] = '\0';
+  read_file[0] = 0;
+  float value = 1.0f;
+  EXPECT_FALSE(BindSetFeatureToFile("", a, 0));
+  EXPECT_FALSE(BindValueToFile("", &value));
+  EXPECT_EQ(write_file_array[0][0], 0);
+  EXPECT_EQ(file_parameter_pointers_array[0][0], nullptr);
   for (int k = 2; k < max_files; ++k) EXPECT_TRUE(BindSetFeatureToFile("out", a, 0));
   EXPECT_FALSE(BindSetFeatureToFile("out", a, 0));
   ResetFileTable();
@@ -365,7 +373,14 @@ TEST_F(FilesTest, FileButtonNeedsAParameterAnOpenFileAndAFreeSlot) {
   ASSERT_TRUE(Driver().Choose(files_, FilesWindow::id_parameter, "lrate"));
   Press(FilesWindow::id_bind, Path("nothing.txt"));
   EXPECT_EQ(Boxes(), (texts{"Error: File is not open!"}));
+  // An empty name begins every name, but a free slot 0 is no file: nothing waits there for the
+  // file opened next.
+  Press(FilesWindow::id_bind, "");
+  EXPECT_EQ(Boxes(), (texts{"Error: File is not open!"}));
+  EXPECT_EQ(file_parameter_pointers_array[0][0], nullptr);
   Press(FilesWindow::id_open_writing, Path("v.txt"));
+  WriteFiles();
+  EXPECT_EQ(std::ftell(file_array[0]), 0);
   for (int k = 0; k < max_files; ++k) ASSERT_TRUE(Driver().Press(files_, FilesWindow::id_bind));
   EXPECT_TRUE(Boxes().empty());
   ASSERT_TRUE(Driver().Press(files_, FilesWindow::id_bind));
