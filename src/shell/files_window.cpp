@@ -465,9 +465,8 @@ void FilesWindow::OpenFileForReading(TMessage&) {
   if (!MayOpen(this, name)) return;
   std::FILE* stream = OpenRegularFile(name.c_str(), open_mode::reading);
   if (stream == nullptr) {
-    TellError(this, errno == ENODEV                       ? not_a_file
-                    : errno == ENOENT || errno == ENOTDIR ? "File does not exist yet!"
-                                                          : "File cannot be read!");
+    // Whatever else keeps a file from being read gets the one answer this window gives.
+    TellError(this, errno == ENODEV ? not_a_file : "File does not exist yet!");
     return;
   }
   TakeSlot(FFirstEmptySlotFileName(), stream, 1, name);

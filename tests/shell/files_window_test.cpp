@@ -217,7 +217,11 @@ TEST_F(FilesTest, RefusalsAreToldAndLeaveTableAndDiskAlone) {
   Press(FilesWindow::id_open_appending, "");
   EXPECT_EQ(Boxes(), (texts(3, "Error: No filename specified!")));
   Press(FilesWindow::id_open_reading, Path("missing"));
-  EXPECT_EQ(Boxes(), (texts{"Error: File does not exist yet!"}));
+  // A name that leads nowhere readable for another reason (here a link to itself) is answered
+  // alike.
+  fs::create_symlink(Path("loop"), Path("loop"));
+  Press(FilesWindow::id_open_reading, Path("loop"));
+  EXPECT_EQ(Boxes(), (texts(2, "Error: File does not exist yet!")));
   Press(FilesWindow::id_open_writing, Path("no/such/dir/x"));
   Press(FilesWindow::id_open_appending, Path("no/such/dir/x"));
   EXPECT_EQ(Boxes(), (texts(2, "Error: Path of file is wrong!")));
