@@ -233,6 +233,16 @@ TEST_F(FilesTest, RefusalsAreToldAndLeaveTableAndDiskAlone) {
   EXPECT_EQ(Boxes(), (texts(2, "Error: File name is too long: at most 99 characters!")));
   EXPECT_FALSE(fs::exists(cut));
   EXPECT_EQ(FFirstEmptySlotFileName(), 0);
+  // The limit itself: 99 characters are held whole, 100 are refused.
+  const std::string name_99 = Path(std::string(max_file_name - Path("").size(), 'k'));
+  ASSERT_EQ(name_99.size(), 99u);
+  Press(FilesWindow::id_open_writing, name_99 + "x");
+  EXPECT_EQ(Boxes(), (texts{"Error: File name is too long: at most 99 characters!"}));
+  Press(FilesWindow::id_open_writing, name_99);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(std::string(file_name_array[0]), name_99);
+  EXPECT_TRUE(fs::exists(name_99));
+  EXPECT_FALSE(fs::exists(name_99 + "x"));
 }
 
 TEST_F(FilesTest, NamesAlreadyInTheTableWarnByDirectionAndTouchNothing) {
