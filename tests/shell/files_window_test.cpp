@@ -144,6 +144,8 @@ TEST(FileTableTest, SetBindingsFollowTheFilesDirection) {
 
 TEST_F(FilesTest, WindowLayoutAndItsParameterList) {
   OpenFiles();
+  EXPECT_EQ(files_->Parent(), Main());
+  EXPECT_EQ(files_->Attr.Style, style_popup_window);
   EXPECT_EQ(files_->Attr.W, 240);
   EXPECT_EQ(files_->Attr.H, 176);
   struct child {
