@@ -172,9 +172,10 @@ file_loss EmptySlot(int f) {
   return loss;
 }
 
-// Tells once, in the Messages list, that a file stopped taking its records.
+// Tells once, in the Messages list, that a file stopped taking its records. While no Messages
+// window is open there is no list to tell it in: it is told when one is, or at "Close".
 void TellWriteError(int f) {
-  if (write_error_told[f]) return;
+  if (write_error_told[f] || MessageWind == nullptr) return;
   write_error_told[f] = true;
   char text[max_file_name + 64];
   std::snprintf(text, sizeof text, "Cannot write to %.*s: values are lost!", max_file_name,
@@ -488,8 +489,10 @@ void FilesWindow::CloseFile(TMessage&) {
   const std::string name = TextOf(edit_files_);
   const int f = FindFile(name.c_str());
   if (f >= max_files) return;
+  // A loss the Messages list has told already is not told again.
+  const bool told = write_error_told[f];
   const file_loss loss = EmptySlot(f);
-  if (loss != file_loss::none) TellError(this, LossText(loss));
+  if (loss != file_loss::none && !told) TellError(this, LossText(loss));
 }
 
 void FilesWindow::BindFile(TMessage&) { store_parameters_for_file_output(); }

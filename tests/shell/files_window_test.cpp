@@ -511,24 +511,36 @@ TEST_F(FilesTest, PatternsUseTheStreamOnlyInItsDirection) {
 
 // Lost records are told.
 
-TEST_F(FilesTest, AWriteErrorIsToldOnceInMessagesAndAgainAtClose) {
+TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
   OpenFiles();
-  TWindow* messages = Open(VornWindow::id_messages, "Messages");
   TWindow* run = Open(VornWindow::id_run, "Run");
   // A full disk, as /dev/full plays one; the stream is put into the table directly, since the
   // Files window opens regular files only.
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  file_array[0] = full;
-  std::strcpy(file_name_array[0], "full");
-  ASSERT_TRUE(BindValueToFile("full", &lrate));
-  RunCycles(run, "20");
+  const auto open_full = [](int f, const char* name) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    file_array[f] = full;
+    std::strcpy(file_name_array[f], name);
+    ASSERT_TRUE(BindValueToFile(name, &lrate));
+  };
+  const texts at_close = {"Error: Not every value could be written to the file (is the disk full?)!"};
+
+  // No Messages window: nothing can be told during the run, so "Close" tells it.
+  open_full(0, "quiet");
+  RunCycles(run, "5");
+  TWindow* messages = Open(VornWindow::id_messages, "Messages");
   const auto* list = static_cast<const TListBox*>(messages->Control(MessageWindow::id_list));
+  Press(FilesWindow::id_close, "quiet");
+  EXPECT_EQ(Boxes(), at_close);
+  EXPECT_TRUE(list->Entries().empty());
+
+  // With a Messages window: one line for the whole run, and "Close" says nothing more.
+  open_full(0, "full");
+  RunCycles(run, "20");
   EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full: values are lost!"}));
   Press(FilesWindow::id_close, "full");
-  EXPECT_EQ(Boxes(),
-            (texts{"Error: Not every value could be written to the file (is the disk full?)!"}));
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(file_array[0], nullptr);
 }
 
