@@ -22,6 +22,9 @@ struct ratio_line {
 const ratio_line ratio_lines[] = {
     {"BM_ExperimentRun", "BM_ContiguousArrays", "ratio Run/unit-major (timed apart)"},
     {"BM_ExperimentRun", "BM_InputMajorReference", "ratio Run/reference (timed apart)"},
+    {"BM_LinkMapRefresh/manual_time", "BM_LinkMapModelCycle", "ratio link-map refresh/cycle"},
+    {"BM_LinkMapRefreshForgetting/manual_time", "BM_LinkMapModelCycle",
+     "ratio link-map refresh without memory/cycle"},
     {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
 };
 

@@ -1,20 +1,407 @@
+// The link maps: opening, drawing, the per-cycle refresh, closing, and the mouse.
+//
+// A map draws its whole picture when it opens and on every repaint. After each cycle it redraws
+// only the cells whose square has changed since they were last drawn into it; the links of its
+// cells are found once and kept until a link is made anywhere in the network, and the two
+// extremes are taken in one pass over the links they cover. The pixels stay exactly as a refresh
+// that finds every link afresh and redraws every cell would leave them.
 #include "shell/link_maps.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <string>
+
+#include "model/model.h"
+#include "shell/link_window.h"
+#include "shell/main_window.h"
+#include "shell/mouse.h"
+#include "shell/texts.h"
 
 namespace vorn {
 
 window_handle LinksToSetWinds[max_link_maps] = {};
+set* LinksToSetWindsSet[max_link_maps] = {};
+unit* LinksToSetWindsUnit[max_link_maps] = {};
 window_handle LinksFromSetWinds[max_link_maps] = {};
+set* LinksFromSetWindsSet[max_link_maps] = {};
+unit* LinksFromSetWindsUnit[max_link_maps] = {};
+int16_t linkstosetwinds_index = 0;
+int16_t linksfromsetwinds_index = 0;
 
-// Link maps come later; until then nothing opens and there is nothing to redraw.
-void OpenLinkMap(bool, std::string_view, std::string_view, window_handle) {}
-void UpdateLinkWindows() {}
+open_windows<LinkMapWindow> open_link_maps{[](LinkMapWindow* newest) { LinksWind = newest; }};
+
+namespace {
+
+// The three tables and the counter of one kind of map.
+struct slot_tables {
+  window_handle* Winds;
+  set** Sets;
+  unit** Units;
+  int16_t* Opened;
+};
+
+slot_tables TablesOf(bool to_set) {
+  if (to_set) {
+    return {LinksToSetWinds, LinksToSetWindsSet, LinksToSetWindsUnit, &linkstosetwinds_index};
+  }
+  return {LinksFromSetWinds, LinksFromSetWindsSet, LinksFromSetWindsUnit, &linksfromsetwinds_index};
+}
+
+int FirstEmpty(const window_handle* winds) {
+  for (int i = 0; i < max_link_maps; ++i) {
+    if (winds[i] == 0) return i;
+  }
+  return 0;
+}
+
+// The largest and smallest weight of some links, from the start values the maps use. A NaN
+// weight passes neither comparison and so counts for neither.
+struct weight_range {
+  float Largest = -1000000.0f;
+  float Smallest = 1000000.0f;
+  void Add(float w) {
+    if (w > Largest) Largest = w;
+    if (w < Smallest) Smallest = w;
+  }
+};
+
+// The extremes a map sizes its squares against. A links-to-set map without a link of a sign
+// takes 0 for that extreme; a links-from-set map keeps the start value.
+struct map_extremes {
+  float Largest;
+  float Smallest;
+};
+
+map_extremes ExtremesOf(bool to_set, weight_range r) {
+  if (!to_set) return {r.Largest, r.Smallest};
+  return {r.Largest < -999999.0f ? 0.0f : r.Largest, r.Smallest > 999999.0f ? 0.0f : r.Smallest};
+}
+
+// Every link from `from` into a unit of `to`, the units in member order, each list newest first.
+template <class Visit>
+void VisitLinksFromUnitToSet(const unit* from, set* to, Visit visit) {
+  if (from == nullptr || to == nullptr) return;
+  for (int16_t i = 0; i < to->Length; ++i) {
+    const unit* t = SetMember(to, i);
+    if (t == nullptr) continue;
+    for (link* l = t->Links; l != nullptr; l = l->Next) {
+      if (l->From == from) visit(l);
+    }
+  }
+}
+
+// Every link in u's incoming list that comes from a unit of `from`.
+template <class Visit>
+void VisitLinksFromSetToUnit(const unit* u, const set* from, Visit visit) {
+  if (u == nullptr || from == nullptr) return;
+  for (link* l = u->Links; l != nullptr; l = l->Next) {
+    if (l->From != nullptr && l->From->Set == from) visit(l);
+  }
+}
+
+weight_range RangeFromUnitToSet(unit* fromunit, set* toset) {
+  weight_range r;
+  VisitLinksFromUnitToSet(fromunit, toset, [&r](const link* l) { r.Add(l->Weight); });
+  return r;
+}
+
+weight_range RangeFromSetToUnit(unit* u, set* fromset) {
+  weight_range r;
+  VisitLinksFromSetToUnit(u, fromset, [&r](const link* l) { r.Add(l->Weight); });
+  return r;
+}
+
+// The link a cell shows: the first in the receiving unit's list from the sending unit.
+link* CellLink(bool to_set, unit* u, unit* cell_unit) {
+  if (u == nullptr || cell_unit == nullptr) return nullptr;
+  return to_set ? GetLink(u, cell_unit) : GetLink(cell_unit, u);
+}
+
+// Whether u has any link to (from) a unit of s.
+bool AnyLink(bool to_set, unit* u, set* s) {
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (CellLink(to_set, u, SetMember(s, i)) != nullptr) return true;
+  }
+  return false;
+}
+
+LinkMapWindow* MapOf(window_handle window) {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || window == 0) return nullptr;
+  return dynamic_cast<LinkMapWindow*>(app->FindWindow(window));
+}
+
+constexpr const char* second_link_control_text =
+    "You can have only one 'Link control' window open at any one time. Close the open 'Link "
+    "control' window first if you want to open a new one!";
+
+}  // namespace
+
+float MaxWeightFromUnitToSet(unit* fromunit, set* toset) {
+  return ExtremesOf(true, RangeFromUnitToSet(fromunit, toset)).Largest;
+}
+
+float MinWeightFromUnitToSet(unit* fromunit, set* toset) {
+  return ExtremesOf(true, RangeFromUnitToSet(fromunit, toset)).Smallest;
+}
+
+float MaxWeightFromSetToUnit(unit* u, set* fromset) {
+  return ExtremesOf(false, RangeFromSetToUnit(u, fromset)).Largest;
+}
+
+float MinWeightFromSetToUnit(unit* u, set* fromset) {
+  return ExtremesOf(false, RangeFromSetToUnit(u, fromset)).Smallest;
+}
+
+int FindFirstEmptyLTS() { return FirstEmpty(LinksToSetWinds); }
+int FindFirstEmptyLFS() { return FirstEmpty(LinksFromSetWinds); }
+
+int FindLinkMapSlot(bool to_set, window_handle window) {
+  if (window == 0) return -1;
+  const window_handle* winds = TablesOf(to_set).Winds;
+  for (int i = 0; i < max_link_maps; ++i) {
+    if (winds[i] == window) return i;
+  }
+  return -1;
+}
+
+LinkMapWindow* OpenLinkMap(bool to_set, std::string_view set_name, std::string_view designation,
+                           window_handle owner) {
+  if (set_name.empty()) {
+    MessageBox(owner, "No setname specified!", "Error", mb_ok);
+    return nullptr;
+  }
+  // The set list offers registered sets only and the designation may have been typed: a name or
+  // a designation that finds nothing opens nothing, as a unit without links does.
+  set* shown = FindSet(std::string(set_name).c_str());
+  unit* u = DesignatedUnit(designation);
+  if (shown == nullptr || u == nullptr || !AnyLink(to_set, u, shown)) return nullptr;
+
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->MainWindow() == nullptr) return nullptr;
+  std::unique_ptr<LinkMapWindow> window;
+  if (to_set) {
+    window = std::make_unique<LinksToSetWindow>(app->MainWindow(), "Links");
+  } else {
+    window = std::make_unique<LinksFromSetWindow>(app->MainWindow(), "Links");
+  }
+  window->Attr.W = GridWindowWidth(shown);
+  window->Attr.H = GridWindowHeight(shown);
+  auto* made = static_cast<LinkMapWindow*>(app->MakeWindow(std::move(window)));
+  // A window that could not be made has been deleted: it takes no slot and nothing is drawn.
+  if (made == nullptr) return nullptr;
+
+  const slot_tables tables = TablesOf(to_set);
+  const int slot = FirstEmpty(tables.Winds);
+  tables.Winds[slot] = made->HWindow;
+  tables.Sets[slot] = shown;
+  tables.Units[slot] = u;
+  if (*tables.Opened < INT16_MAX) ++*tables.Opened;
+
+  // The repaint made while the window was being made found no slot yet: draw the whole map now.
+  const dc_handle dc = GetDC(made->HWindow);
+  PaintLinksWindow(to_set, dc, made->HWindow);
+  ReleaseDC(made->HWindow, dc);
+  return made;
+}
+
+void PaintLinksWindow(bool to_set, dc_handle dc, window_handle window) {
+  const int slot = FindLinkMapSlot(to_set, window);
+  LinkMapWindow* map = MapOf(window);
+  if (slot < 0 || map == nullptr || map->ToSet() != to_set) return;
+  const slot_tables tables = TablesOf(to_set);
+  map->DrawMap(dc, tables.Sets[slot], tables.Units[slot], true);
+}
+
+void UpdateLinksWindow(bool to_set, int w) {
+  if (w < 0 || w >= max_link_maps) return;
+  const slot_tables tables = TablesOf(to_set);
+  LinkMapWindow* map = MapOf(tables.Winds[w]);
+  if (map == nullptr || map->ToSet() != to_set) return;
+  const dc_handle dc = GetDC(map->HWindow);
+  map->DrawMap(dc, tables.Sets[w], tables.Units[w], false);
+  ReleaseDC(map->HWindow, dc);
+}
+
+void UpdateLinksToSetWindow(int i) { UpdateLinksWindow(true, i); }
+void UpdateLinksFromSetWindow(int i) { UpdateLinksWindow(false, i); }
+
+void UpdateLinkWindows() {
+  // Every slot is looked at: how many maps were opened since start says nothing of which are.
+  for (int i = 0; i < max_link_maps; ++i) {
+    if (LinksFromSetWinds[i] != 0) UpdateLinksFromSetWindow(i);
+  }
+  for (int i = 0; i < max_link_maps; ++i) {
+    if (LinksToSetWinds[i] != 0) UpdateLinksToSetWindow(i);
+  }
+}
 
 void ResetLinkMaps() {
-  std::fill(std::begin(LinksToSetWinds), std::end(LinksToSetWinds), window_handle{0});
-  std::fill(std::begin(LinksFromSetWinds), std::end(LinksFromSetWinds), window_handle{0});
+  for (bool to_set : {true, false}) {
+    const slot_tables tables = TablesOf(to_set);
+    std::fill(tables.Winds, tables.Winds + max_link_maps, window_handle{0});
+    std::fill(tables.Sets, tables.Sets + max_link_maps, nullptr);
+    std::fill(tables.Units, tables.Units + max_link_maps, nullptr);
+    *tables.Opened = 0;
+  }
+  open_link_maps.Clear();
+  ResetLinkViews();
+}
+
+// The map window.
+
+LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_set)
+    : TWindow(parent, title), to_set_(to_set) {
+  Attr.Style = style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
+}
+
+LinkMapWindow::~LinkMapWindow() { open_link_maps.Remove(this); }
+
+void LinkMapWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  open_link_maps.Add(this);
+}
+
+void LinkMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
+  PaintLinksWindow(to_set_, paint_dc, HWindow);
+}
+
+void LinkMapWindow::WMDestroy(TMessage&) {
+  open_link_maps.Remove(this);
+  // A map that lost its slot to a newer one frees nothing: the slot is that map's now.
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot >= 0) TablesOf(to_set_).Winds[slot] = 0;
+}
+
+void LinkMapWindow::Forget() {
+  links_.Made = -1;
+  shown_.Forget();
+}
+
+const LinkMapWindow::found_links& LinkMapWindow::Links(set* shown, unit* u) {
+  const int16_t cells = GridOf(shown).Cells;
+  if (links_.Made == nr_all_links && links_.Set == shown && links_.Unit == u &&
+      links_.Cells == cells) {
+    return links_;
+  }
+  links_.Set = shown;
+  links_.Unit = u;
+  links_.Made = nr_all_links;
+  links_.Cells = cells;
+  links_.Cell.assign(static_cast<std::size_t>(cells), nullptr);
+  for (int q = 0; q < cells; ++q) {
+    links_.Cell[static_cast<std::size_t>(q)] =
+        CellLink(to_set_, u, SetMember(shown, static_cast<int16_t>(q)));
+  }
+  links_.Counted.clear();
+  auto count = [this](const link* l) { links_.Counted.push_back(l); };
+  if (to_set_) {
+    VisitLinksFromUnitToSet(u, shown, count);
+  } else {
+    VisitLinksFromSetToUnit(u, shown, count);
+  }
+  return links_;
+}
+
+void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
+  const cell_grid grid = GridOf(shown);
+  if (whole) {
+    shown_.Reset(grid);
+  } else {
+    shown_.Fit(grid);
+  }
+  const found_links& links = Links(shown, u);
+  weight_range range;
+  for (const link* l : links.Counted) range.Add(l->Weight);
+  const map_extremes e = ExtremesOf(to_set_, range);
+
+  if (whole) DrawGridBackground(dc, shown);
+  for (int q = 0; q < grid.Cells; ++q) {
+    const link* l = links.Cell[static_cast<std::size_t>(q)];
+    const cell_square square =
+        l != nullptr ? WeightSquare(l->Weight, e.Largest, e.Smallest, grid.Side) : cell_square{};
+    cell_square before;
+    const bool known = shown_.Known(q, &before);
+    if (!shown_.Changes(q, square)) continue;
+    if (whole) {
+      DrawCellOutline(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
+    } else if (known) {
+      DrawCellChange(dc, grid, q, before, square);
+    } else {
+      // The refresh keeps the outlines: only the interior is cleared.
+      ClearCellInterior(dc, grid, q);
+      DrawCellSquare(dc, grid, q, square);
+    }
+  }
+}
+
+// The mouse.
+
+bool LinkMapWindow::HitTest(int16_t x, int16_t y, hit& out) {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot < 0) return false;
+  const slot_tables tables = TablesOf(to_set_);
+  out.Set = tables.Sets[slot];
+  out.Unit = tables.Units[slot];
+  out.Cell = GridOf(out.Set).CellAt(x, y);
+  if (out.Cell < 0) return false;
+  out.Link = CellLink(to_set_, out.Unit, SetMember(out.Set, static_cast<int16_t>(out.Cell)));
+  return out.Link != nullptr;
+}
+
+void LinkMapWindow::WMMouseMove(TMessage& msg) {
+  // Only the left button alone shows the hover; any other state leaves an open one as it is.
+  if (msg.WParam != key_left_button) return;
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot < 0) return;
+  if (!GridOf(TablesOf(to_set_).Sets[slot]).Inside(msg.X(), msg.Y())) {
+    HideHover();
+    return;
+  }
+  hit h{};
+  if (!HitTest(msg.X(), msg.Y(), h) || h.Cell == u_index) return;
+
+  TApplication* app = GetApplication();
+  if (app == nullptr) return;
+  auto hover = std::make_unique<LinkWindow2>(this, "Link");
+  const screen_point at = HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize,
+                                        LinkWindow2::height);
+  hover->Attr.X = at.X;
+  hover->Attr.Y = at.Y;
+  auto* made = static_cast<LinkWindow2*>(app->MakeWindow(std::move(hover)));
+  // A hover window that could not be made has been deleted: the open one stays.
+  if (made == nullptr) return;
+  ReplaceHover(made->HWindow);
+  made->ShowLink(h.Link);
+  u_index = static_cast<int16_t>(h.Cell);
+}
+
+void LinkMapWindow::WMMouseMoveNC(TMessage& msg) {
+  if (FindLinkMapSlot(to_set_, HWindow) < 0) return;
+  if (msg.X() != 0) HideHover();
+}
+
+void LinkMapWindow::WMLButtonDown(TMessage& msg) {
+  hit h{};
+  // A press beside the linked cells is no click: the time of the last one stays.
+  if (!HitTest(msg.X(), msg.Y(), h)) return;
+  const int32_t now = GetMessageTime();
+  if (IsDoubleClick(now)) {
+    if (linkcontrolwindow_open != 0) {
+      MessageBox(HWindow, second_link_control_text, "Error", mb_ok);
+    } else if (TApplication* app = GetApplication()) {
+      auto* made = static_cast<LinkWindow*>(
+          app->MakeWindow(std::make_unique<LinkWindow>(this, "Link control")));
+      if (made != nullptr) {
+        made->From()->SetText(Designation(h.Link->From));
+        made->To()->SetText(Designation(h.Link->To));
+        linkcontrolwindow_open = 1;
+      }
+    }
+  }
+  RecordPress(now);
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "shell/bindings.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/main_window.h"
@@ -115,34 +116,13 @@ void UnitWindow::DoChangeUnit(TMessage&) {
 }
 
 void UnitWindow::BindFeatureToFile() {
-  if (filewindow_open == 0) {
-    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
-    return;
-  }
-  const std::string name = FileNameField();
-  float* feature = GetUnitParamPointer(Designated(), SelectedCode(features_));
-  if (name.empty()) {
-    MessageBox(HWindow, "No filename specified!", "Error", mb_ok);
-    return;
-  }
-  // A file that is not in the table, or whose value slots are all used, binds nothing.
-  if (feature != nullptr) BindValueToFile(name.c_str(), feature);
+  BindToNamedFile(HWindow, GetUnitParamPointer(Designated(), SelectedCode(features_)));
 }
 
 void BindFeatureToPlot(int achse, window_handle owner) {
-  if (plotwindow_open == 0) {
-    MessageBox(owner, "Open 'Plots!' window first", "Error", mb_ok);
-    return;
-  }
-  const std::string name = PlotNameField();
-  float* feature =
-      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames));
-  if (name.empty()) {
-    MessageBox(owner, "No plotname specified!", "Error", mb_ok);
-    return;
-  }
-  // The plot being prepared takes it, whatever the name says; with every plot opened, none does.
-  if (feature != nullptr) BindToPlot(static_cast<int16_t>(achse), feature);
+  BindToCurrentPlot(
+      achse, owner,
+      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames)));
 }
 
 void UnitWindow::BindFeatureToPlotX() { BindFeatureToPlot(0, HWindow); }

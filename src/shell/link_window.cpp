@@ -1,0 +1,194 @@
+// The Link control and the link hover window.
+#include "shell/link_window.h"
+
+#include <string>
+
+#include "model/model.h"
+#include "shell/bindings.h"
+#include "shell/main_window.h"
+#include "shell/mouse.h"
+#include "shell/texts.h"
+
+namespace vorn {
+
+TEdit* FromEdit = nullptr;
+TEdit* ToEdit = nullptr;
+TComboBox* ComboLinkFeatureNames = nullptr;
+TEdit* EditLinkFeatureValues = nullptr;
+
+TStatic* WeightTStatic = nullptr;
+TStatic* LinkFree1TStatic = nullptr;
+TStatic* LinkFree2TStatic = nullptr;
+TStatic* LinkFree3TStatic = nullptr;
+TStatic* FromTStatic = nullptr;
+TStatic* ToTStatic = nullptr;
+
+open_windows<LinkWindow> open_link_windows{&LinkWindow::Publish};
+open_windows<LinkWindow2> open_link_hover_windows{&LinkWindow2::Publish};
+
+namespace {
+
+constexpr const char* link_feature_names[] = {"Weight", "Free1", "Free2", "Free3"};
+
+// The feature number of a list entry: entry i is link feature i + 1; no entry is feature 0.
+int16_t FeatureOfEntry(int entry) {
+  constexpr int entries = static_cast<int>(std::size(link_feature_names));
+  return entry >= 0 && entry < entries ? static_cast<int16_t>(entry + 1) : int16_t{0};
+}
+
+}  // namespace
+
+link* LinkBetween(std::string_view from, std::string_view to) {
+  unit* to_unit = DesignatedUnit(to);
+  unit* from_unit = DesignatedUnit(from);
+  if (to_unit == nullptr || from_unit == nullptr) return nullptr;
+  return GetLink(from_unit, to_unit);
+}
+
+link* GetLinkFromLinkWindow() {
+  if (FromEdit == nullptr || ToEdit == nullptr) return nullptr;
+  return LinkBetween(FromEdit->Text(), ToEdit->Text());
+}
+
+void BindLinkFeatureToPlot(int achse, window_handle window) {
+  const int16_t feature =
+      FeatureOfEntry(ComboLinkFeatureNames != nullptr ? ComboLinkFeatureNames->GetSelIndex() : -1);
+  BindToCurrentPlot(achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature));
+}
+
+// Link control.
+
+LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup_window;
+  Attr.W = 220;
+  Attr.H = 145;
+  MakeChild<TStatic>(-1, "From:", 5, 5, 60, 24);
+  from_edit_ = MakeChild<TEdit>(-1, "", 70, 5, 145, 24, 34);
+  MakeChild<TStatic>(-1, "To:", 5, 25, 60, 24);
+  to_edit_ = MakeChild<TEdit>(-1, "", 70, 25, 145, 24, 34);
+  MakeChild<TStatic>(-1, "Features:", 5, 45, 70, 24);
+  MakeChild<TStatic>(-1, "Value:", 110, 45, 70, 24);
+  features_ = MakeChild<TComboBox>(id_features, 5, 65, 90, 90, combo_kind::drop_down_list, 0);
+  value_edit_ = MakeChild<TEdit>(-1, "0", 110, 65, 90, 24, 14);
+  MakeChild<TButton>(id_file, "File", 90, 93, 50, 25, true);
+  MakeChild<TButton>(id_x, "X", 145, 93, 20, 25, true);
+  MakeChild<TButton>(id_y, "Y", 167, 93, 20, 25, true);
+  MakeChild<TButton>(id_z, "Z", 189, 93, 20, 25, true);
+  MakeChild<TButton>(id_update, "Update", 5, 93, 80, 25, true);
+  OnControl(id_update, &LinkWindow::DoChangeLink);
+  OnControl(id_features, &LinkWindow::ChangeFeatureName);
+  OnControl(id_file, &LinkWindow::BindFeatureToFile);
+  OnControl(id_x, &LinkWindow::BindFeatureToPlotX);
+  OnControl(id_y, &LinkWindow::BindFeatureToPlotY);
+  OnControl(id_z, &LinkWindow::BindFeatureToPlotZ);
+}
+
+LinkWindow::~LinkWindow() {
+  open_link_windows.Remove(this);
+  // A window that was never made, or that closes, leaves the flag to a Link control still open.
+  if (open_link_windows.Empty()) linkcontrolwindow_open = 0;
+}
+
+void LinkWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  for (const char* name : link_feature_names) features_->AddString(name);
+  open_link_windows.Add(this);
+}
+
+void LinkWindow::WMDestroy(TMessage&) { open_link_windows.Remove(this); }
+
+void LinkWindow::Publish(LinkWindow* newest) {
+  FromEdit = newest != nullptr ? newest->from_edit_ : nullptr;
+  ToEdit = newest != nullptr ? newest->to_edit_ : nullptr;
+  ComboLinkFeatureNames = newest != nullptr ? newest->features_ : nullptr;
+  EditLinkFeatureValues = newest != nullptr ? newest->value_edit_ : nullptr;
+}
+
+link* LinkWindow::DesignatedLink() const {
+  return LinkBetween(from_edit_->Text(), to_edit_->Text());
+}
+
+int16_t LinkWindow::SelectedFeature() const { return FeatureOfEntry(features_->GetSelIndex()); }
+
+void LinkWindow::ChangeFeatureName(TMessage& msg) {
+  if (msg.NotifyCode() != notify_sel_change) return;
+  value_edit_->SetText(FeatureText(GetLinkParam(DesignatedLink(), SelectedFeature())));
+}
+
+void LinkWindow::DoChangeLink(TMessage&) {
+  // The whole field is read: the user types at most 14 characters, but a value shown by the
+  // list may be longer, and reading only its beginning would store another number.
+  PutLinkParam(DesignatedLink(), SelectedFeature(), TextToFloat(value_edit_->Text().c_str()));
+}
+
+void LinkWindow::BindFeatureToFile() {
+  BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
+}
+
+void LinkWindow::BindToAxis(int achse) {
+  BindToCurrentPlot(achse, HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
+}
+
+void LinkWindow::BindFeatureToPlotX() { BindToAxis(0); }
+void LinkWindow::BindFeatureToPlotY() { BindToAxis(1); }
+void LinkWindow::BindFeatureToPlotZ() { BindToAxis(2); }
+
+// Link hover window.
+
+LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+  Attr.Style = style_popup | style_visible | style_border;
+  Attr.W = 145;
+  Attr.H = height;
+  MakeChild<TStatic>(-1, "Weight:", 5, 5, 100, 30);
+  MakeChild<TStatic>(-1, "Free1:", 5, 20, 100, 30);
+  MakeChild<TStatic>(-1, "Free2:", 5, 35, 100, 30);
+  MakeChild<TStatic>(-1, "Free3:", 5, 50, 100, 30);
+  MakeChild<TStatic>(-1, "From:", 5, 65, 100, 24);
+  MakeChild<TStatic>(-1, "To:", 5, 80, 100, 30);
+  for (int i = 0; i < 6; ++i) {
+    values_[i] = MakeChild<TStatic>(-1, "", 70, static_cast<int16_t>(5 + 15 * i), 100, 30);
+  }
+}
+
+LinkWindow2::~LinkWindow2() { open_link_hover_windows.Remove(this); }
+
+void LinkWindow2::SetupWindow() {
+  TWindow::SetupWindow();
+  open_link_hover_windows.Add(this);
+}
+
+void LinkWindow2::WMDestroy(TMessage&) {
+  open_link_hover_windows.Remove(this);
+  // Closed with its map rather than hidden or replaced: no hover window is open any more.
+  if (HWindow != 0 && U_Wind == HWindow) {
+    U_Wind = 0;
+    u_index = -1000;
+  }
+}
+
+void LinkWindow2::Publish(LinkWindow2* newest) {
+  TStatic* const* values = newest != nullptr ? newest->values_ : nullptr;
+  WeightTStatic = values ? values[0] : nullptr;
+  LinkFree1TStatic = values ? values[1] : nullptr;
+  LinkFree2TStatic = values ? values[2] : nullptr;
+  LinkFree3TStatic = values ? values[3] : nullptr;
+  FromTStatic = values ? values[4] : nullptr;
+  ToTStatic = values ? values[5] : nullptr;
+}
+
+void LinkWindow2::ShowLink(const link* l) {
+  if (l == nullptr) return;
+  values_[0]->SetText(FeatureText(l->Weight));
+  values_[1]->SetText(FeatureText(l->Free1));
+  values_[2]->SetText(FeatureText(l->Free2));
+  values_[3]->SetText(FeatureText(l->Free3));
+  values_[4]->SetText(Designation(l->From));
+  values_[5]->SetText(Designation(l->To));
+}
+
+void ResetLinkViews() {
+  open_link_windows.Clear();
+  open_link_hover_windows.Clear();
+}
+
+}  // namespace vorn
