@@ -604,17 +604,23 @@ TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
 }
 
 TEST(ShutdownTest, TheHandlersOnlyNoteTheSignal) {
-  ResetShutdown();
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    ResetShutdown();
+    InstallShutdownHandlers();
+    std::raise(signal_number);
+    EXPECT_EQ(ShutdownSignal(), signal_number);
+    // Without a running application there is no window to close, but the run is told to stop.
+    EXPECT_TRUE(EndProgramIfAsked());
+    ResetShutdown();
+    EXPECT_EQ(ShutdownSignal(), 0);
+    EXPECT_FALSE(EndProgramIfAsked());
+  }
+  // A signal ignored when the program starts (as nohup leaves SIGHUP) stays ignored.
+  std::signal(SIGHUP, SIG_IGN);
   InstallShutdownHandlers();
-  std::raise(SIGINT);
-  EXPECT_EQ(ShutdownSignal(), SIGINT);
-  // Without a running application there is no window to close, but the run is told to stop.
-  EXPECT_TRUE(EndProgramIfAsked());
-  ResetShutdown();
+  std::raise(SIGHUP);
   EXPECT_EQ(ShutdownSignal(), 0);
-  EXPECT_FALSE(EndProgramIfAsked());
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal_number, SIG_DFL);
 }
 
 }  // namespace
