@@ -45,7 +45,7 @@ int RunWorkbench(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  // SIGTERM and SIGINT end the program as closing its main window does, files closed.
+  // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does, files closed.
   InstallShutdownHandlers();
   StartShutdownWatcher();
   int status = 0;

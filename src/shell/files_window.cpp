@@ -38,6 +38,10 @@ bool write_error_told[max_files] = {};
 // signal (FlushAllFiles, from another thread) never meets a stream half opened or closed.
 std::mutex file_table_mutex;
 
+// A slot that holds a file; only such a slot takes bindings. FindFile("") gives slot 0 even
+// when it is free, and a binding made there would belong to whichever file is opened next.
+bool HoldsFile(int f) { return f >= 0 && f < max_files && file_name_array[f][0] != '\0'; }
+
 // A stream that this slot writes to.
 bool IsWriting(int f) { return file_array[f] != nullptr && read_file[f] == 0; }
 
@@ -168,9 +172,10 @@ file_loss EmptySlot(int f) {
   return loss;
 }
 
-// Tells once, in the Messages list, that a file stopped taking its records.
+// Tells once, in the Messages list, that a file stopped taking its records. While no Messages
+// window is open there is no list to tell it in: it is told when one is, or at "Close".
 void TellWriteError(int f) {
-  if (write_error_told[f]) return;
+  if (write_error_told[f] || MessageWind == nullptr) return;
   write_error_told[f] = true;
   char text[max_file_name + 64];
   std::snprintf(text, sizeof text, "Cannot write to %.*s: values are lost!", max_file_name,
@@ -297,14 +302,14 @@ bool MayOpen(TWindow* window, const std::string& name) {
 bool BindValueToFile(const char* filename, float* value) {
   const int f = FindFile(filename);
   const int k = FindFirstEmptySlot(filename);
-  if (value == nullptr || f >= max_files || k >= max_files) return false;
+  if (value == nullptr || !HoldsFile(f) || k >= max_files) return false;
   file_parameter_pointers_array[k][f] = value;
   return true;
 }
 
 bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
   const int f = FindFile(filename);
-  if (s == nullptr || !IsUnitFeature(feature) || f >= max_files) return false;
+  if (s == nullptr || !IsUnitFeature(feature) || !HoldsFile(f)) return false;
   if (read_file[f] == 1) {
     read_file_param[f] = feature;
     file_set_array[f] = s;
@@ -404,7 +409,7 @@ void store_parameters_for_file_output() {
     if (up_names[i] != nullptr && chosen == up_names[i]) variable = up[i];
   if (variable == nullptr) return;
   TWindow* window = FilesWind;
-  if (FindFile(name.c_str()) >= max_files) {
+  if (!HoldsFile(FindFile(name.c_str()))) {
     TellError(window, "File is not open!");
     return;
   }
@@ -461,9 +466,8 @@ void FilesWindow::OpenFileForReading(TMessage&) {
   if (!MayOpen(this, name)) return;
   std::FILE* stream = OpenRegularFile(name.c_str(), open_mode::reading);
   if (stream == nullptr) {
-    TellError(this, errno == ENODEV                       ? not_a_file
-                    : errno == ENOENT || errno == ENOTDIR ? "File does not exist yet!"
-                                                          : "File cannot be read!");
+    // Whatever else keeps a file from being read gets the one answer this window gives.
+    TellError(this, errno == ENODEV ? not_a_file : "File does not exist yet!");
     return;
   }
   TakeSlot(FFirstEmptySlotFileName(), stream, 1, name);
@@ -485,8 +489,10 @@ void FilesWindow::CloseFile(TMessage&) {
   const std::string name = TextOf(edit_files_);
   const int f = FindFile(name.c_str());
   if (f >= max_files) return;
+  // A loss the Messages list has told already is not told again.
+  const bool told = write_error_told[f];
   const file_loss loss = EmptySlot(f);
-  if (loss != file_loss::none) TellError(this, LossText(loss));
+  if (loss != file_loss::none && !told) TellError(this, LossText(loss));
 }
 
 void FilesWindow::BindFile(TMessage&) { store_parameters_for_file_output(); }

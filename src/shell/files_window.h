@@ -81,7 +81,8 @@ bool ReadPatternFromFile(const char* filename, set* s);
 // The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
 // a unit whose number cannot be read (the file ended, or the text is no number) keeps its
 // feature. Every file bound for writing gets one record (after the cycle); a record without
-// values is not written, and the first write that fails is told in the Messages list. Neither
+// values is not written. A file's lost records are told once: in the Messages list when a
+// Messages window is open at a failing write, otherwise by an "Error" box at "Close". Neither
 // allocates.
 void ReadFiles();
 void WriteFiles();

@@ -46,8 +46,13 @@ void InstallShutdownHandlers() {
   action.sa_handler = &NoteSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  // SIGHUP too: the terminal the program was started from may close. A signal the program was
+  // started with ignored (nohup) stays ignored.
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction before = {};
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void StartShutdownWatcher(std::chrono::milliseconds grace) { std::thread(&Watch, grace).detach(); }

@@ -1,5 +1,5 @@
 #pragma once
-// Ending the program on SIGTERM or SIGINT without losing a recorded value.
+// Ending the program on SIGTERM, SIGINT or SIGHUP without losing a recorded value.
 //
 // The signal handler only notes the signal. A run looks at the note between cycles: it stops and
 // closes the main window, which ends the message loop, and the program closes its files on the
@@ -11,7 +11,8 @@
 
 namespace vorn {
 
-// Handlers for SIGTERM and SIGINT that note the signal.
+// Handlers for SIGTERM, SIGINT and SIGHUP that note the signal; one the program was started with
+// ignored stays ignored.
 void InstallShutdownHandlers();
 // The thread that ends the program when a noted signal is not taken up by a run within grace.
 void StartShutdownWatcher(std::chrono::milliseconds grace = std::chrono::seconds(1));

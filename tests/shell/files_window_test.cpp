@@ -126,6 +126,14 @@ TEST(FileTableTest, SetBindingsFollowTheFilesDirection) {
   for (int16_t bad : {int16_t{-1}, int16_t{5}}) EXPECT_FALSE(BindSetFeatureToFile("out", a, bad));
   EXPECT_FALSE(BindSetFeatureToFile("out", nullptr, 0));
   EXPECT_FALSE(BindSetFeatureToFile("none", a, 0));
+  // "" names slot 0; once that is free, no binding is left there for a file opened later.
+  file_name_array[0][0] = '\0';
+  read_file[0] = 0;
+  float value = 1.0f;
+  EXPECT_FALSE(BindSetFeatureToFile("", a, 0));
+  EXPECT_FALSE(BindValueToFile("", &value));
+  EXPECT_EQ(write_file_array[0][0], 0);
+  EXPECT_EQ(file_parameter_pointers_array[0][0], nullptr);
   for (int k = 2; k < max_files; ++k) EXPECT_TRUE(BindSetFeatureToFile("out", a, 0));
   EXPECT_FALSE(BindSetFeatureToFile("out", a, 0));
   ResetFileTable();
@@ -136,6 +144,8 @@ TEST(FileTableTest, SetBindingsFollowTheFilesDirection) {
 
 TEST_F(FilesTest, WindowLayoutAndItsParameterList) {
   OpenFiles();
+  EXPECT_EQ(files_->Parent(), Main());
+  EXPECT_EQ(files_->Attr.Style, style_popup_window);
   EXPECT_EQ(files_->Attr.W, 240);
   EXPECT_EQ(files_->Attr.H, 176);
   struct child {
@@ -209,7 +219,11 @@ TEST_F(FilesTest, RefusalsAreToldAndLeaveTableAndDiskAlone) {
   Press(FilesWindow::id_open_appending, "");
   EXPECT_EQ(Boxes(), (texts(3, "Error: No filename specified!")));
   Press(FilesWindow::id_open_reading, Path("missing"));
-  EXPECT_EQ(Boxes(), (texts{"Error: File does not exist yet!"}));
+  // A name that leads nowhere readable for another reason (here a link to itself) is answered
+  // alike.
+  fs::create_symlink(Path("loop"), Path("loop"));
+  Press(FilesWindow::id_open_reading, Path("loop"));
+  EXPECT_EQ(Boxes(), (texts(2, "Error: File does not exist yet!")));
   Press(FilesWindow::id_open_writing, Path("no/such/dir/x"));
   Press(FilesWindow::id_open_appending, Path("no/such/dir/x"));
   EXPECT_EQ(Boxes(), (texts(2, "Error: Path of file is wrong!")));
@@ -221,6 +235,16 @@ TEST_F(FilesTest, RefusalsAreToldAndLeaveTableAndDiskAlone) {
   EXPECT_EQ(Boxes(), (texts(2, "Error: File name is too long: at most 99 characters!")));
   EXPECT_FALSE(fs::exists(cut));
   EXPECT_EQ(FFirstEmptySlotFileName(), 0);
+  // The limit itself: 99 characters are held whole, 100 are refused.
+  const std::string name_99 = Path(std::string(max_file_name - Path("").size(), 'k'));
+  ASSERT_EQ(name_99.size(), 99u);
+  Press(FilesWindow::id_open_writing, name_99 + "x");
+  EXPECT_EQ(Boxes(), (texts{"Error: File name is too long: at most 99 characters!"}));
+  Press(FilesWindow::id_open_writing, name_99);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(std::string(file_name_array[0]), name_99);
+  EXPECT_TRUE(fs::exists(name_99));
+  EXPECT_FALSE(fs::exists(name_99 + "x"));
 }
 
 TEST_F(FilesTest, NamesAlreadyInTheTableWarnByDirectionAndTouchNothing) {
@@ -365,7 +389,14 @@ TEST_F(FilesTest, FileButtonNeedsAParameterAnOpenFileAndAFreeSlot) {
   ASSERT_TRUE(Driver().Choose(files_, FilesWindow::id_parameter, "lrate"));
   Press(FilesWindow::id_bind, Path("nothing.txt"));
   EXPECT_EQ(Boxes(), (texts{"Error: File is not open!"}));
+  // An empty name begins every name, but a free slot 0 is no file: nothing waits there for the
+  // file opened next.
+  Press(FilesWindow::id_bind, "");
+  EXPECT_EQ(Boxes(), (texts{"Error: File is not open!"}));
+  EXPECT_EQ(file_parameter_pointers_array[0][0], nullptr);
   Press(FilesWindow::id_open_writing, Path("v.txt"));
+  WriteFiles();
+  EXPECT_EQ(std::ftell(file_array[0]), 0);
   for (int k = 0; k < max_files; ++k) ASSERT_TRUE(Driver().Press(files_, FilesWindow::id_bind));
   EXPECT_TRUE(Boxes().empty());
   ASSERT_TRUE(Driver().Press(files_, FilesWindow::id_bind));
@@ -480,24 +511,36 @@ TEST_F(FilesTest, PatternsUseTheStreamOnlyInItsDirection) {
 
 // Lost records are told.
 
-TEST_F(FilesTest, AWriteErrorIsToldOnceInMessagesAndAgainAtClose) {
+TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
   OpenFiles();
-  TWindow* messages = Open(VornWindow::id_messages, "Messages");
   TWindow* run = Open(VornWindow::id_run, "Run");
   // A full disk, as /dev/full plays one; the stream is put into the table directly, since the
   // Files window opens regular files only.
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  file_array[0] = full;
-  std::strcpy(file_name_array[0], "full");
-  ASSERT_TRUE(BindValueToFile("full", &lrate));
-  RunCycles(run, "20");
+  const auto open_full = [](int f, const char* name) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    file_array[f] = full;
+    std::strcpy(file_name_array[f], name);
+    ASSERT_TRUE(BindValueToFile(name, &lrate));
+  };
+  const texts at_close = {"Error: Not every value could be written to the file (is the disk full?)!"};
+
+  // No Messages window: nothing can be told during the run, so "Close" tells it.
+  open_full(0, "quiet");
+  RunCycles(run, "5");
+  TWindow* messages = Open(VornWindow::id_messages, "Messages");
   const auto* list = static_cast<const TListBox*>(messages->Control(MessageWindow::id_list));
+  Press(FilesWindow::id_close, "quiet");
+  EXPECT_EQ(Boxes(), at_close);
+  EXPECT_TRUE(list->Entries().empty());
+
+  // With a Messages window: one line for the whole run, and "Close" says nothing more.
+  open_full(0, "full");
+  RunCycles(run, "20");
   EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full: values are lost!"}));
   Press(FilesWindow::id_close, "full");
-  EXPECT_EQ(Boxes(),
-            (texts{"Error: Not every value could be written to the file (is the disk full?)!"}));
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(file_array[0], nullptr);
 }
 
@@ -561,17 +604,23 @@ TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
 }
 
 TEST(ShutdownTest, TheHandlersOnlyNoteTheSignal) {
-  ResetShutdown();
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    ResetShutdown();
+    InstallShutdownHandlers();
+    std::raise(signal_number);
+    EXPECT_EQ(ShutdownSignal(), signal_number);
+    // Without a running application there is no window to close, but the run is told to stop.
+    EXPECT_TRUE(EndProgramIfAsked());
+    ResetShutdown();
+    EXPECT_EQ(ShutdownSignal(), 0);
+    EXPECT_FALSE(EndProgramIfAsked());
+  }
+  // A signal ignored when the program starts (as nohup leaves SIGHUP) stays ignored.
+  std::signal(SIGHUP, SIG_IGN);
   InstallShutdownHandlers();
-  std::raise(SIGINT);
-  EXPECT_EQ(ShutdownSignal(), SIGINT);
-  // Without a running application there is no window to close, but the run is told to stop.
-  EXPECT_TRUE(EndProgramIfAsked());
-  ResetShutdown();
+  std::raise(SIGHUP);
   EXPECT_EQ(ShutdownSignal(), 0);
-  EXPECT_FALSE(EndProgramIfAsked());
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal_number, SIG_DFL);
 }
 
 }  // namespace

@@ -548,6 +548,29 @@ TEST_F(PlotsTest, TimeOnXWrapsAtTheRightEdgeEveryHundredCycles) {
   EXPECT_TRUE(RedPixels(plot).empty());
 }
 
+TEST_F(PlotsTest, AfterAWrapTheLaterXValuesOfThatCycleAreDrawnWithTheAxesPen) {
+  StartWithParameters();
+  PlotsWindow* plots = OpenPlots();
+  ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_points));
+  Bind(plots, "time", 0);
+  Bind(plots, "b", 0);
+  Bind(plots, "a", 1);
+  SetRanges(plots, "0", "100", "-1.0", "1.0");
+  PlotWindow* plot = OpenPlot(plots);
+  ASSERT_NE(plot, nullptr);
+  a_value = 0.5f;  // row 50
+  b_value = 50.0f;  // column 200
+  RunCycles(100);
+  EXPECT_EQ(Pixel(plot, 199, 49), red);
+  // The wrap redraws background and axes, whose black pen then draws b's point of this cycle.
+  RunCycles(1);
+  EXPECT_TRUE(RedPixels(plot).empty());
+  EXPECT_EQ(Pixel(plot, 199, 49), black);
+  // The next cycle takes the red pen again.
+  RunCycles(1);
+  EXPECT_EQ(RedPixels(plot), (std::vector<std::pair<int, int>>{{3, 49}, {199, 49}}));
+}
+
 TEST_F(PlotsTest, EveryXValueIsDrawnAgainstEveryYValue) {
   StartWithParameters();
   PlotsWindow* plots = OpenPlots();
