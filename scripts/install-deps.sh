@@ -9,6 +9,7 @@ packages=(
   libgl-dev              # Qt's CMake files look for OpenGL headers
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  dpkg-dev               # dpkg-shlibdeps: the package's library dependencies, with versions
 )
 
 missing=()
