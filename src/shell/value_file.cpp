@@ -56,6 +56,12 @@ char* FormatValueSlowly(char* out, float value) {
 
 }  // namespace
 
+// "00" to "99", for two decimals at a time.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* FormatValue(char* out, float value) {
   // A float is m x 2^e with m below 2^24. Below 2^32 its value times 10^5 is formed exactly in 64
   // bits and rounded to a whole number as printf rounds (to nearest, a tie to even); the digits
@@ -78,17 +84,23 @@ char* FormatValue(char* out, float value) {
     const uint64_t half = uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && (q & 1u) != 0)) ++q;
   }  // else n is below half of 2^-e: the value rounds to 0
-  char digits[max_value_text];
-  char* d = digits;
-  if (negative) *d++ = '-';
-  d = std::to_chars(d, digits + sizeof digits, q / 100000u).ptr;
-  *d++ = '.';
-  uint32_t decimals = static_cast<uint32_t>(q % 100000u);
-  for (int i = value_decimals - 1; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + decimals % 10u);
-    decimals /= 10u;
+  // Sign, at least one integer digit, point and five decimals are at least 7 characters: the
+  // field is never padded. The value is below 2^32, so its integer part has at most 10 digits.
+  if (negative) *out++ = '-';
+  const auto whole = static_cast<uint32_t>(q / 100000u);
+  if (whole < 10) {
+    *out++ = static_cast<char>('0' + whole);
+  } else {
+    out = std::to_chars(out, out + 10, whole).ptr;
   }
-  return PutField(out, digits, d + value_decimals);
+  const auto decimals = static_cast<uint32_t>(q % 100000u);
+  const uint32_t last4 = decimals % 10000u;
+  out[0] = '.';
+  out[1] = static_cast<char>('0' + decimals / 10000u);
+  std::memcpy(out + 2, digit_pairs + 2 * (last4 / 100u), 2);
+  std::memcpy(out + 4, digit_pairs + 2 * (last4 % 100u), 2);
+  out[6] = ' ';
+  return out + 7;
 }
 
 void record_line::Add(float value) {

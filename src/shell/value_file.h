@@ -3,7 +3,8 @@
 //
 // Writing: every number is "%7.5f " (minus sign, integer digits, point, five decimals, right-
 // aligned in at least 7 characters, then one space), a record is a line of them ending in "\n".
-// The numbers are formed with std::to_chars, which rounds exactly as printf does, into a line
+// The numbers are formed digit by digit from the float's exact value (std::to_chars, which rounds
+// exactly as printf does, beyond 2^32, for infinities and NaN), into a line
 // buffer that is written with one call per record.
 //
 // Reading: numbers as strtof reads them (sign, digits, point, exponent, hexadecimal, inf, nan),

@@ -68,6 +68,29 @@ TEST(ValueFormatTest, MatchesPrintfOnEdgeCasesAndRandomFloats) {
   EXPECT_EQ(Formatted(1000.0f), "1000.00000 ");
 }
 
+// The digits are formed without printf for every float below 2^32: a dense sweep of bit
+// patterns of both signs over that whole range, and the floats around every power of ten where
+// the integer part gains a digit.
+TEST(ValueFormatTest, MatchesPrintfDenselyBelowTwoToThe32) {
+  const uint32_t limit = 0x4F800000u;  // the bits of 2^32
+  for (uint32_t b = 0; b < limit; b += 8191u) {
+    for (uint32_t sign : {0u, 0x80000000u}) {
+      const uint32_t with_sign = b | sign;
+      float f;
+      std::memcpy(&f, &with_sign, sizeof f);
+      ASSERT_EQ(Formatted(f), Printed(f)) << "bits " << with_sign;
+    }
+  }
+  for (double power = 1.0; power < 4294967296.0; power *= 10.0) {
+    float v = static_cast<float>(power);
+    for (int k = 0; k < 8; ++k) v = std::nextafter(v, 0.0f);
+    for (int k = 0; k < 16; ++k, v = std::nextafter(v, FLT_MAX)) {
+      ASSERT_EQ(Formatted(v), Printed(v)) << "bits of " << v;
+      ASSERT_EQ(Formatted(-v), Printed(-v)) << "bits of " << -v;
+    }
+  }
+}
+
 TEST(ValueFormatTest, ARecordIsOneLineAndAnEmptyRecordWritesNothing) {
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
