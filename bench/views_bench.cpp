@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "experiment/experiment.h"
+#include "model/random.h"
 #include "model/testing.h"
 #include "platform/headless.h"
 #include "platform/qt_presenter.h"
@@ -74,6 +75,8 @@ class workbench {
   workbench(shown_by backend, int views) {
     ResetModel();
     ResetShell();
+    // Every run draws the same animals, so that two builds are compared on the same cycles.
+    SetSeedClock([] { return int32_t{1}; });
     app_ = std::make_unique<VORN>("VORN");
     if (backend == shown_by::qt) {
       EnsureQt();
