@@ -111,6 +111,11 @@ void DrawCellSquare(dc_handle dc, const cell_grid& grid, int q, cell_square squa
 
 namespace {
 
+// The largest new square for which a shrinking square is drawn as the old one cleared and the
+// new one drawn over it; above it the ring between them is cleared alone, which writes fewer
+// pixels at the cost of two more rectangles.
+constexpr int ring_side = 12;
+
 // Fills the pixels left..right by top..bottom (inclusive) with the selected brush: with the null
 // pen, Rectangle fills up to two pixels short of its right and bottom.
 void FillPixels(dc_handle dc, int left, int top, int right, int bottom) {
@@ -134,11 +139,19 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
     return;
   }
   if (had && before.Inset < after.Inset) {
-    // The old square was larger: the ring between the two becomes light grey. A square of inset i
-    // covers i + 1 to S - i - 2 from the cell's edge.
+    // The old square was larger. A square of inset i covers i + 1 to S - i - 2 from the cell's
+    // edge, a side of S - 2 i - 2.
     const int outer = before.Inset, inner = after.Inset;
     SelectObject(dc, hBrush1);
     SelectObject(dc, GetStockObject(stock_null_pen));
+    if (S - 2 * inner - 2 <= ring_side) {
+      // A small square: the old one becomes light grey whole and the new one is drawn over it,
+      // two rectangles where the ring between them would take four.
+      FillPixels(dc, h + outer + 1, v + outer + 1, h + S - outer - 2, v + S - outer - 2);
+      DrawCellSquare(dc, grid, q, after);
+      return;
+    }
+    // The ring between the two becomes light grey.
     FillPixels(dc, h + outer + 1, v + outer + 1, h + S - outer - 2, v + inner);
     FillPixels(dc, h + outer + 1, v + S - inner - 1, h + S - outer - 2, v + S - outer - 2);
     FillPixels(dc, h + outer + 1, v + inner + 1, h + inner, v + S - inner - 2);
