@@ -56,6 +56,9 @@ constexpr gdi_handle first_created_handle = 16;
 struct gdi_tables {
   std::vector<gdi_object> Objects;  // indexed by handle
   std::vector<context> Contexts;    // the open ones, in no order
+  // The context found last, or null: drawing a picture finds the same one again and again.
+  // Cleared whenever Contexts changes, since its elements may then move.
+  context* LastFound = nullptr;
   gdi_handle LastObject = first_created_handle - 1;
   dc_handle LastContext = 0;
 
@@ -117,8 +120,13 @@ uint16_t NextFreeHandle(Taken taken, uint16_t& last, uint16_t floor) {
 }
 
 context* FindContext(dc_handle dc) {
-  for (context& open : Tables().Contexts) {
-    if (open.Handle == dc) return &open;
+  gdi_tables& tables = Tables();
+  if (tables.LastFound != nullptr && tables.LastFound->Handle == dc) return tables.LastFound;
+  for (context& open : tables.Contexts) {
+    if (open.Handle == dc) {
+      tables.LastFound = &open;
+      return &open;
+    }
   }
   return nullptr;
 }
@@ -146,6 +154,7 @@ dc_handle OpenContext(window_handle window) {
       [&tables](dc_handle candidate) { return tables.HasContext(candidate); }, tables.LastContext,
       1);
   if (dc == 0) return 0;
+  tables.LastFound = nullptr;
   context& opened = tables.Contexts.emplace_back();
   opened.Handle = dc;
   opened.Window = window;
@@ -156,6 +165,7 @@ dc_handle OpenContext(window_handle window) {
 }
 
 void CloseContext(dc_handle dc) {
+  Tables().LastFound = nullptr;
   auto& contexts = Tables().Contexts;
   auto found = std::find_if(contexts.begin(), contexts.end(),
                             [dc](const context& open) { return open.Handle == dc; });
@@ -197,13 +207,22 @@ dc_handle OpenPaintDC(window_handle window) { return OpenContext(window); }
 void ClosePaintDC(dc_handle dc) { CloseContext(dc); }
 
 void ForgetContextsOf(window_handle window) {
+  Tables().LastFound = nullptr;
   std::erase_if(Tables().Contexts, [window](const context& open) { return open.Window == window; });
 }
 
 gdi_handle GetStockObject(stock_object which) {
-  const gdi_handle handle = StockHandle(which);
-  const gdi_object* object = FindObject(handle);
-  return object && object->IsStock ? handle : 0;
+  // The stock objects are made with the tables and never deleted.
+  switch (which) {
+    case stock_white_brush:
+    case stock_light_gray_brush:
+    case stock_null_brush:
+    case stock_black_pen:
+    case stock_null_pen:
+      Tables();
+      return StockHandle(which);
+  }
+  return 0;
 }
 
 gdi_handle CreateSolidBrush(rgb colour) {
@@ -231,6 +250,9 @@ bool DeleteObject(gdi_handle object) {
 
 gdi_handle SelectObject(dc_handle dc, gdi_handle object) {
   context* found = FindContext(dc);
+  // Selecting what is selected changes nothing. A deleted object is never still selected, so the
+  // handle names the object the context holds a copy of.
+  if (found && object != 0 && (object == found->Brush || object == found->Pen)) return object;
   const gdi_object* selected = FindObject(object);
   if (!found || !selected) return 0;
   const gdi_handle replaced = selected->IsPen ? found->Pen : found->Brush;
