@@ -25,9 +25,11 @@ class colour_run {
   explicit colour_run(rgb colour) : colour_(colour) {
     const uint64_t r = colour.Red, g = colour.Green, b = colour.Blue;
     if constexpr (std::endian::native == std::endian::little) {
-      phase_[0] = r | g << 8 | b << 16 | r << 24 | g << 32 | b << 40 | r << 48 | g << 56;
-      phase_[1] = g | b << 8 | r << 16 | g << 24 | b << 32 | r << 40 | g << 48 | b << 56;
-      phase_[2] = b | r << 8 | g << 16 | b << 24 | r << 32 | g << 40 | b << 48 | r << 56;
+      // The three bytes repeated at 0, 24 and 48 bits (the last copy cut to red and green); each
+      // next phase is the word moved on by a byte with the colour's next byte on top.
+      phase_[0] = (r | g << 8 | b << 16) * 0x0001000001000001u;
+      phase_[1] = phase_[0] >> 8 | b << 56;
+      phase_[2] = phase_[1] >> 8 | r << 56;
     } else {
       const uint8_t parts[3] = {colour.Red, colour.Green, colour.Blue};
       for (int phase = 0; phase < 3; ++phase) {
@@ -59,20 +61,21 @@ class colour_run {
     }
     // Sixteen bytes at 0, 16 and 32 of every 48: words of phase 0 2, 1 0 and 2 1. The last
     // sixteen end with the run: they start at 3 x count - 16, phase 2.
+    // Every row takes the same stores, so what they are is worked out once.
     const pair w0{p0, p2}, w1{p1, p0}, w2{p2, p1};
+    const int whole = bytes / 48 * 48;
+    const int tail = bytes - whole;
     for (; rows > 0; --rows, row += stride) {
-      auto* out = reinterpret_cast<uint8_t*>(row);
-      int at = 0;
-      for (; at + 48 <= bytes; at += 48) {
-        std::memcpy(out + at, &w0, 16);
-        std::memcpy(out + at + 16, &w1, 16);
-        std::memcpy(out + at + 32, &w2, 16);
+      auto* const start = reinterpret_cast<uint8_t*>(row);
+      uint8_t* out = start;
+      for (uint8_t* const end = start + whole; out != end; out += 48) {
+        std::memcpy(out, &w0, 16);
+        std::memcpy(out + 16, &w1, 16);
+        std::memcpy(out + 32, &w2, 16);
       }
-      if (at + 16 <= bytes) {
-        std::memcpy(out + at, &w0, 16);
-        if (at + 32 <= bytes) std::memcpy(out + at + 16, &w1, 16);
-      }
-      std::memcpy(out + bytes - 16, &w2, 16);
+      if (tail >= 16) std::memcpy(out, &w0, 16);
+      if (tail >= 32) std::memcpy(out + 16, &w1, 16);
+      std::memcpy(start + bytes - 16, &w2, 16);
     }
   }
 
@@ -83,6 +86,20 @@ class colour_run {
 };
 
 }  // namespace
+
+// Drawn into on every fill, so kept where the fills inline it.
+inline void surface::Touch(int left, int top, int right, int bottom) {
+  if (right <= left || bottom <= top) return;
+  if (dirty_.Right <= dirty_.Left || dirty_.Bottom <= dirty_.Top) {
+    dirty_ = rect{static_cast<int16_t>(left), static_cast<int16_t>(top),
+                  static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    return;
+  }
+  dirty_.Left = static_cast<int16_t>(std::min<int>(dirty_.Left, left));
+  dirty_.Top = static_cast<int16_t>(std::min<int>(dirty_.Top, top));
+  dirty_.Right = static_cast<int16_t>(std::max<int>(dirty_.Right, right));
+  dirty_.Bottom = static_cast<int16_t>(std::max<int>(dirty_.Bottom, bottom));
+}
 
 rgb surface::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return white;
@@ -132,19 +149,6 @@ rect surface::TakeDirty() {
   rect taken = dirty_;
   dirty_ = rect{};
   return taken;
-}
-
-void surface::Touch(int left, int top, int right, int bottom) {
-  if (right <= left || bottom <= top) return;
-  if (dirty_.Right <= dirty_.Left || dirty_.Bottom <= dirty_.Top) {
-    dirty_ = rect{static_cast<int16_t>(left), static_cast<int16_t>(top),
-                  static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-    return;
-  }
-  dirty_.Left = static_cast<int16_t>(std::min<int>(dirty_.Left, left));
-  dirty_.Top = static_cast<int16_t>(std::min<int>(dirty_.Top, top));
-  dirty_.Right = static_cast<int16_t>(std::max<int>(dirty_.Right, right));
-  dirty_.Bottom = static_cast<int16_t>(std::max<int>(dirty_.Bottom, bottom));
 }
 
 }  // namespace vorn
