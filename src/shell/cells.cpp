@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "platform/gdi.h"
 #include "shell/main_window.h"
@@ -73,6 +75,33 @@ cell_square OutputSquare(float output, int16_t side) {
   const uint8_t colour = o < 0 ? cell_square::blue : cell_square::red;
   const double magnitude = std::min(std::fabs(o), 1.0);
   return SquareOf(colour, side, side * magnitude);
+}
+
+void output_square_table::Make(int16_t side) {
+  side_ = side;
+  fitted_ = true;
+  std::fill(std::begin(below_), std::end(below_), 0.0f);
+  exact_ = side >= 2 && side / 2 <= max_thresholds;
+  if (!exact_) return;
+  // The inset of magnitude a, or side / 2 for no square.
+  auto inset_of = [side](float magnitude) {
+    const cell_square square = OutputSquare(magnitude, side);
+    return square.Colour == cell_square::none ? side / 2 : int{square.Inset};
+  };
+  for (int k = 0; k < side / 2; ++k) {
+    // The smallest non-negative float with an inset of at most k, found by halving the range of
+    // bit patterns from 0 to 1 (positive floats are ordered as their bits); 1 has inset 0.
+    uint32_t low = 0, high = 0x3F800000u;  // inset(high) <= k
+    float magnitude;
+    std::memcpy(&magnitude, &low, sizeof magnitude);
+    if (inset_of(magnitude) <= k) continue;  // every magnitude: the threshold stays 0
+    while (high - low > 1) {
+      const uint32_t mid = low + (high - low) / 2;
+      std::memcpy(&magnitude, &mid, sizeof magnitude);
+      (inset_of(magnitude) <= k ? high : low) = mid;
+    }
+    std::memcpy(&below_[k], &high, sizeof high);
+  }
 }
 
 cell_square WeightSquare(float weight, float largest, float smallest, int16_t side) {

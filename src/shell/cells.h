@@ -60,6 +60,39 @@ struct cell_square {
 // The square of a unit's Output in a cell of side S: the magnitude is |o| up to 1, computed in
 // double from the stored float. NaN shows nothing.
 cell_square OutputSquare(float output, int16_t side);
+// OutputSquare for one cell side, found by comparisons instead of the double arithmetic. The
+// inset never grows as |o| grows (each step of the rule rounds a monotone operation), so for
+// each inset k below S / 2 there is a smallest float magnitude whose inset is at most k, and the
+// inset of |o| is the number of those thresholds above it. They are worked out from the rule
+// itself when the side changes; sides of 34 and more take OutputSquare.
+class output_square_table {
+ public:
+  void Fit(int16_t side) {
+    if (side != side_ || !fitted_) Make(side);
+  }
+  cell_square operator()(float output) const {
+    if (!exact_) return OutputSquare(output, side_);
+    if (output != output) return {};  // NaN
+    const float magnitude = output < 0 ? -output : output;
+    int inset = 0;
+    for (int k = 0; k < max_thresholds; ++k) inset += magnitude < below_[k] ? 1 : 0;
+    if (inset >= side_ / 2) return {};
+    return cell_square{output < 0 ? cell_square::blue : cell_square::red,
+                       static_cast<int16_t>(inset)};
+  }
+
+ private:
+  static constexpr int max_thresholds = 16;
+  void Make(int16_t side);
+
+  int16_t side_ = 0;
+  bool fitted_ = false;
+  bool exact_ = false;
+  // below_[k]: the smallest magnitude whose inset is at most k; 0 (never above a magnitude) past
+  // S / 2 and where even 0 has an inset of at most k.
+  float below_[max_thresholds] = {};
+};
+
 // The square of a weight against the map's largest positive (largest) and smallest negative
 // (smallest) weight: m = S x w / e in double with e the extreme of the weight's sign. Zero shows
 // nothing, NaN shows nothing, an infinite weight against an infinite extreme is full.
@@ -101,7 +134,10 @@ class cell_memory {
   void Reset(const cell_grid& grid) {
     Reset(grid.Cells);
     grid_ = grid;
+    squares_.Fit(grid.Side);
   }
+  // The square of an Output in the grid's cells (the grid of the last Fit or Reset).
+  cell_square OutputSquareOf(float output) const { return squares_(output); }
   // Before drawing the cells of grid: forgets everything when it was recorded for another grid
   // (the cells now lie elsewhere), and allocates only then.
   void Fit(const cell_grid& grid) {
@@ -129,6 +165,7 @@ class cell_memory {
   std::vector<cell_square> shown_;
   std::vector<bool> valid_;
   cell_grid grid_;  // the grid the squares were drawn in
+  output_square_table squares_;
 };
 
 }  // namespace vorn

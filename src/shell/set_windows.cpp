@@ -147,7 +147,9 @@ void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   if (memory != nullptr) memory->Fit(grid);
   for (int q = 0; q < grid.Cells; ++q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
-    const cell_square square = OutputSquare(u != nullptr ? u->Output : 0.0f, grid.Side);
+    const float output = u != nullptr ? u->Output : 0.0f;
+    const cell_square square =
+        memory != nullptr ? memory->OutputSquareOf(output) : OutputSquare(output, grid.Side);
     cell_square before;
     const bool known = memory != nullptr && memory->Known(q, &before);
     if (memory != nullptr && !memory->Changes(q, square)) continue;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -186,6 +187,56 @@ TEST(CellSquareTest, OutputSquareFollowsTheFormulaInDouble) {
     }
   }
   EXPECT_GT(compared, 10000);
+}
+
+// The table of thresholds gives OutputSquare's square for every float: densely over all bit
+// patterns (every float of magnitude 2 and less is walked with a stride, NaNs and infinities
+// included), and right at and around each threshold, for every side it covers and beyond.
+TEST(CellSquareTest, TheThresholdTableGivesTheSquareOfTheRule) {
+  std::vector<int16_t> sides;
+  for (int16_t side = 0; side <= 35; ++side) sides.push_back(side);
+  sides.push_back(1000);
+  for (int16_t side : sides) {
+    SCOPED_TRACE("S " + std::to_string(side));
+    output_square_table table;
+    table.Fit(side);
+    auto expect_same = [&](uint32_t bits) {
+      float output;
+      std::memcpy(&output, &bits, sizeof output);
+      ASSERT_EQ(table(output), OutputSquare(output, side)) << "bits " << bits;
+    };
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 262139u) expect_same(static_cast<uint32_t>(bits));
+    for (uint32_t bits = 0; bits <= 0x40000000u; bits += 31991u) {
+      expect_same(bits);
+      expect_same(bits | 0x80000000u);
+    }
+    // Around every change of inset: the magnitudes where the inset steps down, found by halving
+    // the step in which a coarse walk saw it change.
+    auto inset_of = [side](uint32_t bits) {
+      float output;
+      std::memcpy(&output, &bits, sizeof output);
+      const cell_square square = OutputSquare(output, side);
+      return square.Colour == cell_square::none ? -1 : int{square.Inset};
+    };
+    for (uint32_t bits = 16384u; bits <= 0x3F800000u; bits += 16384u) {
+      uint32_t low = bits - 16384u, high = bits;
+      if (inset_of(low) == inset_of(high)) continue;
+      while (high - low > 1) {
+        const uint32_t mid = low + (high - low) / 2;
+        (inset_of(mid) == inset_of(low) ? low : high) = mid;
+      }
+      for (uint32_t near = high - 4; near <= high + 4; ++near) {
+        expect_same(near);
+        expect_same(near | 0x80000000u);
+      }
+    }
+  }
+  output_square_table table;
+  table.Fit(25);
+  EXPECT_EQ(table(0.5f), (cell_square{cell_square::red, 6}));
+  EXPECT_EQ(table(-0.25f), (cell_square{cell_square::blue, 9}));
+  EXPECT_EQ(table(std::numeric_limits<float>::quiet_NaN()), cell_square{});
+  EXPECT_EQ(table(-std::numeric_limits<float>::infinity()), (cell_square{cell_square::blue, 0}));
 }
 
 TEST(CellSquareTest, SmallCellsNeverDrawOutsideTheirInterior) {
