@@ -492,7 +492,11 @@ void qt_screen::WindowMade(TWindow& window) {
 
   QWidget* owner = nullptr;
   if (window.Parent()) owner = FrameOf(*window.Parent());
-  Qt::WindowFlags flags = Qt::Window;
+  // The frame offers the buttons the window's style asks for, and no others.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (style & style_sysmenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (style & style_minimize_box) flags |= Qt::WindowMinimizeButtonHint;
+  if (style & style_maximize_box) flags |= Qt::WindowMaximizeButtonHint;
   int drawn_border = 0;
   if (!view.Framed) {
     // A popup without caption: the core's frame is drawn here, as wide as the core reckons it.
