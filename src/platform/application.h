@@ -79,6 +79,11 @@ class TApplication {
   // cannot be made (its parent is not on screen, or it has no parent while a main window
   // exists), in which case the object is deleted.
   TWindow* MakeWindow(std::unique_ptr<TWindow> window);
+  // The same for a window of a derived class, handed back as that class.
+  template <class W>
+  W* MakeWindow(std::unique_ptr<W> window) {
+    return static_cast<W*>(MakeWindow(std::unique_ptr<TWindow>(std::move(window))));
+  }
 
   // The window with this handle, or null when it has closed or never existed.
   TWindow* FindWindow(window_handle handle) const;

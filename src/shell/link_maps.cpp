@@ -188,7 +188,7 @@ LinkMapWindow* OpenLinkMap(bool to_set, std::string_view set_name, std::string_v
   }
   window->Attr.W = GridWindowWidth(shown);
   window->Attr.H = GridWindowHeight(shown);
-  auto* made = static_cast<LinkMapWindow*>(app->MakeWindow(std::move(window)));
+  LinkMapWindow* made = app->MakeWindow(std::move(window));
   // A window that could not be made has been deleted: it takes no slot and nothing is drawn.
   if (made == nullptr) return nullptr;
 
@@ -370,7 +370,7 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
                                         LinkWindow2::height);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
-  auto* made = static_cast<LinkWindow2*>(app->MakeWindow(std::move(hover)));
+  LinkWindow2* made = app->MakeWindow(std::move(hover));
   // A hover window that could not be made has been deleted: the open one stays.
   if (made == nullptr) return;
   ReplaceHover(made->HWindow);
@@ -392,8 +392,7 @@ void LinkMapWindow::WMLButtonDown(TMessage& msg) {
     if (linkcontrolwindow_open != 0) {
       MessageBox(HWindow, second_link_control_text, "Error", mb_ok);
     } else if (TApplication* app = GetApplication()) {
-      auto* made = static_cast<LinkWindow*>(
-          app->MakeWindow(std::make_unique<LinkWindow>(this, "Link control")));
+      LinkWindow* made = app->MakeWindow(std::make_unique<LinkWindow>(this, "Link control"));
       if (made != nullptr) {
         made->From()->SetText(Designation(h.Link->From));
         made->To()->SetText(Designation(h.Link->To));

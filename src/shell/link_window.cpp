@@ -160,10 +160,7 @@ void LinkWindow2::SetupWindow() {
 void LinkWindow2::WMDestroy(TMessage&) {
   open_link_hover_windows.Remove(this);
   // Closed with its map rather than hidden or replaced: no hover window is open any more.
-  if (HWindow != 0 && U_Wind == HWindow) {
-    U_Wind = 0;
-    u_index = -1000;
-  }
+  HoverClosing(HWindow);
 }
 
 void LinkWindow2::Publish(LinkWindow2* newest) {

@@ -47,7 +47,7 @@ template <class W>
 W* Open(TWindow& owner, std::unique_ptr<W> window) {
   TApplication* app = owner.GetApplication();
   if (app == nullptr) return nullptr;
-  return static_cast<W*>(app->MakeWindow(std::move(window)));
+  return app->MakeWindow(std::move(window));
 }
 
 // The nine buttons in creation order, all at y -1 and 25 high.

@@ -380,8 +380,7 @@ void PlotsWindow::OpenPlot() {
 
   TApplication* app = GetApplication();
   if (app == nullptr) return;
-  auto* window =
-      static_cast<PlotWindow*>(app->MakeWindow(std::make_unique<PlotWindow>(this, name)));
+  PlotWindow* window = app->MakeWindow(std::make_unique<PlotWindow>(this, name));
   // A window that could not be made has been deleted: the plot stays in preparation.
   if (window == nullptr) return;
 

@@ -60,7 +60,7 @@ template <class W>
 W* MakeOwnedWindow(TWindow& owner, std::string_view title) {
   TApplication* app = TApplication::Current();
   if (app == nullptr) return nullptr;
-  return static_cast<W*>(app->MakeWindow(std::make_unique<W>(&owner, title)));
+  return app->MakeWindow(std::make_unique<W>(&owner, title));
 }
 
 void OpenUnitControl(SetWindow& owner, const set&, const unit& u) {

@@ -114,7 +114,7 @@ SetWindow* OpenSetWindowOf(int i) {
   auto window = std::make_unique<SetWindow>(app->MainWindow(), s->Name != nullptr ? s->Name : "");
   window->Attr.W = GridWindowWidth(s);
   window->Attr.H = GridWindowHeight(s);
-  auto* made = static_cast<SetWindow*>(app->MakeWindow(std::move(window)));
+  SetWindow* made = app->MakeWindow(std::move(window));
   // A window that could not be made has been deleted: the set stays without one.
   if (made == nullptr) return nullptr;
   OpenASetWindow(i, s, made);

@@ -115,7 +115,7 @@ void ShowUnitHover(TWindow& set_window, unit& u, int16_t cell, int16_t x, int16_
     auto window = std::make_unique<UnitWindow2>(&set_window, "Unit");
     window->Attr.X = at.X;
     window->Attr.Y = at.Y;
-    hover = static_cast<UnitWindow2*>(app->MakeWindow(std::move(window)));
+    hover = app->MakeWindow(std::move(window));
     // A hover window that could not be made changes nothing; the next move tries again.
     if (hover == nullptr) return;
     ReplaceHover(hover->HWindow);
