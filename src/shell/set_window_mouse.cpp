@@ -74,7 +74,7 @@ void OpenUnitControl(SetWindow& owner, const set&, const unit& u) {
   UnitWindow* made = MakeOwnedWindow<UnitWindow>(owner, "Unit control");
   if (made == nullptr) return;
   made->NameField()->SetText(Designation(&u));
-  made->NameLabel()->SetText(std::string("Name:  ") + (u.Name != nullptr ? u.Name : ""));
+  made->NameLabel()->SetText(std::string("Name:  ") + NameOf(&u));
   unitcontrolwindow_open = 1;
 }
 
@@ -88,7 +88,7 @@ void OpenSetControl(SetWindow& owner, const set& s, const unit&) {
   }
   SetControlWindow* made = MakeOwnedWindow<SetControlWindow>(owner, "Set control");
   if (made == nullptr) return;
-  made->SetNameField()->SetText(s.Name != nullptr ? s.Name : "");
+  made->SetNameField()->SetText(NameOf(&s));
   setcontrolwindow_open = 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "shell/main_window.h"
+#include "shell/texts.h"
 
 namespace vorn {
 
@@ -46,8 +47,7 @@ void SetsWindow::SetupWindow() {
   TWindow::SetupWindow();
   listed_ = std::clamp<int16_t>(currentset, 0, max_sets);
   for (int16_t i = 0; i < listed_; ++i) {
-    list_->AddString(SetArray[i] != nullptr && SetArray[i]->Name != nullptr ? SetArray[i]->Name
-                                                                           : "");
+    list_->AddString(NameOf(SetArray[i]));
   }
   list_->AddString("All");
   open_sets_windows.Add(this);
@@ -111,7 +111,7 @@ SetWindow* OpenSetWindowOf(int i) {
   if (SetWinds[i] == s->SetHD && SetWinds[i] != 0) return nullptr;
   TApplication* app = TApplication::Current();
   if (app == nullptr || app->MainWindow() == nullptr) return nullptr;
-  auto window = std::make_unique<SetWindow>(app->MainWindow(), s->Name != nullptr ? s->Name : "");
+  auto window = std::make_unique<SetWindow>(app->MainWindow(), NameOf(s));
   window->Attr.W = GridWindowWidth(s);
   window->Attr.H = GridWindowHeight(s);
   SetWindow* made = app->MakeWindow(std::move(window));

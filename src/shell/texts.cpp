@@ -30,10 +30,12 @@ float TextToFloat(const char* text) { return text ? ToFloat(std::strtod(text, nu
 
 std::string TextOf(const TControl* control) { return control ? control->Text() : std::string(); }
 
+const char* NameOf(const set* s) { return s != nullptr && s->Name != nullptr ? s->Name : ""; }
+const char* NameOf(const unit* u) { return u != nullptr && u->Name != nullptr ? u->Name : ""; }
+
 std::string Designation(const unit* u) {
   if (u == nullptr) return {};
-  const char* name = u->Set != nullptr && u->Set->Name != nullptr ? u->Set->Name : "";
-  return std::string(name) + " " + std::to_string(u->Index);
+  return std::string(NameOf(u->Set)) + " " + std::to_string(u->Index);
 }
 
 namespace {

@@ -24,6 +24,11 @@ float ToFloat(double value);
 // The whole text of a control, or "" for a null control.
 std::string TextOf(const TControl* control);
 
+// The name of a set or a unit as the windows show it: "" for a null record or a record without
+// a name.
+const char* NameOf(const set* s);
+const char* NameOf(const unit* u);
+
 // A unit designation: the set's Name, a space, the unit's Index ("%s %d"). "" for a null unit.
 std::string Designation(const unit* u);
 

@@ -91,7 +91,7 @@ void UnitWindow2::Publish(UnitWindow2* newest) {
 
 void UnitWindow2::ShowUnit(const unit& u) {
   ShowFeatures(u);
-  Show(values_[name], u.Name != nullptr ? u.Name : "");
+  Show(values_[name], NameOf(&u));
   Show(values_[index], std::to_string(u.Index));
 }
 

@@ -83,8 +83,7 @@ void UnitWindow::SetupWindow() {
   TWindow::SetupWindow();
   AddFeatureNames(*features_);
   for (int i = 0; i < currentset && i < max_sets; ++i) {
-    const char* name = SetArray[i] != nullptr && SetArray[i]->Name != nullptr ? SetArray[i]->Name
-                                                                             : "";
+    const char* name = NameOf(SetArray[i]);
     links_to_set_->AddString(name);
     links_from_set_->AddString(name);
   }
