@@ -126,13 +126,9 @@ void DrawGridBackground(dc_handle dc, const set* s);
 class cell_memory {
  public:
   // Sized once for a grid; the refresh then allocates nothing.
-  void Reset(int cells) {
-    shown_.assign(static_cast<std::size_t>(cells > 0 ? cells : 0), cell_square{});
-    valid_.assign(shown_.size(), false);
-    grid_ = cell_grid{};  // not known: the first Fit starts afresh
-  }
   void Reset(const cell_grid& grid) {
-    Reset(grid.Cells);
+    shown_.assign(static_cast<std::size_t>(grid.Cells > 0 ? grid.Cells : 0), cell_square{});
+    valid_.assign(shown_.size(), false);
     grid_ = grid;
     squares_.Fit(grid.Side);
   }
