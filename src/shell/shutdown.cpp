@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <thread>
+
+#include <semaphore.h>
 
 #include "platform/platform.h"
 #include "shell/files_window.h"
@@ -19,12 +22,19 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Set by whoever ends the program, the run or the watcher, so only one of them does.
 std::atomic<bool> end_taken{false};
 
+// Posted when a signal is noted, so that the watcher sleeps until then instead of looking again
+// and again; posting it is safe inside a signal handler.
+sem_t signal_noted;
+std::atomic<bool> watcher_started{false};
+
 extern "C" void NoteSignal(int signal_number) { RequestShutdown(signal_number); }
 
 constexpr auto poll_interval = std::chrono::milliseconds(100);
 
 void Watch(std::chrono::milliseconds grace) {
-  while (noted_signal.load() == 0) std::this_thread::sleep_for(poll_interval);
+  while (noted_signal.load() == 0) {
+    if (sem_wait(&signal_noted) != 0 && errno != EINTR) return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + grace;
   while (std::chrono::steady_clock::now() < deadline) {
     if (end_taken.load()) return;
@@ -55,9 +65,19 @@ void InstallShutdownHandlers() {
   }
 }
 
-void StartShutdownWatcher(std::chrono::milliseconds grace) { std::thread(&Watch, grace).detach(); }
+void StartShutdownWatcher(std::chrono::milliseconds grace) {
+  static bool started = false;  // started from the main thread only
+  if (started || sem_init(&signal_noted, 0, 0) != 0) return;
+  started = true;
+  // Only a semaphore ready to be posted is posted by the handler.
+  watcher_started.store(true);
+  std::thread(&Watch, grace).detach();
+}
 
-void RequestShutdown(int signal_number) { noted_signal.store(signal_number); }
+void RequestShutdown(int signal_number) {
+  noted_signal.store(signal_number);
+  if (watcher_started.load()) sem_post(&signal_noted);
+}
 
 int ShutdownSignal() { return noted_signal.load(); }
 
