@@ -183,14 +183,18 @@ void TellWriteError(int f) {
   SetMessage(text);
 }
 
+// One feature of every unit of s, in member order.
+void AddFeatureOfSet(record_line& line, set* s, int16_t feature) {
+  for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
+}
+
 // One record of file f's bindings: its set's features when a set is bound, its single values
 // otherwise. Returns false when the stream did not take it all.
 bool WriteRecord(int f) {
   record_line line(file_array[f]);
   if (set* s = file_set_array[f]) {
     for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
-      const auto feature = static_cast<int16_t>(write_file_array[k][f] - 1);
-      for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
+      AddFeatureOfSet(line, s, static_cast<int16_t>(write_file_array[k][f] - 1));
     }
   } else {
     for (int k = 0; k < max_files && file_parameter_pointers_array[k][f] != nullptr; ++k)
@@ -329,7 +333,7 @@ bool WritePatternToFile(const char* filename, set* s) {
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);
     record_line line(file_array[f]);
-    for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), 0));
+    AddFeatureOfSet(line, s, 0);
     written = line.End();
   }
   if (!written) TellWriteError(f);
