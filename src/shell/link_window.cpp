@@ -125,13 +125,9 @@ void LinkWindow::BindFeatureToFile() {
   BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
 }
 
-void LinkWindow::BindToAxis(int achse) {
-  BindToCurrentPlot(achse, HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
-}
-
-void LinkWindow::BindFeatureToPlotX() { BindToAxis(0); }
-void LinkWindow::BindFeatureToPlotY() { BindToAxis(1); }
-void LinkWindow::BindFeatureToPlotZ() { BindToAxis(2); }
+void LinkWindow::BindFeatureToPlotX() { BindLinkFeatureToPlot(0, HWindow); }
+void LinkWindow::BindFeatureToPlotY() { BindLinkFeatureToPlot(1, HWindow); }
+void LinkWindow::BindFeatureToPlotZ() { BindLinkFeatureToPlot(2, HWindow); }
 
 // Link hover window.
 

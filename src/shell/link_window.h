@@ -41,7 +41,7 @@ link* LinkBetween(std::string_view from, std::string_view to);
 // The link that the newest Link control's From and To fields designate, or null.
 link* GetLinkFromLinkWindow();
 
-// Binds feature (a link feature number) of the link that the newest Link control designates to
+// Binds the feature selected in the newest Link control, of the link it designates, to
 // axis achse (0 X, 1 Y, 2 Z) of the plot being prepared; window owns the message boxes.
 void BindLinkFeatureToPlot(int achse, window_handle window);
 
@@ -86,8 +86,6 @@ class LinkWindow : public TWindow {
   static void Publish(LinkWindow* newest);
 
  private:
-  void BindToAxis(int achse);
-
   // All four are owned by this window.
   TEdit* from_edit_;
   TEdit* to_edit_;
