@@ -38,13 +38,19 @@ bool AllocationAllowed() {
   return true;
 }
 
-// A private, never-freed copy of `text`.
+// The kept copy of a unit's name: one for each distinct name, held for the whole run, so a
+// name once given stays readable after the unit is renamed, and renaming units among the
+// same few names costs no more memory. Without memory for it the name is the empty one.
 const char* CopyText(const char* text) {
-  std::size_t size = std::strlen(text) + 1;
-  char* copy = new (std::nothrow) char[size];
-  if (copy == nullptr) return empty_name;
-  std::memcpy(copy, text, size);
-  return copy;
+  static auto* names = new std::set<std::string, std::less<>>;
+  std::string_view name(text);
+  auto found = names->find(name);
+  if (found != names->end()) return found->c_str();
+  try {
+    return names->emplace(name).first->c_str();
+  } catch (const std::bad_alloc&) {
+    return empty_name;
+  }
 }
 
 // Every distinct word getword has handed out. The pool is never destroyed and its nodes

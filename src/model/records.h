@@ -80,7 +80,8 @@ extern int16_t error;            // 1 once a link could not be allocated; never 
 // `name` is kept, not copied: it must live for the whole run.
 set* MakeSet(const char* name, int16_t NrRows, int16_t NrColumns);
 set* MakeNamedSet(const char* name, const char* names, int16_t NrRows, int16_t NrColumns);
-// Gives the unit a private copy of `name`; the old name is kept alive. Null arguments do nothing.
+// Gives the unit a copy of `name` of its own (shared with the units of the same name, never
+// written); the old name stays readable for the whole run. Null arguments do nothing.
 void SetUnitName(unit* u, const char* name);
 
 // Splitting text. The nr-th space-separated word of `str` (nr of 1 or less gives the first),

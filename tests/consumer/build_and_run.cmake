@@ -5,7 +5,8 @@
 # subproject takes VORN from the checkout and must not build VORN's tests, benchmarks or examples;
 # installed first installs the built tree into a prefix of its own and finds VORN there; package
 # unpacks the Debian package (nothing is installed on the machine) and finds VORN in its /usr.
-# CXX_COMPILER, when given, is the compiler the project is built with.
+# CXX_COMPILER, when given, is the compiler the project is built with; CXX_FLAGS, when given, are
+# added to every compile and link of the project (VORN's own sources with it in subproject mode).
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -45,6 +46,9 @@ else()
 endif()
 if(CXX_COMPILER)
   list(APPEND how -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+endif()
+if(CXX_FLAGS)
+  list(APPEND how "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 endif()
 
 # No build type: the fastest compile; what is checked is that everything is found and links.

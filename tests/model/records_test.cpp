@@ -168,6 +168,20 @@ TEST_F(RecordsTest, SetUnitNameKeepsAPrivateCopy) {
   EXPECT_STREQ(s->Members[1]->Name, "");
 }
 
+TEST_F(RecordsTest, RenamingKeepsOldNamesReadableWithoutACopyPerRename) {
+  set* s = MakeSet("S", 1, 2);
+  unit* u = s->Members[0];
+  SetUnitName(u, "first");
+  const char* first = u->Name;
+  SetUnitName(u, "second");
+  EXPECT_STREQ(first, "first");  // still readable by whoever held it
+  // Renaming back and forth among the same names reuses their copies.
+  for (int i = 0; i < 1000; ++i) SetUnitName(u, i % 2 == 0 ? "second" : "first");
+  EXPECT_EQ(u->Name, first);
+  SetUnitName(s->Members[1], "first");
+  EXPECT_EQ(s->Members[1]->Name, first);
+}
+
 struct word_case {
   const char* text;
   int16_t nr;
