@@ -48,7 +48,8 @@ class entry_check {
     return "";  // offscreen, minimal, vnc, ...: no display server to ask
   }
 
-  bool OnlyEmptyDisplay() const { return empty_display_; }
+  // Whether an empty DISPLAY was among the refusals.
+  bool MetEmptyDisplay() const { return empty_display_; }
   // Whether every platform refused was asked for by name and is not installed.
   bool OnlyMissing() const { return only_missing_; }
 
@@ -126,7 +127,8 @@ std::string DefaultPlatforms(const display_environment& env) {
 }
 
 display_choice ChooseDisplay(const display_environment& env, display_probes& probes) {
-  const bool by_default = env.Platform.empty();
+  // An empty -platform names nothing; an empty QT_QPA_PLATFORM leaves the choice to Qt.
+  const bool by_default = env.Platform.empty() && !env.PlatformArgument;
   const std::string list = by_default ? DefaultPlatforms(env) : env.Platform;
   entry_check check(env, probes, by_default);
   std::vector<std::string> refusals;
@@ -142,9 +144,9 @@ display_choice ChooseDisplay(const display_environment& env, display_probes& pro
   }
   std::string why = "vorn needs a display: ";
   if (refusals.empty()) {
-    why += (env.PlatformArgument ? "-platform " : "QT_QPA_PLATFORM=") + env.Platform +
-           " names no platform";
-  } else if (refusals.size() == 1 && check.OnlyEmptyDisplay()) {
+    why += (env.PlatformArgument ? "-platform \"" : "QT_QPA_PLATFORM=\"") + env.Platform +
+           "\" names no platform";
+  } else if (refusals.size() == 1 && check.MetEmptyDisplay()) {
     why += "none is set (DISPLAY is empty)";
   } else {
     for (size_t i = 0; i < refusals.size(); ++i) why += (i ? "; " : "") + refusals[i];

@@ -2,6 +2,7 @@
 // opened: it must say so in one line and exit with 1, never abort inside Qt.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -69,6 +69,8 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
   no_runtime.RuntimeDir.clear();
   display_environment argument = Platform("bogus");
   argument.PlatformArgument = true;
+  display_environment empty_argument;
+  empty_argument.PlatformArgument = true;
   display_environment display_argument = Platform("xcb", X(":5"));
   display_argument.DisplayArgument = true;
 
@@ -95,7 +97,9 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
       {"X refused, the next is taken", Platform("xcb;minimal", X("garbage")), false, "minimal",
        ""},
       {"empty entries are skipped", Platform(";;offscreen"), false, "offscreen", ""},
-      {"a list of nothing", Platform(";"), false, nullptr, "QT_QPA_PLATFORM=; names no platform"},
+      {"a list of nothing", Platform(";"), false, nullptr,
+       "QT_QPA_PLATFORM=\";\" names no platform"},
+      {"an empty -platform", empty_argument, false, nullptr, "-platform \"\" names no platform"},
       {"every entry refused, each said", Platform("bogus;xcb", X(":5")), false, nullptr,
        "Qt has no platform \"bogus\" (installed: minimal, offscreen, xcb); no X server accepts "
        "a connection on DISPLAY=:5. Start one"},
