@@ -84,6 +84,9 @@ class entry_check {
       case x_status::bad_name:
         return shown + " is not a display name such as :0 or host:0";
       case x_status::no_connection:
+        if (!answer.Reason.empty()) {
+          return "the X server on " + shown + " refused the connection: " + answer.Reason;
+        }
         return "no X server accepts a connection on " + shown;
       case x_status::no_screen:
         return "the X server on " + shown + " has no screen " + std::to_string(answer.Screen) +

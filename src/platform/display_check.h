@@ -42,6 +42,7 @@ struct x_answer {
   x_status Status = x_status::no_connection;
   int Screen = 0;   // the screen the display names
   int Screens = 0;  // how many screens the server has (when connected)
+  std::string Reason;  // the server's words when it refused the connection, or ""
 };
 
 // The questions the decision puts to the system.

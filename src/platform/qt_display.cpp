@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -112,6 +113,52 @@ void ForEachOption(int argc, const char* const* argv, visitor visit) {
   }
 }
 
+// While it lives, what is written on stderr goes into a pipe (up to its size; more is dropped).
+class stderr_capture {
+ public:
+  stderr_capture() {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    if (saved_ < 0 || ::dup2(pipe_[1], STDERR_FILENO) < 0) Restore();
+  }
+  ~stderr_capture() {
+    Restore();
+    for (const int fd : pipe_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  stderr_capture(const stderr_capture&) = delete;
+  stderr_capture& operator=(const stderr_capture&) = delete;
+
+  // What was written so far, as a part of a sentence: on one line, at most 200 characters,
+  // without spaces around it or a full stop at its end.
+  std::string Text() const {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; pipe_[0] >= 0 && (got = ::read(pipe_[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    for (char& c : text) {
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    text.resize(std::min<size_t>(text.size(), 200));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" .") + 1 - first);
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  int pipe_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
 }  // namespace
 
 system_display_probes::system_display_probes(std::string plugin_directory,
@@ -165,6 +212,9 @@ x_answer system_display_probes::AskX(const std::string& display) {
     x_answer answer;
   };
   auto state = std::make_shared<pending>();
+  // libxcb writes a server's refusal ("Authorization required, ...") on stderr; it is taken in
+  // instead, to become a part of the program's one line.
+  const stderr_capture capture;
   std::thread([state, display] {
     const x_answer answer = ConnectX(display);
     const std::lock_guard hold(state->lock);
@@ -178,7 +228,9 @@ x_answer system_display_probes::AskX(const std::string& display) {
     late.Status = x_status::no_answer;
     return late;
   }
-  return state->answer;
+  x_answer answer = state->answer;
+  if (answer.Status == x_status::no_connection) answer.Reason = capture.Text();
+  return answer;
 }
 
 bool system_display_probes::WaylandAnswers(const std::string& path) {

@@ -109,6 +109,23 @@ TEST(vorn_program, WithoutADisplayOneLineAndExit1) {
   }
 }
 
+TEST(vorn_program, ARefusingXServerOneLineAndExit1) {
+  const authority_file authority;
+  ASSERT_TRUE(authority.Written());
+  const virtual_x server(authority.Path());
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  int errors = -1;
+  const pid_t pid = Start({"DISPLAY=" + server.Display(), "XAUTHORITY=/nonexistent"}, &errors);
+  ASSERT_GT(pid, 0);
+  const run_result result = Finish(pid, errors);
+  EXPECT_TRUE(result.Exited) << "ended by signal " << result.Status << ":\n" << result.Errors;
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_TRUE(result.Errors.starts_with("vorn needs a display: the X server on DISPLAY=" +
+                                        server.Display() + " refused the connection: "))
+      << result.Errors;
+  EXPECT_EQ(result.Errors.find('\n'), result.Errors.size() - 1) << result.Errors;
+}
+
 TEST(vorn_program, StartsOnAnXServer) {
   const virtual_x server;
   if (server.Display().empty()) GTEST_SKIP() << "no Xvfb";

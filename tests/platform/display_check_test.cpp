@@ -82,6 +82,8 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
        "DISPLAY=garbage is not a display name such as :0 or host:0"},
       {"nothing accepts", X("localhost:91"), false, nullptr,
        "no X server accepts a connection on DISPLAY=localhost:91"},
+      {"refused, in the server's words", X(":1"), false, nullptr,
+       "the X server on DISPLAY=:1 refused the connection: Authorization required. Start one"},
       {"no such screen", X(":0.7"), false, nullptr,
        "the X server on DISPLAY=:0.7 has no screen 7 (it has 2)"},
       {"no answer in time", X("far:0"), false, nullptr,
@@ -129,10 +131,11 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
     SCOPED_TRACE(c.Name);
     fake_probes probes;
     if (c.WaylandInstalled) probes.Keys.push_back("wayland");
-    probes.Servers[":0"] = {x_status::answers, 0, 1};
-    probes.Servers["garbage"] = {x_status::bad_name, 0, 0};
-    probes.Servers[":0.7"] = {x_status::no_screen, 7, 2};
-    probes.Servers["far:0"] = {x_status::no_answer, 0, 0};
+    probes.Servers[":0"] = {x_status::answers, 0, 1, ""};
+    probes.Servers["garbage"] = {x_status::bad_name, 0, 0, ""};
+    probes.Servers[":0.7"] = {x_status::no_screen, 7, 2, ""};
+    probes.Servers["far:0"] = {x_status::no_answer, 0, 0, ""};
+    probes.Servers[":1"] = {x_status::no_connection, 0, 0, "Authorization required"};
     probes.Sockets = {"/run/user/7/wayland-0", "/tmp/compositor"};
     const display_choice choice = ChooseDisplay(c.Env, probes);
     EXPECT_EQ(choice.Available, c.Platform != nullptr) << choice.Why;
@@ -148,7 +151,7 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
 
 TEST(choose_display, AsksOnlyUntilAPlatformWorks) {
   fake_probes probes;
-  probes.Servers[":0"] = {x_status::answers, 0, 1};
+  probes.Servers[":0"] = {x_status::answers, 0, 1, ""};
   EXPECT_EQ(ChooseDisplay(Platform("offscreen;xcb", X(":0")), probes).Platform, "offscreen");
   EXPECT_EQ(probes.Asked, (std::vector<std::string>{"keys"}));
 

@@ -132,6 +132,21 @@ TEST(system_display_probes, ScreensOfARealServer) {
   EXPECT_EQ(seventh.Screens, 1);
 }
 
+TEST(system_display_probes, ARefusalInTheServersWords) {
+  const authority_file authority;
+  ASSERT_TRUE(authority.Written());
+  const virtual_x server(authority.Path());
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  scoped_environment env;
+  env.Set("XAUTHORITY", "/nonexistent");  // this client shows no cookie
+  system_display_probes probes("");
+  const x_answer answer = probes.AskX(server.Display());
+  EXPECT_EQ(answer.Status, x_status::no_connection);
+  // libxcb's own report of it is taken in, none of it is left on stderr.
+  EXPECT_NE(answer.Reason.find("uthoriz"), std::string::npos) << answer.Reason;
+  EXPECT_EQ(answer.Reason.find('\n'), std::string::npos) << answer.Reason;
+}
+
 TEST(system_display_probes, WaylandSockets) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("vorn-wayland-" + std::to_string(::getpid())))

@@ -40,7 +40,8 @@ inline int FreeDisplay() {
 // An Xvfb of one small screen on a display of its own choosing, when Xvfb is installed.
 class virtual_x {
  public:
-  virtual_x() {
+  // With an authority file, only clients that show one of its cookies are let in.
+  explicit virtual_x(const std::string& authority = "") {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return;
     pid_ = ::fork();
@@ -50,8 +51,13 @@ class virtual_x {
       ::dup2(null, 1);
       ::dup2(null, 2);
       const std::string fd = std::to_string(pipe_fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      if (authority.empty()) {
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+      } else {
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
+                 "-nolisten", "tcp", "-auth", authority.c_str(), static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     ::close(pipe_fds[1]);
@@ -71,6 +77,41 @@ class virtual_x {
  private:
   pid_t pid_ = -1;
   std::string display_;
+};
+
+// An authority file of one cookie for any display, as a server reads it with -auth; removed
+// at the end.
+class authority_file {
+ public:
+  authority_file()
+      : path_((std::filesystem::temp_directory_path() /
+               ("vorn-authority-" + std::to_string(::getpid())))
+                  .string()) {
+    std::string entry = "\xff\xff";  // any address
+    auto field = [&entry](const std::string& bytes) {
+      entry += static_cast<char>(bytes.size() >> 8);
+      entry += static_cast<char>(bytes.size() & 0xff);
+      entry += bytes;
+    };
+    field("");
+    field("0");
+    field("MIT-MAGIC-COOKIE-1");
+    field("0123456789abcdef");
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    written_ = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+    ::close(fd);
+  }
+  ~authority_file() { ::unlink(path_.c_str()); }
+  authority_file(const authority_file&) = delete;
+  authority_file& operator=(const authority_file&) = delete;
+
+  const std::string& Path() const { return path_; }
+  bool Written() const { return written_; }
+
+ private:
+  std::string path_;
+  bool written_ = false;
 };
 
 }  // namespace vorn
