@@ -90,7 +90,7 @@ class entry_check {
         return "no X server accepts a connection on " + shown;
       case x_status::no_screen:
         return "the X server on " + shown + " has no screen " + std::to_string(answer.Screen) +
-               " (it has " + std::to_string(answer.Screens) + ")";
+               (answer.Screens > 0 ? " (it has " + std::to_string(answer.Screens) + ")" : "");
       case x_status::no_answer:
         return "the X server on " + shown + " does not answer";
     }

@@ -86,6 +86,8 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
        "the X server on DISPLAY=:1 refused the connection: Authorization required. Start one"},
       {"no such screen", X(":0.7"), false, nullptr,
        "the X server on DISPLAY=:0.7 has no screen 7 (it has 2)"},
+      {"no such screen, how many unknown", X(":2.1"), false, nullptr,
+       "the X server on DISPLAY=:2.1 has no screen 1. Start one"},
       {"no answer in time", X("far:0"), false, nullptr,
        "the X server on DISPLAY=far:0 does not answer"},
       {"unknown platform", Platform("bogus", X(":0")), false, nullptr,
@@ -135,6 +137,7 @@ TEST(choose_display, FromTheEnvironmentAndTheSystemsAnswers) {
     probes.Servers["garbage"] = {x_status::bad_name, 0, 0, ""};
     probes.Servers[":0.7"] = {x_status::no_screen, 7, 2, ""};
     probes.Servers["far:0"] = {x_status::no_answer, 0, 0, ""};
+    probes.Servers[":2.1"] = {x_status::no_screen, 1, 0, ""};
     probes.Servers[":1"] = {x_status::no_connection, 0, 0, "Authorization required"};
     probes.Sockets = {"/run/user/7/wayland-0", "/tmp/compositor"};
     const display_choice choice = ChooseDisplay(c.Env, probes);

@@ -1,5 +1,5 @@
 // The display check's questions put to the real system (libxcb, sockets, Qt's plugin metadata),
-// and the check as a program makes it; Qt's GUI is never started for them.
+// and the check as a program makes it; no QApplication is made for them.
 #include "platform/qt_display.h"
 
 #include <gtest/gtest.h>
