@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "model/model.h"
 #include "platform/controls.h"
@@ -17,13 +15,6 @@ std::string FeatureText(float value) {
   char text[64];
   std::snprintf(text, sizeof text, "%10.4f", static_cast<double>(value));
   return text;
-}
-
-float ToFloat(double value) {
-  constexpr float largest = std::numeric_limits<float>::max();
-  constexpr float infinity = std::numeric_limits<float>::infinity();
-  if (std::isfinite(value) && std::fabs(value) > largest) return value > 0 ? infinity : -infinity;
-  return static_cast<float>(value);
 }
 
 float TextToFloat(const char* text) { return text ? ToFloat(std::strtod(text, nullptr)) : 0.0f; }
