@@ -1,6 +1,5 @@
 #include "shell/texts.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +31,11 @@ std::string Designation(const unit* u) {
 namespace {
 
 // Word nr (from 1) of text, words being separated by spaces as getword separates them; empty
-// when text has fewer words. Unlike getword it keeps nothing, so reading a designation typed anew
-// every time costs no memory.
+// when text has fewer words. The word is a part of text, not a copy, and uncut.
 std::string_view WordOf(std::string_view text, int nr) {
-  size_t at = 0;
   for (int count = 1;; ++count) {
-    at = text.find_first_not_of(' ', at);
-    if (at == std::string_view::npos) return {};
-    const size_t end = std::min(text.find(' ', at), text.size());
-    if (count == nr) return text.substr(at, end - at);
-    at = end;
+    const std::string_view word = NextWord(text);
+    if (word.empty() || count == nr) return word;
   }
 }
 
