@@ -356,11 +356,9 @@ std::string Joined() {
   return text;
 }
 
-// For commands that act on windows: the window they close, the one they press "Do" in, and the
-// driver they press it with.
+// For commands that act on windows: the window they close and the one they press "Do" in.
 TWindow* window_to_close = nullptr;
 TWindow* window_to_press = nullptr;
-headless_driver* command_driver = nullptr;
 
 TEST_F(CommandsTest, ACommandThatClosesItsOwnWindowStillReadsItsArguments) {
   StartWithCommands({{"close", [] {
@@ -392,8 +390,10 @@ TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn)
   StartWithCommands({{"outer",
                       [] {
                         calls.push_back("outer " + Joined());
-                        ASSERT_TRUE(command_driver->Type(window_to_press, CommandsWindow::id_combo, "inner"));
-                        ASSERT_TRUE(command_driver->Press(window_to_press, CommandsWindow::id_do));
+                        // No input is served while a handler runs: the command presses it itself.
+                        auto* other = static_cast<CommandsWindow*>(window_to_press);
+                        other->CommandCombo()->SetText("inner");
+                        other->DoCommand();
                         calls.push_back("outer " + Joined());
                       }},
                      {"inner", [] {
@@ -401,7 +401,6 @@ TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn)
                         ASSERT_TRUE(DestroyWindow(window_to_close->HWindow));
                         calls.push_back("inner " + Joined());
                       }}});
-  command_driver = &Driver();
   TWindow* first = Open(VornWindow::id_commands, "Commands");
   TWindow* second = Open(VornWindow::id_commands, "Commands");
   SetArguments(first, "a b");
@@ -411,7 +410,6 @@ TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn)
   Do(first, "outer");
   EXPECT_EQ(calls, (std::vector<std::string>{"outer a b - -", "inner c - - -", "inner c - - -", "outer a b - -"}));
   EXPECT_EQ(Driver().FindAll("Commands"), std::vector<TWindow*>{second});
-  command_driver = nullptr;
 }
 
 TEST_F(CommandsTest, ParameterReadsFortyEightCharactersOfTheField) {
