@@ -86,9 +86,9 @@ void SetUnitName(unit* u, const char* name);
 
 // Splitting text. The nr-th space-separated word of `str` (nr of 1 or less gives the first),
 // cut to 49 characters, or null when `str` has fewer words. The word is copied into the next
-// of getword_buffers buffers, taken in turn: it stays readable, whatever becomes of `str`,
-// until getword has handed out getword_buffers more words (a null result takes no buffer).
-// A word wanted for longer must be copied.
+// of getword_buffers buffers, taken in turn: whatever becomes of `str`, it stays readable while
+// getword hands out getword_buffers - 1 more words, and the next one after those takes its
+// buffer again (a null result takes none). A word wanted for longer must be copied.
 const char* getword(const char* str, int16_t nr);
 // The next space-separated word of `text`, whole (not cut), or an empty view when none is left;
 // `text` is left at what follows the word. getword and MakeNamedSet split by it, as does every

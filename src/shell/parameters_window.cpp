@@ -168,8 +168,9 @@ void CommandsWindow::DoCommand() {
   // listed name has would make that command impossible to call.
   char name[40];
   combo_commands_->GetText(name, sizeof name);
-  // A command may itself press "Do" in another Commands window; the outer arguments are read
-  // again after it. Nothing of this window is touched once a command has run: it may have closed.
+  // A command may itself call DoCommand of another Commands window; the outer arguments are back
+  // in force when that returns. Nothing of this window is touched once a command has run: the
+  // command may have closed it.
   const command_arguments arguments(*edit_command_);
   const command_arguments* outer = running_arguments;
   running_arguments = &arguments;

@@ -34,7 +34,7 @@ void ShowParameterValues(TEdit* const* fields);
 // whose "Do" it is, as it was when "Do" was pressed, even if that window has closed since; the
 // word then stays readable until that "Do" has called its commands. Outside a "Do" the field is
 // that of the newest Commands window (null when none is open) and the word is one of getword's,
-// readable until getword has handed out getword_buffers more words.
+// readable while getword hands out getword_buffers - 1 more words.
 const char* Parameter(int16_t n);
 
 // One row per installed parameter, added by HandleParametersButton before the window is made.
