@@ -360,19 +360,22 @@ std::string Joined() {
 TWindow* window_to_close = nullptr;
 TWindow* window_to_press = nullptr;
 
+// Notes what the command reads, closes window_to_close, and notes what it reads then.
+void NoteAroundClosing(const std::string& command) {
+  calls.push_back(command + " " + Joined());
+  ASSERT_TRUE(DestroyWindow(window_to_close->HWindow));
+  calls.push_back(command + " " + Joined());
+}
+
 TEST_F(CommandsTest, ACommandThatClosesItsOwnWindowStillReadsItsArguments) {
-  StartWithCommands({{"close", [] {
-                        calls.push_back("before " + Joined());
-                        ASSERT_TRUE(DestroyWindow(window_to_close->HWindow));
-                        calls.push_back("after " + Joined());
-                      }}});
+  StartWithCommands({{"close", [] { NoteAroundClosing("close"); }}});
   TWindow* older = Open(VornWindow::id_commands, "Commands");
   TWindow* newer = Open(VornWindow::id_commands, "Commands");
   SetArguments(older, "a  b");
   SetArguments(newer, "c d");
   window_to_close = older;
   Do(older, "close");
-  EXPECT_EQ(calls, (std::vector<std::string>{"before a b - -", "after a b - -"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"close a b - -", "close a b - -"}));
   EXPECT_EQ(Driver().FindAll("Commands"), std::vector<TWindow*>{newer});
 
   // The last Commands window too: no other field is left to read.
@@ -380,7 +383,7 @@ TEST_F(CommandsTest, ACommandThatClosesItsOwnWindowStillReadsItsArguments) {
   SetArguments(newer, "e");
   window_to_close = newer;
   Do(newer, "close");
-  EXPECT_EQ(calls, (std::vector<std::string>{"before e - - -", "after e - - -"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"close e - - -", "close e - - -"}));
   EXPECT_EQ(Driver().Find("Commands"), nullptr);
   EXPECT_EQ(Parameter(1), nullptr);
 }
@@ -396,11 +399,7 @@ TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn)
                         other->DoCommand();
                         calls.push_back("outer " + Joined());
                       }},
-                     {"inner", [] {
-                        calls.push_back("inner " + Joined());
-                        ASSERT_TRUE(DestroyWindow(window_to_close->HWindow));
-                        calls.push_back("inner " + Joined());
-                      }}});
+                     {"inner", [] { NoteAroundClosing("inner"); }}});
   TWindow* first = Open(VornWindow::id_commands, "Commands");
   TWindow* second = Open(VornWindow::id_commands, "Commands");
   SetArguments(first, "a b");
