@@ -434,6 +434,20 @@ std::size_t HeldBytes() { return mallinfo2().uordblks; }
 
 std::string last_arguments;
 
+// The address sanitizer's allocator is not malloc's, so mallinfo2 sees nothing of what it hands
+// out: built with it, the test only runs the path, a few thousand times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int presses = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int presses = 10000;
+#else
+constexpr int presses = 1000000;
+#endif
+#else
+constexpr int presses = 1000000;
+#endif
+
 TEST_F(CommandsTest, ArgumentsTypedAMillionTimesCostNoMemory) {
   StartWithCommands({{"keep", [] { last_arguments.assign(Parameter(1)).append(" ").append(Parameter(2)); }}});
   TWindow* window = Open(VornWindow::id_commands, "Commands");
@@ -445,14 +459,14 @@ TEST_F(CommandsTest, ArgumentsTypedAMillionTimesCostNoMemory) {
   };
   press(0);  // whatever is made once is made before the count starts
   const std::size_t before = HeldBytes();
-  for (int i = 1; i <= 1000000; ++i) press(i);
+  for (int i = 1; i <= presses; ++i) press(i);
   // Outside a command too (getword's own words, which the model's tests count a million of).
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < presses / 10; ++i) {
     const std::string text = "u" + std::to_string(i);
     ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_parameters_field, text));
     ASSERT_STREQ(Parameter(1), text.c_str());
   }
-  EXPECT_EQ(last_arguments, "w1000000 v1000000");
+  EXPECT_EQ(last_arguments, "w" + std::to_string(presses) + " v" + std::to_string(presses));
   EXPECT_LT(HeldBytes(), before + 1000000) << "held " << before << " bytes before";
 }
 
