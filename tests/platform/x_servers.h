@@ -37,7 +37,9 @@ inline int FreeDisplay() {
   return -1;
 }
 
-// An Xvfb of one small screen on a display of its own choosing, when Xvfb is installed.
+// An Xvfb of one small screen on a display of its own choosing, when Xvfb is installed. It does
+// not reset when its last client leaves, so a client that comes right after another is never
+// turned away by a server in the midst of its reset.
 class virtual_x {
  public:
   // With an authority file, only clients that show one of its cookies are let in.
@@ -53,10 +55,11 @@ class virtual_x {
       const std::string fd = std::to_string(pipe_fds[1]);
       if (authority.empty()) {
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+                 "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       } else {
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-                 "-nolisten", "tcp", "-auth", authority.c_str(), static_cast<char*>(nullptr));
+                 "-nolisten", "tcp", "-noreset", "-auth", authority.c_str(),
+                 static_cast<char*>(nullptr));
       }
       ::_exit(127);
     }
