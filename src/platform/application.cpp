@@ -35,11 +35,27 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
   handler();
   --depth_;
   running_.pop_back();
-  if (depth_ > 0 || closing_.empty()) return;
+  if (depth_ > 0) return;
+  interrupted_ = false;
+  if (close_when_idle_) {
+    close_when_idle_ = false;
+    if (main_window_ && main_window_->IsMade()) Destroy(main_window_->HWindow);
+  }
+  if (closing_.empty()) return;
   // Children were set aside before their owners, so they are deleted first.
   std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
   closing_.clear();
   for (auto& object : waiting) object.reset();
+}
+
+void TApplication::Poll() {
+  if (backend_) backend_->Poll();
+}
+
+bool TApplication::Interrupt() {
+  if (!Busy()) return false;
+  interrupted_ = true;
+  return true;
 }
 
 TApplication::TApplication(std::string_view name) : name_(name) { current_application = this; }
@@ -295,6 +311,11 @@ TControl* TApplication::FindControl(window_handle window, const TControl* contro
 bool TApplication::Click(window_handle window, const TControl* control, int32_t time) {
   TControl* target = FindControl(window, control);
   if (!target) return false;
+  if (Busy()) {
+    // A stop button is all that may be clicked now, and it notifies nobody.
+    return target->Kind() == control_kind::button && static_cast<TButton*>(target)->Stops() &&
+           Interrupt();
+  }
   switch (target->Kind()) {
     case control_kind::button: break;
     case control_kind::check_box: {
@@ -312,7 +333,7 @@ bool TApplication::Click(window_handle window, const TControl* control, int32_t 
 bool TApplication::Type(window_handle window, const TControl* control, std::string_view text,
                         int32_t time) {
   TControl* target = FindControl(window, control);
-  if (!target) return false;
+  if (!target || Busy()) return false;
   int limit = 0;
   if (target->Kind() == control_kind::edit) {
     limit = static_cast<TEdit*>(target)->TextLimit();
@@ -332,7 +353,7 @@ bool TApplication::Type(window_handle window, const TControl* control, std::stri
 
 bool TApplication::Select(window_handle window, const TControl* control, int index, int32_t time) {
   TControl* target = FindControl(window, control);
-  if (!target) return false;
+  if (!target || Busy()) return false;
   if (target->Kind() != control_kind::list_box && target->Kind() != control_kind::combo_box) {
     return false;
   }
@@ -347,7 +368,7 @@ bool TApplication::Select(window_handle window, const TControl* control, int ind
 bool TApplication::DoubleClick(window_handle window, const TControl* control, int index,
                                int32_t time) {
   TControl* target = FindControl(window, control);
-  if (!target || target->Kind() != control_kind::list_box) return false;
+  if (!target || Busy() || target->Kind() != control_kind::list_box) return false;
   auto* list = static_cast<TListControl*>(target);
   if (index < 0 || index >= list->GetCount()) return false;
   const int16_t id = target->Id();
@@ -365,7 +386,7 @@ bool TApplication::DoubleClick(window_handle window, const TControl* control, in
 bool TApplication::Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x,
                          int16_t y, int32_t time) {
   TWindow* target = FindWindow(window);
-  if (!target) return false;
+  if (!target || Busy()) return false;
   void (TWindow::*handler)(TMessage&) = nullptr;
   switch (kind) {
     case msg_mouse_move: handler = &TWindow::WMMouseMove; break;
@@ -382,7 +403,19 @@ bool TApplication::Mouse(window_handle window, message_kind kind, uint16_t keys,
   return true;
 }
 
-bool TApplication::Close(window_handle window) { return Destroy(window); }
+bool TApplication::Close(window_handle window) {
+  if (!Busy()) return Destroy(window);
+  TWindow* target = FindWindow(window);
+  if (!target || target != main_window_.get()) return false;
+  // The program ends once the handler has stopped, so that it finishes what it was doing first.
+  close_when_idle_ = true;
+  return Interrupt();
+}
+
+bool TApplication::Escape(window_handle window) {
+  // Esc has nothing to stop while no handler runs.
+  return FindWindow(window) != nullptr && Interrupt();
+}
 
 bool TApplication::Moved(window_handle window, int16_t x, int16_t y) {
   TWindow* target = FindWindow(window);

@@ -40,6 +40,8 @@ class backend {
   virtual int Loop() = 0;
   // The main window closed: Loop returns.
   virtual void Quit(int status) = 0;
+  // A long handler is between two steps: show what changed, and take input that asks it to stop.
+  virtual void Poll() {}
   // The screen's usable size, within which windows without a position are laid out.
   virtual int16_t ScreenWidth() const { return default_screen_width; }
   virtual int16_t ScreenHeight() const { return default_screen_height; }
@@ -102,6 +104,9 @@ class TApplication {
   // handle and drops the input when it is gone, or the control is not found or cannot take it.
   // time is the message time that GetMessageTime gives the handler.
   // Each returns whether the input was taken (false: dropped, nothing happened).
+  // While a handler runs (Busy) the only input taken is a request to stop it: a click on a stop
+  // button, Esc in any window, or closing the main window, which then closes as soon as the
+  // outermost handler has returned. Everything else is dropped.
   // Type sets the field's whole new text, cut to the control's text limit when it has one.
   bool Click(window_handle window, const TControl* control, int32_t time);  // button, check box
   bool Type(window_handle window, const TControl* control, std::string_view text,
@@ -113,19 +118,30 @@ class TApplication {
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
   bool Close(window_handle window);  // the user's close button
+  bool Escape(window_handle window);  // the user pressed Esc
   // The user moved or resized a window on screen (whole-window coordinates). The backend already
   // shows the new frame, so only a changed surface is reported back.
   bool Moved(window_handle window, int16_t x, int16_t y);
   bool Resized(window_handle window, int16_t w, int16_t h);
 
-  // True while a handler runs: a backend must not deliver more input then.
+  // True while a handler runs: a backend must not deliver more input then, but for requests to
+  // stop it.
   bool Busy() const { return depth_ > 0; }
+
+  // A handler that may run long (a run of many cycles) calls Poll between steps: the backend
+  // shows what has changed and takes the input that asks the handler to stop. Interrupted tells
+  // whether such a request came since the outermost handler began; the handler should then
+  // finish the step it is in and return. The request is forgotten when that handler returns.
+  void Poll();
+  bool Interrupted() const { return interrupted_; }
 
  private:
   friend class TWindow;
   void Notify(TWindow& window, int16_t id, notification code);
   void Forget(TWindow& window);
   window_handle NextHandle();
+  // Asks the running handler to stop; false when none runs.
+  bool Interrupt();
 
   // Gives a window that already has its owner a handle, a position and a surface, and runs its
   // first SetupWindow and Paint; false when it closed on the way.
@@ -155,6 +171,8 @@ class TApplication {
   window_handle last_handle_ = 0;
   int32_t message_time_ = 0;
   int depth_ = 0;
+  bool interrupted_ = false;
+  bool close_when_idle_ = false;  // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).
   void Tile(window_attr& attr);

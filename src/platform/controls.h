@@ -66,9 +66,14 @@ class TButton : public TControl {
   TButton(TWindow* parent, int16_t id, std::string_view text, int16_t x, int16_t y, int16_t w,
           int16_t h, bool is_default);
   bool IsDefault() const { return is_default_; }
+  // A stop button: clicked while a handler runs, it asks that handler to stop (see
+  // TApplication::Interrupted) instead of notifying its window.
+  void SetStops(bool stops) { stops_ = stops; }
+  bool Stops() const { return stops_; }
 
  private:
   bool is_default_;
+  bool stops_ = false;
 };
 
 class TStatic : public TControl {

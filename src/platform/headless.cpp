@@ -88,6 +88,23 @@ bool headless_driver::Close(TWindow* window) {
   return app_.Close(window->HWindow);
 }
 
+bool headless_driver::Escape(TWindow* window) {
+  if (!IsOpen(app_, window)) return false;
+  return app_.Escape(window->HWindow);
+}
+
+void headless_driver::DuringPolls(std::function<void(int)> hook) {
+  poll_hook_ = std::move(hook);
+  polls_ = 0;
+}
+
+void headless_driver::Poll() {
+  if (!poll_hook_) return;
+  // The hook may replace itself; the one running is kept alive until it returns.
+  const std::function<void(int)> hook = poll_hook_;
+  hook(++polls_);
+}
+
 std::string headless_driver::Text(TWindow* window, int16_t id) const {
   if (!IsOpen(app_, window)) return {};
   const TControl* control = window->Control(id);

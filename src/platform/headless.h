@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ class headless_driver : public backend {
   bool Mouse(TWindow* window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
   bool Close(TWindow* window);
+  bool Escape(TWindow* window);
+
+  // What the user does while a long handler runs: called at every Poll, with the number of polls
+  // since the hook was set (1 for the first). Null stops it.
+  void DuringPolls(std::function<void(int)> hook);
 
   // Reading back.
   std::string Text(TWindow* window, int16_t id) const;  // empty when not found
@@ -66,6 +72,7 @@ class headless_driver : public backend {
   void WindowChanged(TWindow&) override {}
   void ControlChanged(TControl&) override {}
   void SurfaceChanged(TWindow&) override {}
+  void Poll() override;
   int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                      uint16_t style) override;
   int Loop() override { return status_; }
@@ -78,6 +85,8 @@ class headless_driver : public backend {
   std::deque<int> answers_;
   std::vector<shown_box> boxes_;
   int32_t clock_ = 0;
+  std::function<void(int)> poll_hook_;
+  int polls_ = 0;
   int status_ = 0;
 };
 

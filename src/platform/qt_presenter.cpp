@@ -35,6 +35,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +48,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -257,6 +259,19 @@ class input_clock : public QObject {
   int32_t last_ = 0;
 };
 
+// While a handler runs, lets through only the input that asks it to stop (see
+// qt_screen::TakeWhileBusy).
+class busy_filter : public QObject {
+ public:
+  explicit busy_filter(qt_screen& screen) : screen_(screen) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  qt_screen& screen_;
+};
+
 class qt_screen {
  public:
   qt_screen(TApplication& app, int& argc, char** argv);
@@ -272,6 +287,12 @@ class qt_screen {
                      uint16_t style);
   int Loop();
   void Quit(int status);
+  void Poll() { MaybeFlush(); }
+
+  // While a handler runs and Qt is let to work (MaybeFlush), the input that reaches a window:
+  // true drops it. Esc is taken as a request to stop, a stop button may be pressed, and the rest
+  // is dropped, so that nothing but the stop request is served until the handler returns.
+  bool TakeWhileBusy(QObject* watched, QEvent* event);
 
   QWidget* FrameOf(const TWindow& window) const;
   QWidget* ClientOf(const TWindow& window) const;
@@ -315,10 +336,17 @@ class qt_screen {
     qt_screen& Screen;
   };
 
+  // The window whose frame is shown by this Qt window, or null.
+  window_view* ViewOfQtWindow(const QObject* window);
+  // The control shown by this widget, or null.
+  const TControl* ControlOfWidget(const QWidget* widget) const;
+
   TApplication& app_;
   // Destroyed last, after every widget and timer below.
   std::unique_ptr<QApplication> owned_qt_;
   input_clock clock_;
+  busy_filter busy_filter_{*this};
+  QPointer<QWidget> pressed_stop_;  // a stop button pressed while the handler runs
   QTimer drain_timer_;
   QElapsedTimer since_flush_;
   bool flushing_ = false;
@@ -432,6 +460,7 @@ qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
   font.setStyleHint(QFont::SansSerif);
   QApplication::setFont(font);
   qApp->installEventFilter(&clock_);
+  qApp->installEventFilter(&busy_filter_);
   drain_timer_.setSingleShot(true);
   QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
   surface_timer_.setSingleShot(true);
@@ -621,9 +650,62 @@ void qt_screen::MaybeFlush() {
   if (!app_.Busy() || flushing_ || since_flush_.elapsed() < flush_interval_ms) return;
   flushing_ = true;
   TakeStaleSurfaces();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // User input is processed too, through TakeWhileBusy, so that a request to stop gets through.
+  QCoreApplication::processEvents();
   flushing_ = false;
   since_flush_.restart();
+}
+
+bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
+  return screen_.TakeWhileBusy(watched, event);
+}
+
+bool qt_screen::TakeWhileBusy(QObject* watched, QEvent* event) {
+  // Input reaches a top-level Qt window first and is then handed to the widget under it; the
+  // decision is made there, once. A message box's own loop is not a flush and is left alone.
+  if (!flushing_ || !event->isInputEvent() || !watched->isWindowType()) return false;
+  window_view* view = ViewOfQtWindow(watched);
+  if (!view) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) app_.Escape(view->Handle);
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      QWidget* hit = view->Frame->childAt(at);
+      const TControl* control = ControlOfWidget(hit);
+      const bool stops = control && control->Kind() == control_kind::button &&
+                         static_cast<const TButton*>(control)->Stops();
+      if (stops) pressed_stop_ = hit;
+      return !stops;
+    }
+    case QEvent::MouseMove:
+      return pressed_stop_.isNull();
+    case QEvent::MouseButtonRelease: {
+      // The release that ends a stop button's press goes to the button, wherever it is.
+      const bool ends_press = !pressed_stop_.isNull();
+      pressed_stop_ = nullptr;
+      return !ends_press;
+    }
+    default:
+      return true;
+  }
+}
+
+window_view* qt_screen::ViewOfQtWindow(const QObject* window) {
+  for (auto& [core, view] : windows_) {
+    if (view.Frame && view.Frame->windowHandle() == window) return &view;
+  }
+  return nullptr;
+}
+
+const TControl* qt_screen::ControlOfWidget(const QWidget* widget) const {
+  if (!widget) return nullptr;
+  for (const auto& [control, view] : controls_) {
+    if (view.Widget == widget) return control;
+  }
+  return nullptr;
 }
 
 int qt_screen::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
@@ -692,6 +774,12 @@ void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QP
 }
 
 void qt_screen::CloseRequested(window_handle handle) {
+  // Closing the main window while a handler runs asks it to stop; the window closes after.
+  const TWindow* main = app_.MainWindow();
+  if (app_.Busy() && main && main->HWindow == handle) {
+    app_.Close(handle);
+    return;
+  }
   Deliver([this, handle] { app_.Close(handle); });
 }
 
@@ -756,6 +844,12 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
       button->setDefault(is_default);
       button->setAutoDefault(is_default);
       QObject::connect(button, &QPushButton::clicked, [this, key, button] {
+        // A stop button clicked while a handler runs is taken at once, not after the handler.
+        if (app_.Busy() && static_cast<const TButton*>(key)->Stops()) {
+          if (const control_view* shown = LiveControl(key, button))
+            app_.Click(shown->Handle, key, LastInputTime());
+          return;
+        }
         ControlInput(key, button, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
       });
       widget = button;
@@ -1062,6 +1156,7 @@ void qt_presenter::WindowClosed(TWindow& window) { impl_->WindowClosed(window); 
 void qt_presenter::WindowChanged(TWindow& window) { impl_->WindowChanged(window); }
 void qt_presenter::ControlChanged(TControl& control) { impl_->ControlChanged(control); }
 void qt_presenter::SurfaceChanged(TWindow& window) { impl_->SurfaceChanged(window); }
+void qt_presenter::Poll() { impl_->Poll(); }
 
 int qt_presenter::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                                  uint16_t style) {

@@ -25,6 +25,7 @@ class qt_presenter : public backend {
   void WindowChanged(TWindow& window) override;
   void ControlChanged(TControl& control) override;
   void SurfaceChanged(TWindow& window) override;
+  void Poll() override;
   int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                      uint16_t style) override;
   int Loop() override;

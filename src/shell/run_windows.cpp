@@ -135,7 +135,7 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, 
   Attr.H = 90;
   MakeChild<TStatic>(-1, "# Cycles:", 5, 8, 70, 24);
   edit_run_ = MakeChild<TEdit>(id_count, "1", 80, 5, 90, 24, 14);
-  MakeChild<TButton>(id_run, "Run", 5, 38, 50, 25, true);
+  run_button_ = MakeChild<TButton>(id_run, "Run", 5, 38, 50, 25, true);
   MakeChild<TButton>(id_run_one, "Run one", 57, 38, 80, 25, true);
   OnControl(id_run, &RunWindow::DoRun);
   OnControl(id_run_one, &RunWindow::DoRunOne);
@@ -160,16 +160,23 @@ void RunWindow::DoRun(TMessage&) {
   edit_run_->GetText(text, sizeof text);
   Cycles = ClampRunCount(std::strtol(text, nullptr, 10));
   cycle = 1;
-  // The run stays inside this handler: no other input is served until its last cycle ends.
+  // The run stays inside this handler. Between cycles it looks for a request to stop: "Stop"
+  // (this button while the run goes), Esc, the main window's close button or a signal. Any of
+  // them ends the run after the cycle in progress; no other input is served until then.
+  TApplication& app = *TApplication::Current();
   const experiment exp = ExperimentOf(*this);
-  while (cycle <= Cycles) {
-    // A signal asked the program to end: it stops between two cycles.
-    if (EndProgramIfAsked()) return;
+  run_button_->SetText("Stop");
+  run_button_->SetStops(true);
+  while (cycle <= Cycles && !EndProgramIfAsked()) {
     DoOneCycle(exp, cycle);
     ++cycle;
     AllCycles = NextCount(AllCycles);
+    app.Poll();
+    if (app.Interrupted()) break;
   }
   EndProgramIfAsked();
+  run_button_->SetStops(false);
+  run_button_->SetText("Run");
 }
 
 void RunWindow::DoRunOne(TMessage&) {

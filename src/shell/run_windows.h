@@ -84,6 +84,8 @@ class RunWindow : public TWindow {
   ~RunWindow() override;
 
   // Runs as many cycles as the count field asks for; a count that is not positive runs none.
+  // While it runs, its "Run" button reads "Stop" and ends the run after the cycle in progress,
+  // as Esc in any window and closing the main window do.
   void DoRun(TMessage& msg);
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
@@ -95,7 +97,9 @@ class RunWindow : public TWindow {
   static void Publish(RunWindow* newest);
 
  private:
-  TEdit* edit_run_;  // owned by this window
+  // Owned by this window.
+  TEdit* edit_run_;
+  TButton* run_button_;
 };
 
 // Lists the experiment's messages, one entry per cycle that had one.

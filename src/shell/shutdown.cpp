@@ -84,9 +84,10 @@ int ShutdownSignal() { return noted_signal.load(); }
 bool EndProgramIfAsked() {
   if (noted_signal.load() == 0) return false;
   if (end_taken.exchange(true)) return true;
+  // As if the user closed the main window: during a run it closes once the run has returned.
   TApplication* app = TApplication::Current();
   if (app != nullptr && app->MainWindow() != nullptr && app->MainWindow()->IsMade())
-    DestroyWindow(app->MainWindow()->HWindow);
+    app->Close(app->MainWindow()->HWindow);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // Ending the program on SIGTERM, SIGINT or SIGHUP without losing a recorded value.
 //
 // The signal handler only notes the signal. A run looks at the note between cycles: it stops and
-// closes the main window, which ends the message loop, and the program closes its files on the
+// the main window closes, which ends the message loop, and the program closes its files on the
 // way out as after any other end. When no run notices within a second (the program waits for
 // input then), a watching thread hands every written record to the system and ends the program
 // with the signal's default action.
@@ -23,8 +23,9 @@ void RequestShutdown(int signal_number);
 int ShutdownSignal();
 
 // Called by a run between cycles and when it ends: when a signal was noted, closes the main
-// window of the running application (which ends its message loop) and returns true; the run
-// must then stop. Returns false when no signal was noted.
+// window of the running application as the user's close button does (during a run, once the run
+// has returned; that ends the message loop) and returns true; the run must then stop. Returns
+// false when no signal was noted.
 bool EndProgramIfAsked();
 
 // Start values, for tests.

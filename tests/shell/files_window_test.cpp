@@ -585,6 +585,27 @@ TEST_F(FilesTest, ASignalStopsARunBetweenCyclesAndEndsTheProgram) {
   EXPECT_EQ(Contents(Path("sig.txt")), "1.50000 \n1.50000 \n1.50000 \n1.50000 \n");
 }
 
+TEST_F(FilesTest, ClosingTheMainWindowDuringARunEndsItAfterTheCycleAndKeepsEveryRecord) {
+  float value = 2.5f;
+  OpenFiles(test_experiment);
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  Press(FilesWindow::id_open_writing, Path("close.txt"));
+  ASSERT_TRUE(BindValueToFile(Path("close.txt").c_str(), &value));
+  bool main_open_after_close = false;
+  Driver().DuringPolls([&](int poll) {
+    if (poll != 3) return;
+    ASSERT_TRUE(Driver().Close(Main()));
+    // It closes once the run has returned, not in the middle of it.
+    main_open_after_close = Main() != nullptr && Main()->IsMade();
+  });
+  RunCycles(run, "2147483646");
+  EXPECT_TRUE(main_open_after_close);
+  EXPECT_EQ(test_runs, 3);
+  EXPECT_FALSE(App().MainWindow() != nullptr && App().MainWindow()->IsMade());
+  EXPECT_EQ(file_array[0], nullptr);
+  EXPECT_EQ(Contents(Path("close.txt")), "2.50000 \n2.50000 \n2.50000 \n");
+}
+
 TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
   OpenFiles();
   Press(FilesWindow::id_open_writing, Path("idle.txt"));

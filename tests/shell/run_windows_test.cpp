@@ -1,6 +1,7 @@
 // Runs and their counters, the refresh after each cycle, and the Messages and Run windows.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -234,6 +235,93 @@ TEST_F(RunTest, TheBuiltInExperimentRunsThroughTheRunWindow) {
   EXPECT_EQ(Current(counters), "5");
   EXPECT_NE(first_map_unit->Links->Weight, weight_before);
   EXPECT_EQ(ChildText(parameters_window, 2), "     0.050");
+}
+
+// Stopping a run. The run polls for input after every cycle; the driver acts at a given poll.
+
+struct stop_case {
+  const char* Name;
+  // What the user does during the run, in the Run window or in the main window.
+  std::function<bool(headless_driver&, TWindow* run, TWindow* main)> Act;
+};
+
+void PrintTo(const stop_case& c, std::ostream* os) { *os << c.Name; }
+
+class StopTest : public RunTest, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(StopTest, EndsTheRunAfterTheCycleInProgress) {
+  StartRecording();
+  TWindow* counters = Open(VornWindow::id_cycles, "Cycles");
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  std::string caption_during;
+  bool taken = false;
+  Driver().DuringPolls([&](int poll) {
+    if (poll != 5) return;
+    caption_during = Driver().Text(run, RunWindow::id_run);
+    taken = GetParam().Act(Driver(), run, Main());
+  });
+  RunCycles(run, "2147483646");
+  EXPECT_EQ(caption_during, "Stop");
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(test_runs, 5);
+  EXPECT_EQ(Current(counters), "5");
+  EXPECT_EQ(Total(counters), "5");
+  EXPECT_EQ(cycle, 6);
+  EXPECT_EQ(AllCycles, 6);
+  EXPECT_EQ(Driver().Text(run, RunWindow::id_run), "Run");
+
+  // The request is forgotten with the run: the next run goes to its end.
+  Driver().DuringPolls(nullptr);
+  RunCycles(run, "3");
+  EXPECT_EQ(test_runs, 8);
+  EXPECT_EQ(Current(counters), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StopTest,
+    ::testing::Values(
+        stop_case{"StopButton",
+                  [](headless_driver& d, TWindow* run, TWindow*) {
+                    return d.Press(run, RunWindow::id_run);
+                  }},
+        stop_case{"EscInTheRunWindow",
+                  [](headless_driver& d, TWindow* run, TWindow*) { return d.Escape(run); }},
+        stop_case{"EscInAnotherWindow",
+                  [](headless_driver& d, TWindow*, TWindow* main) { return d.Escape(main); }}),
+    [](const ::testing::TestParamInfo<stop_case>& param) { return std::string(param.param.Name); });
+
+TEST_F(RunTest, NothingButAStopIsServedDuringARun) {
+  StartRecording();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  TWindow* other_run = Open(VornWindow::id_run, "Run");
+  std::vector<bool> taken;
+  Driver().DuringPolls([&](int poll) {
+    if (poll != 2) return;
+    taken = {Driver().Press(run, RunWindow::id_run_one), Driver().Press(other_run, RunWindow::id_run),
+             Driver().Type(other_run, RunWindow::id_count, "7"),
+             Driver().Press(Main(), VornWindow::id_cycles),
+             Driver().Mouse(Main(), msg_left_button_down, key_left_button, 5, 5, 0),
+             Driver().Close(other_run)};
+  });
+  RunCycles(run, "4");
+  EXPECT_EQ(taken, std::vector<bool>(6, false));
+  EXPECT_EQ(test_runs, 4);
+  EXPECT_EQ(Driver().Text(other_run, RunWindow::id_count), "1");
+  EXPECT_EQ(Driver().Find("Cycles"), nullptr);
+  EXPECT_EQ(Driver().Text(other_run, RunWindow::id_run), "Run");
+  // Esc with no run going stops nothing and leaves nothing behind for the next run.
+  Driver().DuringPolls(nullptr);
+  EXPECT_FALSE(Driver().Escape(run));
+  RunCycles(run, "3");
+  EXPECT_EQ(test_runs, 7);
+}
+
+TEST_F(RunTest, RunOneCannotBeStoppedButCompletesItsCycle) {
+  StartRecording();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  Driver().DuringPolls([&](int) { ADD_FAILURE() << "a single cycle polls for no input"; });
+  ASSERT_TRUE(Driver().Press(run, RunWindow::id_run_one));
+  EXPECT_EQ(test_runs, 1);
 }
 
 }  // namespace
