@@ -2,10 +2,11 @@
 // designation field ("OutputSet 37"); for the Link control it is split at its first line feed
 // into the From and To fields.
 //
-// Checked: a designated unit is the member of the set named by the first word at the index it
-// holds, and its own designation names it again; a link found goes between the two units the
+// Checked: a designated unit is the member of the set named by the first word at the index the
+// second word gives, and its own designation names it again; a link found goes between the two units the
 // fields designate.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,31 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
+// The word after it, as the parser splits words.
+std::string_view SecondWord(std::string_view text) {
+  const std::string_view first = FirstWord(text);
+  if (first.empty()) return {};
+  return FirstWord(text.substr(static_cast<std::size_t>(first.data() + first.size() - text.data())));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether word, read as a decimal number the way atoi reads one (white space, a sign, leading
+// digits; none read as 0), gives index.
+bool IndexWordGives(std::string_view word, int16_t index) {
+  std::size_t at = 0;
+  while (at < word.size() && std::isspace(static_cast<unsigned char>(word[at]))) ++at;
+  bool negative = false;
+  if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
+  if (at == word.size() || !IsDigit(word[at])) return index == 0;
+  while (at + 1 < word.size() && word[at] == '0' && IsDigit(word[at + 1])) ++at;
+  const std::string digits = std::to_string(index);
+  if (word.substr(at, digits.size()) != digits) return false;
+  at += digits.size();
+  if (at < word.size() && IsDigit(word[at])) return false;
+  return !negative || index == 0;
+}
+
 void CheckDesignated(std::string_view text, unit* u) {
   if (u == nullptr) return;
   set* s = u->Set;
@@ -34,6 +60,7 @@ void CheckDesignated(std::string_view text, unit* u) {
   FUZZ_CHECK(FindSet(s->Name) == s);
   FUZZ_CHECK(FirstWord(text) == std::string_view(s->Name));
   FUZZ_CHECK(u->Index >= 0 && u->Index < s->Length);
+  FUZZ_CHECK(IndexWordGives(SecondWord(text), u->Index));
   FUZZ_CHECK(SetMember(s, u->Index) == u);
   FUZZ_CHECK(DesignatedUnit(Designation(u)) == u);
 }
