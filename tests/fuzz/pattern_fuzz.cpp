@@ -2,7 +2,9 @@
 // patterns are read from it into sets of different lengths in turn.
 //
 // Checked after every pattern: only the Outputs of the set read into change; its units up to the
-// first number read keep their Output, and every unit from there on is given a number.
+// first number read keep their Output, and every unit from there on gets the number that the
+// format gives for its place, worked out on the whole text (value_text), or where there is none
+// the last one read in that pattern.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vorn;
   static std::vector<char> buffer;
-  if (!PutInputInFileTable(data, size, file_name, buffer)) return 0;
+  if (!PutInputInFileTable(data, size, {file_name}, buffer)) return 0;
   static std::vector<uint32_t> before[3], after;
+  value_text expected{buffer.data(), size};
   for (int p = 0; p < patterns; ++p) {
     set* s = sets[static_cast<std::size_t>(p) % sets.size()];
     for (int16_t i = 0; i < s->Length; ++i) PutUnitParam(SetMember(s, i), 0, FloatOf(kept));
@@ -45,12 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       for (std::size_t j = 0; j < after.size(); ++j)
         FUZZ_CHECK(after[j] == before[k][j] || (sets[k] == s && j % 5 == 0));
     }
-    bool given = false;
+    bool any = false;
+    float last = 0.0f;
     for (int16_t i = 0; i < s->Length; ++i) {
-      const bool this_given = BitsOf(GetUnitParam(SetMember(s, i), 0)) != kept;
-      FUZZ_CHECK(this_given || !given);
-      given = this_given;
+      float value;
+      if (expected.Next(&value)) {
+        last = value;
+        any = true;
+      }
+      FUZZ_CHECK(BitsOf(GetUnitParam(SetMember(s, i), 0)) == (any ? BitsOf(last) : kept));
     }
+    expected.EndOfRecord();
   }
   // A name no file in the table has reads nothing.
   TakeFeatures(sets[0], before[0]);

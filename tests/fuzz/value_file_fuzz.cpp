@@ -1,11 +1,11 @@
 // The value-file reader as the per-cycle pass uses it: the input is a file open for reading,
-// bound to one feature of a set, and is read for one record a cycle.
+// bound to one feature of a set, and is read for one record a cycle. The same text is open a
+// second time, bound to another feature of a second set of the same shape.
 //
-// Checked every cycle: only the bound feature of the bound set changes. Checked over the run:
-// once a record has ended at the file's beginning, the records read from there on repeat those
-// read from the start, value for value (the reader keeps nothing across the start-over). A cycle
-// that feeds nothing and leaves the stream where it was leaves the reader as it was: every later
-// cycle would be the same, so the run of that input ends there.
+// Checked every cycle: each unit of both bound sets gets in its bound feature the number that
+// the format gives for its place, worked out on the whole text (value_text), or keeps it where
+// there is none; no other feature and no set never bound changes. A cycle that feeds nothing and
+// does not move leaves the reader as it was, so the run of that input ends there.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +18,35 @@ namespace vorn {
 namespace {
 
 constexpr const char* file_name = "values.txt";
-constexpr int16_t bound_feature = 2;  // Free1
+constexpr const char* twin_file_name = "twin.txt";
+constexpr int16_t fed_feature = 2;   // Free1
+constexpr int16_t twin_feature = 0;  // Output
 constexpr int max_cycles = 32;
 // A signalling NaN: strtof never gives one, so a unit that still holds it was not fed.
 constexpr uint32_t not_fed = 0x7FA5A5A5u;
+constexpr float untouched = 0.25f;  // every feature that is not bound
 
 set* fed = nullptr;    // bound to the file
-set* other = nullptr;  // never bound: must never change
+set* twin = nullptr;   // bound to the second stream of the same text
+set* other = nullptr;  // never bound
+
+// Every feature of s is untouched but the bound one, which is not_fed.
+void Prepare(set* s, int16_t bound) {
+  for (int16_t i = 0; i < s->Length; ++i)
+    for (int16_t field = 0; field <= 4; ++field)
+      PutUnitParam(SetMember(s, i), field, field == bound ? FloatOf(not_fed) : untouched);
+}
+
+// What the units of s got in the bound feature; every other feature must be untouched.
+void TakeFed(set* s, int16_t bound, std::vector<uint32_t>& got) {
+  got.clear();
+  for (int16_t i = 0; i < s->Length; ++i) {
+    unit* u = SetMember(s, i);
+    for (int16_t field = 0; field <= 4; ++field)
+      if (field != bound) FUZZ_CHECK(GetUnitParam(u, field) == untouched);
+    got.push_back(BitsOf(GetUnitParam(u, bound)));
+  }
+}
 
 }  // namespace
 }  // namespace vorn
@@ -32,6 +54,7 @@ set* other = nullptr;  // never bound: must never change
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace vorn;
   fed = MakeSet("Fed", 2, 3);
+  twin = MakeSet("Twin", 2, 3);
   other = MakeSet("Other", 1, 2);
   return 0;
 }
@@ -39,44 +62,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vorn;
   static std::vector<char> buffer;
-  if (!PutInputInFileTable(data, size, file_name, buffer)) return 0;
-  FUZZ_CHECK(BindSetFeatureToFile(file_name, fed, bound_feature));
-  for (int16_t i = 0; i < other->Length; ++i)
-    for (int16_t field = 0; field <= 4; ++field) PutUnitParam(SetMember(other, i), field, 0.5f);
-  static std::vector<uint32_t> other_before, other_now;
+  if (!PutInputInFileTable(data, size, {file_name, twin_file_name}, buffer)) return 0;
+  FUZZ_CHECK(BindSetFeatureToFile(file_name, fed, fed_feature));
+  FUZZ_CHECK(BindSetFeatureToFile(twin_file_name, twin, twin_feature));
+  Prepare(other, -1);
+  static std::vector<uint32_t> other_before, other_now, twin_got;
   TakeFeatures(other, other_before);
 
-  // records[c]: what each unit got in cycle c (not_fed for none).
-  static std::vector<std::vector<uint32_t>> records;
-  records.clear();
-  int start_over = 0;  // the first cycle that begins at the file's beginning again, 0 for none
+  value_text expected{buffer.data(), size};
+  static std::vector<uint32_t> got, should;
   for (int c = 0; c < max_cycles; ++c) {
-    const long position = std::ftell(file_array[0]);
-    for (int16_t i = 0; i < fed->Length; ++i) {
-      for (int16_t field = 0; field <= 4; ++field) PutUnitParam(SetMember(fed, i), field, 0.25f);
-      PutUnitParam(SetMember(fed, i), bound_feature, FloatOf(not_fed));
-    }
-    ReadFiles();
-    std::vector<uint32_t> got;
+    const std::size_t at = expected.At;
+    should.clear();
     bool any_fed = false;
     for (int16_t i = 0; i < fed->Length; ++i) {
-      unit* u = SetMember(fed, i);
-      for (int16_t field = 0; field <= 4; ++field)
-        if (field != bound_feature) FUZZ_CHECK(GetUnitParam(u, field) == 0.25f);
-      got.push_back(BitsOf(GetUnitParam(u, bound_feature)));
-      any_fed = any_fed || got.back() != not_fed;
+      float value;
+      const bool read = expected.Next(&value);
+      should.push_back(read ? BitsOf(value) : not_fed);
+      any_fed = any_fed || read;
     }
-    records.push_back(got);
+    expected.EndOfRecord();
+    Prepare(fed, fed_feature);
+    Prepare(twin, twin_feature);
+    ReadFiles();
+    TakeFed(fed, fed_feature, got);
+    FUZZ_CHECK(got == should);
+    TakeFed(twin, twin_feature, twin_got);
+    FUZZ_CHECK(twin_got == should);
     TakeFeatures(other, other_now);
     FUZZ_CHECK(other_now == other_before);
-    if (start_over > 0) {
-      FUZZ_CHECK(records[static_cast<std::size_t>(c)] ==
-                 records[static_cast<std::size_t>(c - start_over)]);
-      if (c + 1 == 2 * start_over) break;
-    } else if (std::ftell(file_array[0]) == 0) {
-      start_over = c + 1;
-    }
-    if (!any_fed && std::ftell(file_array[0]) == position) break;
+    if (!any_fed && expected.At == at) break;
   }
   return 0;
 }
