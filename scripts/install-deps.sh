@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev           # the presenter's widgets
   libgl-dev              # Qt's CMake files look for OpenGL headers
+  libxcb1-dev            # the display check asks the X server before Qt does
+  xvfb                   # the display check's tests ask real X servers of their own
   libgtest-dev libgmock-dev
   libbenchmark-dev
   dpkg-dev               # dpkg-shlibdeps: the package's library dependencies, with versions

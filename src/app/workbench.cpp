@@ -41,7 +41,7 @@ int RunWorkbench(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  if (!qt_presenter::DisplayAvailable(&why)) {  // one line instead of an abort inside Qt
+  if (!qt_presenter::DisplayAvailable(&why, argc, argv)) {  // one line instead of an abort inside Qt
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }

@@ -87,7 +87,7 @@ bool SameFloat(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 float NeighbourhoodFactor(int dc, int dr) {
   const float distance = static_cast<float>(
       std::sqrt(std::pow(static_cast<double>(dc), 2.0) + std::pow(static_cast<double>(dr), 2.0)));
-  return static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+  return ToFloat(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
 }
 
 const neighbourhood& NeighbourhoodOf(const set* s) {
@@ -124,7 +124,8 @@ void Learn(set* s) {
   const int mr = (Max - mc) / c;
 
   // Each weight becomes From's Output x lrate x step_scale x D + Weight, formed in double
-  // and rounded once when stored. The product before D depends on the source alone, so it
+  // and rounded once to the nearest float when stored (ToFloat: far beyond the float range, an
+  // infinity of its sign). The product before D depends on the source alone, so it
   // is formed once per source; multiplying in the same order keeps every bit of the result.
   const incoming_links& in = *IncomingLinks(s);
   std::vector<double>& step = SourceSteps();
@@ -146,8 +147,9 @@ void Learn(set* s) {
       link* head = in.Links[in.First[i]];
       int32_t k = 0;
 #ifdef __SSE2__
-      // Two links at a time in the two lanes of a double register: each lane rounds as the
-      // single line below does, so the weights come out the same to the last bit.
+      // Two links at a time in the two lanes of a double register: each lane rounds to nearest
+      // as ToFloat in the single line below does (an infinity beyond the range included), so
+      // the weights come out the same to the last bit.
       const __m128d D2 = _mm_set1_pd(D);
       for (; k + 2 <= n; k += 2) {
         link* l0 = head - k;
@@ -161,12 +163,12 @@ void Learn(set* s) {
 #endif
       for (; k < n; ++k) {
         link* l = head - k;
-        l->Weight = static_cast<float>(step[k] * D + l->Weight);
+        l->Weight = ToFloat(step[k] * D + l->Weight);
       }
     } else {
       for (int32_t e = in.First[i]; e < in.First[i] + n; ++e) {
         link* l = in.Links[e];
-        l->Weight = static_cast<float>(step[in.Source[e]] * D + l->Weight);
+        l->Weight = ToFloat(step[in.Source[e]] * D + l->Weight);
       }
     }
   }

@@ -22,6 +22,8 @@ inline constexpr int max_plots = 10;
 inline constexpr int max_link_maps = 20;
 // A word taken from a text is cut to fit a buffer of 50 characters: 49 and a terminator.
 inline constexpr int word_size = 50;
+// getword hands out its words in this many buffers taken in turn.
+inline constexpr int getword_buffers = 32;
 // The fields that name a set take at most 19 characters.
 inline constexpr int max_set_name = 19;
 // A set's length is a 16-bit count, so rows times columns may not exceed this.

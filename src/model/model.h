@@ -1,8 +1,9 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
-// statistics, and the parameter and command registry.
+// statistics, the parameter and command registry, and storing doubles into floats.
 
 #include "model/features.h"
+#include "model/floats.h"
 #include "model/limits.h"
 #include "model/link_walks.h"
 #include "model/links.h"

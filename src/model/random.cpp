@@ -1,6 +1,8 @@
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 
+#include "model/floats.h"
 #include "model/random.h"
 
 namespace vorn {
@@ -28,9 +30,11 @@ float StepRandom(float hi, float lo, double steps_per_unit) {
   constexpr double widest = 140737488355328.0;
   if (count > widest) count = widest;
   if (count < -widest) count = -widest;
+  // A NaN limit, or two equal infinite limits, leave no count at all: it is taken as 1, so one
+  // number is still drawn (later draws stay in step) and the result is lo.
+  if (std::isnan(count)) count = 1.0;
   const int64_t k = RandomBelow(static_cast<int64_t>(count));
-  return static_cast<float>((static_cast<double>(k) + static_cast<double>(lo) * steps_per_unit) /
-                            steps_per_unit);
+  return ToFloat((static_cast<double>(k) + static_cast<double>(lo) * steps_per_unit) / steps_per_unit);
 }
 
 }  // namespace

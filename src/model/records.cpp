@@ -1,7 +1,6 @@
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <set>
-#include <string>
 #include <string_view>
 
 #include "model/arena.h"
@@ -39,25 +38,23 @@ bool AllocationAllowed() {
 }
 
 // A private, never-freed copy of `text`.
-const char* CopyText(const char* text) {
-  std::size_t size = std::strlen(text) + 1;
-  char* copy = new (std::nothrow) char[size];
+const char* CopyText(std::string_view text) {
+  char* copy = new (std::nothrow) char[text.size() + 1];
   if (copy == nullptr) return empty_name;
-  std::memcpy(copy, text, size);
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
   return copy;
 }
 
-// Every distinct word getword has handed out. The pool is never destroyed and its nodes
-// never move, so a word's address stays valid for the whole run.
-const char* InternWord(std::string_view word) {
-  static auto* pool = new std::set<std::string, std::less<>>;
-  auto found = pool->find(word);
-  if (found == pool->end()) found = pool->emplace(word).first;
-  return found->c_str();
-}
+// A word as getword and MakeNamedSet give it: at most word_size - 1 characters.
+std::string_view Cut(std::string_view word) { return word.substr(0, word_size - 1); }
 
-// Makes a set of NrRows x NrColumns units, naming unit i by word i + 1 of `names` when
-// `names` is not null.
+// The buffers getword hands its words out in, the oldest taken next.
+char getword_words[getword_buffers][word_size];
+int next_getword_buffer = 0;
+
+// Makes a set of NrRows x NrColumns units, naming unit i by word i + 1 of `names` (as getword
+// finds it) when `names` is not null.
 set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t NrColumns) {
   // The unit count is a 16-bit figure: a shape whose product does not fit is refused
   // here rather than left to wrap into a wrong length.
@@ -80,6 +77,7 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
   s->Rows = NrRows;
   s->Columns = NrColumns;
 
+  std::string_view rest_of_names = names != nullptr ? names : "";
   for (int16_t i = 0; i < s->Length; ++i) {
     unit* u = AllocateUnit();
     if (u == nullptr) {
@@ -92,9 +90,8 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
     u->Set = s;
     u->Index = i;
     u->Name = empty_name;
-    if (names != nullptr) {
-      if (const char* word = getword(names, static_cast<int16_t>(i + 1))) u->Name = CopyText(word);
-    }
+    // Unit i takes word i + 1, found by going on from word i rather than from the start.
+    if (const std::string_view word = NextWord(rest_of_names); !word.empty()) u->Name = CopyText(Cut(word));
     s->Members[i] = u;
     u->Column = static_cast<int16_t>(i % NrColumns);
     u->Row = static_cast<int16_t>((i - u->Column) / NrColumns);
@@ -133,23 +130,32 @@ void SetUnitName(unit* u, const char* name) {
   u->Name = CopyText(name);
 }
 
+std::string_view NextWord(std::string_view& text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  const std::size_t end = std::min(text.find(' ', start), text.size());
+  const std::string_view word = text.substr(start, end - start);
+  text.remove_prefix(end);
+  return word;
+}
+
 const char* getword(const char* str, int16_t nr) {
   if (str == nullptr) return nullptr;
   const int wanted = nr < 1 ? 1 : nr;
-  int count = 0;
-  const char* p = str;
-  while (*p != '\0') {
-    while (*p == ' ') ++p;
-    if (*p == '\0') break;
-    const char* start = p;
-    while (*p != '\0' && *p != ' ') ++p;
-    if (++count == wanted) {
-      std::size_t length = static_cast<std::size_t>(p - start);
-      if (length > word_size - 1) length = word_size - 1;
-      return InternWord(std::string_view(start, length));
-    }
+  std::string_view rest = str;
+  for (int count = 1;; ++count) {
+    const std::string_view word = Cut(NextWord(rest));
+    if (word.empty()) return nullptr;
+    if (count < wanted) continue;
+    char* kept = getword_words[next_getword_buffer];
+    next_getword_buffer = (next_getword_buffer + 1) % getword_buffers;
+    std::memcpy(kept, word.data(), word.size());
+    kept[word.size()] = '\0';
+    return kept;
   }
-  return nullptr;
 }
 
 unit* SetMember(set* s, int16_t indx) {

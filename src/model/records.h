@@ -10,6 +10,7 @@
 // every link it makes goes.
 
 #include <cstdint>
+#include <string_view>
 
 #include "model/limits.h"
 
@@ -84,9 +85,15 @@ set* MakeNamedSet(const char* name, const char* names, int16_t NrRows, int16_t N
 void SetUnitName(unit* u, const char* name);
 
 // Splitting text. The nr-th space-separated word of `str` (nr of 1 or less gives the first),
-// cut to 49 characters, or null when `str` has fewer words. The text returned is pooled
-// and never freed, so it stays readable for the whole run.
+// cut to 49 characters, or null when `str` has fewer words. The word is copied into the next
+// of getword_buffers buffers, taken in turn: whatever becomes of `str`, it stays readable while
+// getword hands out getword_buffers - 1 more words, and the next one after those takes its
+// buffer again (a null result takes none). A word wanted for longer must be copied.
 const char* getword(const char* str, int16_t nr);
+// The next space-separated word of `text`, whole (not cut), or an empty view when none is left;
+// `text` is left at what follows the word. getword and MakeNamedSet split by it, as does every
+// reader of typed words.
+std::string_view NextWord(std::string_view& text);
 
 // Lookups, each giving null (or 0) when there is no such unit or set.
 unit* SetMember(set* s, int16_t indx);

@@ -62,13 +62,8 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
 #include "platform/controls.h"
+#include "platform/qt_display.h"
 #include "platform/window.h"
 
 namespace vorn {
@@ -1095,60 +1090,8 @@ qt_presenter::~qt_presenter() {
   if (impl_->App().Backend() == this) impl_->App().SetBackend(nullptr);
 }
 
-bool qt_presenter::DisplayAvailable(std::string* why) {
-  auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  auto refuse = [why](const std::string& reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  const std::string platform = variable("QT_QPA_PLATFORM");
-  const bool wants_x = platform.starts_with("xcb");
-  const bool wants_wayland = platform.starts_with("wayland");
-  // Any other platform (offscreen, vnc, ...) needs no display server.
-  if (!platform.empty() && !wants_x && !wants_wayland) return true;
-#if defined(__linux__)
-  const std::string way_out =
-      " Start one, e.g. `Xvfb :99 &` and run with DISPLAY=:99, or run headless with "
-      "QT_QPA_PLATFORM=offscreen.";
-  if (!wants_x && !variable("WAYLAND_DISPLAY").empty()) return true;
-  const std::string display = variable("DISPLAY");
-  if (display.empty()) {
-    return refuse("vorn needs a display: none is set (DISPLAY is empty)." + way_out);
-  }
-  // A local display ":N" is served on a socket; Qt aborts when nothing listens there, so look
-  // first. Displays on other hosts are left to Qt.
-  const size_t colon = display.rfind(':');
-  const std::string host = colon == std::string::npos ? display : display.substr(0, colon);
-  if (colon != std::string::npos && (host.empty() || host == "unix")) {
-    std::string number = display.substr(colon + 1);
-    number = number.substr(0, number.find('.'));
-    const std::string path = "/tmp/.X11-unix/X" + number;
-    auto listens = [&path](bool abstract) {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      if (fd < 0) return true;  // cannot tell: let Qt try
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      const size_t offset = abstract ? 1 : 0;
-      const size_t length = std::min(path.size(), sizeof(address.sun_path) - 1 - offset);
-      std::memcpy(address.sun_path + offset, path.data(), length);
-      const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + length);
-      const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
-      ::close(fd);
-      return connected;
-    };
-    if (!listens(false) && !listens(true)) {
-      return refuse("vorn needs a display: no X server answers on DISPLAY=" + display + "." +
-                    way_out);
-    }
-  }
-  return true;
-#else
-  (void)refuse;
-  return true;
-#endif
+bool qt_presenter::DisplayAvailable(std::string* why, int argc, char** argv) {
+  return PrepareDisplay(why, argc, argv);
 }
 
 void qt_presenter::WindowMade(TWindow& window) { impl_->WindowMade(window); }

@@ -17,8 +17,11 @@ class qt_presenter : public backend {
   qt_presenter(TApplication& app, int& argc, char** argv);
   ~qt_presenter() override;
 
-  // Whether a display can be opened; when not, why gives a one-line explanation with a way out.
-  static bool DisplayAvailable(std::string* why);
+  // Whether a display can be opened for a presenter made with argc and argv: decides which of
+  // Qt's platforms it will be shown on and, when that one can be opened, makes Qt take exactly it
+  // (QT_QPA_PLATFORM names it; a -platform argument is pointed at it). When none can, why gives
+  // a one-line explanation with a way out. Call it before any QApplication is made.
+  static bool DisplayAvailable(std::string* why, int argc = 0, char** argv = nullptr);
 
   void WindowMade(TWindow& window) override;
   void WindowClosed(TWindow& window) override;

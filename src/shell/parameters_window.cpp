@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "model/model.h"
 #include "shell/main_window.h"
@@ -23,9 +24,36 @@ open_windows<CommandsWindow> open_commands_windows{&CommandsWindow::Publish};
 
 namespace {
 
-// The Commands window whose "Do" is running, so that Parameter(n) reads the field of the window
-// the user pressed; null between commands.
-CommandsWindow* doing_commands_window = nullptr;
+// What Parameter(n) reads while a "Do" runs: the "Parameters:" field as far as commands read it,
+// taken when "Do" was pressed and split into words once. Each press keeps its own on its stack,
+// so its words live until the commands it calls return, even when they close its window or
+// press "Do" elsewhere meanwhile.
+struct command_arguments {
+  static constexpr int read = 48;  // characters of the field a command sees
+  char text[read + 1];
+  const char* words[read / 2 + 1];  // each word and the space after it take two characters or more
+  int16_t count = 0;
+
+  explicit command_arguments(const TEdit& field) {
+    field.GetText(text, sizeof text);
+    std::string_view rest(text);
+    std::string_view found[read / 2 + 1];
+    for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) found[count++] = word;
+    // Ended only now that the whole text is split: the end of a word is the space after it.
+    for (int16_t i = 0; i < count; ++i) {
+      char* start = text + (found[i].data() - text);
+      start[found[i].size()] = '\0';
+      words[i] = start;
+    }
+  }
+  const char* Word(int16_t n) const {
+    const int16_t index = n < 1 ? 0 : static_cast<int16_t>(n - 1);
+    return index < count ? words[index] : nullptr;
+  }
+};
+
+// The arguments of the innermost "Do" running; null between commands.
+const command_arguments* running_arguments = nullptr;
 
 // The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
 bool IsInstalled(int slot) { return slot < max_parameters && up_installed[slot] == 1; }
@@ -45,11 +73,10 @@ void ShowParameterValues(TEdit* const* fields) {
 }
 
 const char* Parameter(int16_t n) {
-  TEdit* field =
-      doing_commands_window != nullptr ? doing_commands_window->ParametersField() : EditCommand;
-  if (field == nullptr) return nullptr;
-  char text[49];
-  field->GetText(text, sizeof text);
+  if (running_arguments != nullptr) return running_arguments->Word(n);
+  if (EditCommand == nullptr) return nullptr;
+  char text[command_arguments::read + 1];
+  EditCommand->GetText(text, sizeof text);
   return getword(text, n);
 }
 
@@ -94,9 +121,9 @@ void ParametersWindow::DoChange(TMessage&) {
   for (int i = 0; IsInstalled(i); ++i) {
     TEdit* field = Field(i);
     if (field == nullptr || up[i] == nullptr) continue;
-    char text[15];
-    field->GetText(text, sizeof text);
-    *up[i] = TextToFloat(text);
+    // The whole text: the user types at most 14 characters, but what the program wrote may be
+    // longer, and reading that back must give the value it showed.
+    *up[i] = TextToFloat(field->Text().c_str());
   }
 }
 
@@ -127,11 +154,8 @@ void CommandsWindow::SetupWindow() {
 
 void CommandsWindow::WMDestroy(TMessage&) { Forget(); }
 
-// A closing window is no longer the one whose command runs, nor one that the globals name.
-void CommandsWindow::Forget() {
-  if (doing_commands_window == this) doing_commands_window = nullptr;
-  open_commands_windows.Remove(this);
-}
+// A closing window is no longer one that the globals name.
+void CommandsWindow::Forget() { open_commands_windows.Remove(this); }
 
 void CommandsWindow::Publish(CommandsWindow* newest) {
   CommandsWind = newest;
@@ -144,14 +168,16 @@ void CommandsWindow::DoCommand() {
   // listed name has would make that command impossible to call.
   char name[40];
   combo_commands_->GetText(name, sizeof name);
-  // A command may itself press "Do" in another Commands window; the outer one is restored after,
-  // unless it has closed meanwhile.
-  CommandsWindow* outer = doing_commands_window;
-  doing_commands_window = this;
+  // A command may itself call DoCommand of another Commands window; the outer arguments are back
+  // in force when that returns. Nothing of this window is touched once a command has run: the
+  // command may have closed it.
+  const command_arguments arguments(*edit_command_);
+  const command_arguments* outer = running_arguments;
+  running_arguments = &arguments;
   for (int16_t i = 0; i < uc_index && i < max_commands; ++i) {
     if (uc[i] != nullptr && uc_names[i] != nullptr && std::strcmp(uc_names[i], name) == 0) uc[i]();
   }
-  doing_commands_window = open_commands_windows.Contains(outer) ? outer : nullptr;
+  running_arguments = outer;
 }
 
 }  // namespace vorn

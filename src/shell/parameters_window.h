@@ -29,10 +29,12 @@ extern open_windows<CommandsWindow> open_commands_windows;
 // null fields are skipped. REQUIRES: fields has parameter_slots entries.
 void ShowParameterValues(TEdit* const* fields);
 
-// Word n of the "Parameters:" field (n of 1 or less gives the first word), or null when the
-// field has fewer words or no Commands window is open. The field read is that of the Commands
-// window whose "Do" is running, otherwise that of the newest one. The text returned stays
-// readable for the whole run.
+// Word n of the first 48 characters of the "Parameters:" field (n of 1 or less gives the first
+// word), or null when they hold fewer words. While a "Do" runs, the field is that of the window
+// whose "Do" it is, as it was when "Do" was pressed, even if that window has closed since; the
+// word then stays readable until that "Do" has called its commands. Outside a "Do" the field is
+// that of the newest Commands window (null when none is open) and the word is one of getword's,
+// readable while getword hands out getword_buffers - 1 more words.
 const char* Parameter(int16_t n);
 
 // One row per installed parameter, added by HandleParametersButton before the window is made.

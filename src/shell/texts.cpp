@@ -1,11 +1,8 @@
 #include "shell/texts.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "model/model.h"
 #include "platform/controls.h"
@@ -17,13 +14,6 @@ std::string FeatureText(float value) {
   char text[64];
   std::snprintf(text, sizeof text, "%10.4f", static_cast<double>(value));
   return text;
-}
-
-float ToFloat(double value) {
-  constexpr float largest = std::numeric_limits<float>::max();
-  constexpr float infinity = std::numeric_limits<float>::infinity();
-  if (std::isfinite(value) && std::fabs(value) > largest) return value > 0 ? infinity : -infinity;
-  return static_cast<float>(value);
 }
 
 float TextToFloat(const char* text) { return text ? ToFloat(std::strtod(text, nullptr)) : 0.0f; }
@@ -41,16 +31,11 @@ std::string Designation(const unit* u) {
 namespace {
 
 // Word nr (from 1) of text, words being separated by spaces as getword separates them; empty
-// when text has fewer words. Unlike getword it keeps nothing, so reading a designation typed anew
-// every time costs no memory.
+// when text has fewer words. The word is a part of text, not a copy, and uncut.
 std::string_view WordOf(std::string_view text, int nr) {
-  size_t at = 0;
   for (int count = 1;; ++count) {
-    at = text.find_first_not_of(' ', at);
-    if (at == std::string_view::npos) return {};
-    const size_t end = std::min(text.find(' ', at), text.size());
-    if (count == nr) return text.substr(at, end - at);
-    at = end;
+    const std::string_view word = NextWord(text);
+    if (word.empty() || count == nr) return word;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/floats.h"
 #include "model/records.h"
 
 namespace vorn {
@@ -16,10 +17,9 @@ class TControl;
 std::string FeatureText(float value);
 
 // A number typed into a field, read as strtod reads it (leading blanks, sign, digits, point,
-// exponent; no number gives 0) and stored as a float. A finite value beyond the float range
-// becomes an infinity of its sign, since converting it directly is undefined.
+// exponent; no number gives 0) and stored as a float by ToFloat, so a value far beyond the float
+// range becomes an infinity of its sign.
 float TextToFloat(const char* text);
-float ToFloat(double value);
 
 // The whole text of a control, or "" for a null control.
 std::string TextOf(const TControl* control);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "experiment/experiment.h"
@@ -333,6 +334,37 @@ TEST_F(ExperimentTest, LearnOnAnyMapGivesEveryBitOfThePlainRule) {
     for (const link *l = maps[0]->Members[i]->Links, *m = maps[1]->Members[i]->Links; l != nullptr; l = l->Next, m = m->Next) {
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight)) << "unit " << i;
+    }
+  }
+}
+
+// A learning rate so large that the moved weights lie far beyond the float range: each becomes
+// an infinity of its step's sign, on a map whose links lie side by side in memory (the walk
+// two at a time and the last one alone) and on one whose links do not.
+TEST_F(ExperimentTest, WeightsMovedBeyondTheFloatRangeBecomeInfinitiesOfTheirSign) {
+  for (bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "links side by side" : "links apart");
+    set* in = MakeSet("In", 1, 5);
+    set* map = MakeSet("Map", 3, 4);
+    if (packed) {
+      ConnectSets(in, map, 0.5f, -0.5f);
+    } else {
+      // Made source by source, so a unit's links are not next to each other.
+      for (int16_t f = 0; f < 5; ++f) {
+        for (int16_t t = 0; t < 12; ++t) CreateLink(0.5f, -0.5f, map->Members[t], in->Members[f], 0.25f);
+      }
+    }
+    for (int16_t i = 0; i < 5; ++i) in->Members[i]->Output = i % 2 == 0 ? 1.0f : -0.5f;
+    for (int16_t i = 0; i < 12; ++i) map->Members[i]->Output = i == 7 ? 1e20f : 0.0f;
+    lrate = 1e30f;
+    Learn(map);
+    // Every step is From's Output x 1e30 x (1 - 1e20) x D: beyond the range, of the other sign.
+    for (int16_t i = 0; i < 12; ++i) {
+      for (const link* l = map->Members[i]->Links; l != nullptr; l = l->Next) {
+        EXPECT_EQ(l->Weight, l->From->Output > 0 ? -std::numeric_limits<float>::infinity()
+                                                 : std::numeric_limits<float>::infinity())
+            << "unit " << i;
+      }
     }
   }
 }

@@ -1,3 +1,4 @@
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -163,7 +164,11 @@ TEST_P(SetFallbackTest, LimitsOutOfOrderGiveTheLowerLimitAndDrawNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, SetFallbackTest,
                          ::testing::Values(fallback_case{0.0f, 0.0f}, fallback_case{0.3f, 0.5f},
-                                           fallback_case{-1.0f, -1.0f}));
+                                           fallback_case{-1.0f, -1.0f},
+                                           // No order at all: a NaN upper limit, or equal infinities.
+                                           fallback_case{std::numeric_limits<float>::quiet_NaN(), 0.5f},
+                                           fallback_case{std::numeric_limits<float>::infinity(),
+                                                         std::numeric_limits<float>::infinity()}));
 
 TEST_F(FeaturesTest, SetUnitParamSeedsDrawsAndPuts) {
   unit* u = MakeSet("S", 1, 1)->Members[0];

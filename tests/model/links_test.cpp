@@ -1,4 +1,7 @@
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,50 @@ TEST_F(LinksTest, GetLinkFindsTheNewestLinkBetweenTwoUnits) {
   EXPECT_EQ(GetLink(s->Members[2], s->Members[1])->Weight, 0.2f);
   EXPECT_EQ(GetLink(s->Members[1], s->Members[0]), nullptr);  // links are directed
   EXPECT_EQ(GetLink(s->Members[0], nullptr), nullptr);
+}
+
+TEST_F(LinksTest, EveryPatternGivesLimitsWithoutOrderTheHigherLimit) {
+  // A NaN limit or two equal infinite limits leave no count of steps to draw from; the draw
+  // still happens and each link takes the higher limit, as for any limits not in order.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  using pattern = void (*)(set*, set*, float, float);
+  const struct {
+    const char* Name;
+    pattern Make;
+    int32_t Links;  // made between a set of 3 and a set of 2
+  } patterns[] = {
+      {"ConnectSets", [](set* a, set* b, float hi, float lo) { ConnectSets(a, b, hi, lo); }, 6},
+      {"DoubleConnectSets", [](set* a, set* b, float hi, float lo) { DoubleConnectSets(a, b, hi, lo, hi, lo); }, 12},
+      {"ConnectSetsRandomly", [](set* a, set* b, float hi, float lo) { ConnectSetsRandomly(a, b, 1.0f, hi, lo); }, 6},
+      {"ConnectPercentageOfSetToSet",
+       [](set* a, set* b, float hi, float lo) { ConnectPercentageOfSetToSet(a, b, 1.0f, hi, lo); }, 6},
+      {"ConnectUnitToSet", [](set* a, set* b, float hi, float lo) { ConnectUnitToSet(a->Members[0], b, hi, lo); }, 2},
+      {"ConnectSetToUnit", [](set* a, set* b, float hi, float lo) { ConnectSetToUnit(a, b->Members[0], hi, lo); }, 3},
+      {"ConnectUnits", [](set* a, set* b, float hi, float lo) { ConnectUnits(a->Members[0], b->Members[0], hi, lo); }, 1},
+      {"ConnectUnitsToUnits", [](set* a, set* b, float hi, float lo) { ConnectUnitsToUnits(a, 0, 2, b, 0, 1, hi, lo); }, 6},
+      {"DoubleConnectUnits",
+       [](set* a, set* b, float hi, float lo) { DoubleConnectUnits(a->Members[0], b->Members[0], hi, lo, hi, lo); }, 2},
+      {"ConnectSetsOneByOne", [](set* a, set* b, float hi, float lo) { ConnectSetsOneByOne(a, b, hi, lo); }, 2},
+  };
+  const std::pair<float, float> limits[] = {{nan, 0.5f}, {0.5f, nan}, {nan, nan}, {inf, inf}, {-inf, -inf}};
+  for (const auto& p : patterns) {
+    for (const auto& [hi, lo] : limits) {
+      SCOPED_TRACE(std::string(p.Name) + " " + std::to_string(hi) + " to " + std::to_string(lo));
+      ResetModel();
+      set* a = MakeSet("A", 1, 3);
+      set* b = MakeSet("B", 1, 2);
+      p.Make(a, b, hi, lo);
+      EXPECT_EQ(nr_all_links, p.Links);
+      for (set* s : {a, b}) {
+        for (int16_t i = 0; i < s->Length; ++i) {
+          for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next) {
+            EXPECT_TRUE(std::isnan(hi) ? std::isnan(l->Weight) : l->Weight == hi) << l->Weight;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(LinksTest, PatternsOnNoSetMakeNothing) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -132,6 +133,51 @@ TEST_F(RandomTest, EqualLimitsGiveTheLimitButStillDraw) {
   EXPECT_EQ(FloatRandom(-2.5f, -2.5f), -2.5f);
   const int next = rand();
   EXPECT_EQ(next, Sequence(5, 3)[2]);
+}
+
+// Limits with no count of steps between them: a NaN limit, or two equal infinite limits.
+struct no_count_case {
+  float hi;
+  float lo;
+  float result;  // what every draw gives: the lower limit
+};
+
+std::ostream& operator<<(std::ostream& os, const no_count_case& c) { return os << c.hi << " to " << c.lo; }
+
+class NoCountTest : public ModelTest, public ::testing::WithParamInterface<no_count_case> {};
+
+TEST_P(NoCountTest, GivesTheLowerLimitAndDrawsOneNumber) {
+  const no_count_case c = GetParam();
+  auto same = [](float x, float y) { return std::isnan(x) ? std::isnan(y) : x == y; };
+  srand(5);
+  for (int i = 0; i < 100; ++i) {
+    const float m = myrandom(c.hi, c.lo);
+    ASSERT_TRUE(same(m, c.result)) << "myrandom gave " << m << " at draw " << i;
+    const float f = FloatRandom(c.hi, c.lo);
+    ASSERT_TRUE(same(f, c.result)) << "FloatRandom gave " << f << " at draw " << i;
+  }
+  // One number per draw, so later draws stay in step.
+  const int next = rand();
+  EXPECT_EQ(next, Sequence(5, 201)[200]);
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Limits, NoCountTest,
+                         ::testing::Values(no_count_case{nan, 0.5f, 0.5f}, no_count_case{nan, -3.0f, -3.0f},
+                                           no_count_case{0.5f, nan, nan}, no_count_case{nan, nan, nan},
+                                           no_count_case{inf, inf, inf}, no_count_case{-inf, -inf, -inf},
+                                           no_count_case{nan, inf, inf}));
+
+TEST_F(RandomTest, InfiniteLimitsFarApartGiveTheLowerLimitsInfinity) {
+  // The count is cut to the widest a draw takes, so the draw is an infinite distance from lo.
+  srand(5);
+  EXPECT_EQ(myrandom(inf, -inf), -inf);
+  EXPECT_EQ(myrandom(-inf, inf), inf);
+  EXPECT_EQ(FloatRandom(1.0f, -inf), -inf);
+  const int next = rand();
+  EXPECT_EQ(next, Sequence(5, 4)[3]);
 }
 
 struct toggle_case {

@@ -1,6 +1,10 @@
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model_test.h"
 
@@ -156,6 +160,55 @@ TEST_F(RecordsTest, MakeNamedSetNamesUnitsByWordAndLeavesTheRestEmpty) {
   EXPECT_EQ(SetArray[0], s);
 }
 
+struct names_case {
+  const char* text;
+  int16_t units;
+  std::vector<std::string> names;  // unit by unit
+};
+
+std::ostream& operator<<(std::ostream& os, const names_case& c) {
+  return os << c.units << " units named by \"" << std::string(c.text).substr(0, 20) << "\"";
+}
+
+class NamedSetTest : public ModelTest, public ::testing::WithParamInterface<names_case> {};
+
+TEST_P(NamedSetTest, UnitIGetsWordIPlusOneAsGetwordFindsIt) {
+  const names_case c = GetParam();
+  set* s = MakeNamedSet("Named", c.text, 1, c.units);
+  ASSERT_EQ(s->Length, c.units);
+  for (int16_t i = 0; i < c.units; ++i) {
+    EXPECT_EQ(s->Members[i]->Name, c.names[static_cast<std::size_t>(i)]) << "unit " << i;
+    const char* word = getword(c.text, static_cast<int16_t>(i + 1));
+    EXPECT_EQ(s->Members[i]->Name, std::string(word != nullptr ? word : "")) << "unit " << i;
+  }
+}
+
+const std::string long_word(60, 'w');
+const std::string long_names = "  " + long_word + " x";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NamedSetTest,
+    ::testing::Values(names_case{"alpha  beta gamma", 5, {"alpha", "beta", "gamma", "", ""}},
+                      names_case{"   lead trail   ", 3, {"lead", "trail", ""}},
+                      names_case{"a\tb c", 2, {"a\tb", "c"}},                  // a tab is part of a word
+                      names_case{long_names.c_str(), 3, {std::string(49, 'w'), "x", ""}},
+                      names_case{"one two three four", 2, {"one", "two"}},     // more names than units
+                      names_case{"", 2, {"", ""}}, names_case{"    ", 1, {""}},
+                      names_case{animal_names, 30, {"mouth", "beak", "hair", "feathers", "givesmilk", "layseggs",
+                                                    "flies", "walks", "swims", "eatsmeat", "eatsplants", "claw",
+                                                    "hoof", "black", "white", "gray", "red", "yellw", "spot",
+                                                    "stripe", "amorph", "longneck", "mediumneck", "shortneck",
+                                                    "longlegs", "mediumlegs", "shortlegs", "big", "medium",
+                                                    "small"}}));
+
+TEST_F(RecordsTest, EveryOneOfTheLargestNumberOfUnitsGetsItsName) {
+  std::string names;
+  for (int i = 0; i < max_set_length; ++i) names += " n" + std::to_string(i);
+  set* s = MakeNamedSet("Big", names.c_str(), 1, max_set_length);
+  ASSERT_NE(s, nullptr);
+  for (int16_t i = 0; i < s->Length; ++i) ASSERT_EQ(s->Members[i]->Name, "n" + std::to_string(i)) << i;
+}
+
 TEST_F(RecordsTest, SetUnitNameKeepsAPrivateCopy) {
   set* s = MakeSet("S", 1, 2);
   char name[] = "first";
@@ -224,15 +277,35 @@ TEST(GetwordLimits, LongWordsAreCutAt49Characters) {
   EXPECT_EQ(std::string(getword(std::string(49, 'q').c_str(), 1)), std::string(49, 'q'));
 }
 
-TEST(GetwordLimits, AWordStaysReadableAfterLaterCallsAndAfterItsTextIsGone) {
+TEST(GetwordLimits, AWordStaysReadableUntilEveryBufferHasBeenTakenAgain) {
   const char* first = nullptr;
   {
     std::string text = "kept words here";
     first = getword(text.c_str(), 1);
     text.assign("overwritten entirely");
   }
-  for (int16_t i = 1; i <= 3; ++i) getword("some other words", i);
+  for (int i = 1; i < getword_buffers; ++i) ASSERT_STREQ(getword("some other words", 2), "other");
+  // No word, no buffer taken.
+  EXPECT_EQ(getword("", 1), nullptr);
+  EXPECT_EQ(getword("one", 2), nullptr);
   EXPECT_STREQ(first, "kept");
+  EXPECT_STREQ(getword("next", 1), "next");
+  EXPECT_STREQ(first, "next");  // its buffer was the next one taken
+}
+
+// Bytes malloc has handed out and not had back.
+std::size_t HeldBytes() { return mallinfo2().uordblks; }
+
+TEST(GetwordLimits, AMillionDistinctWordsCostNoMemory) {
+  char text[32];
+  std::snprintf(text, sizeof text, "first w%d", 0);
+  getword(text, 2);
+  const std::size_t before = HeldBytes();
+  for (int i = 1; i <= 1000000; ++i) {
+    std::snprintf(text, sizeof text, "first w%d", i);
+    ASSERT_STREQ(getword(text, 2), text + 6);
+  }
+  EXPECT_LT(HeldBytes(), before + 1000000) << "held " << before << " bytes before";
 }
 
 TEST_F(RecordsTest, SetMemberGivesNullOutsideTheSet) {

@@ -680,55 +680,6 @@ TEST_F(presenter_test, MessageBoxShowsCaptionTextButtonsAndReturnsTheAnswer) {
   }
 }
 
-#if defined(__linux__)
-struct display_case {
-  const char* Name;
-  const char* Platform;  // QT_QPA_PLATFORM, or null for unset
-  const char* Display;   // DISPLAY
-  const char* Wayland;   // WAYLAND_DISPLAY
-  bool Available;
-  const char* Why;       // a part of the explanation
-};
-
-void SetVariable(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-TEST(display_available, FromTheEnvironment) {
-  const display_case cases[] = {
-      {"offscreen", "offscreen", nullptr, nullptr, true, ""},
-      {"nothing set", nullptr, nullptr, nullptr, false, "DISPLAY is empty"},
-      {"empty display", nullptr, "", nullptr, false, "QT_QPA_PLATFORM=offscreen"},
-      {"wayland", nullptr, nullptr, "wayland-0", true, ""},
-      {"xcb without display", "xcb", nullptr, "wayland-0", false, "Xvfb :99"},
-      {"remote X display", nullptr, "somehost:10.0", nullptr, true, ""},
-      {"no X server there", nullptr, ":31999", nullptr, false, "DISPLAY=:31999"},
-  };
-  const char* names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
-  std::optional<std::string> saved[3];
-  for (int i = 0; i < 3; ++i) {
-    if (const char* value = std::getenv(names[i])) saved[i] = value;
-  }
-  for (const display_case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    SetVariable("QT_QPA_PLATFORM", c.Platform);
-    SetVariable("DISPLAY", c.Display);
-    SetVariable("WAYLAND_DISPLAY", c.Wayland);
-    std::string why;
-    EXPECT_EQ(qt_presenter::DisplayAvailable(&why), c.Available);
-    if (!c.Available) {
-      EXPECT_NE(why.find(c.Why), std::string::npos) << why;
-      EXPECT_EQ(why.find('\n'), std::string::npos);
-    }
-  }
-  for (int i = 0; i < 3; ++i) SetVariable(names[i], saved[i] ? saved[i]->c_str() : nullptr);
-}
-#endif
-
 }  // namespace
 }  // namespace vorn
 

@@ -9,15 +9,11 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include <memory>
 #include <string_view>
 
-#include "model/testing.h"
-#include "platform/qt_presenter.h"
-#include "shell/main_window.h"
+#include "../shell/qt_shell_test.h"
 #include "shell/parameters_window.h"
 #include "shell/run_windows.h"
-#include "shell/testing.h"
 
 namespace vorn {
 namespace {
@@ -25,30 +21,17 @@ namespace {
 int workbench_runs = 0;
 void CountRun() { ++workbench_runs; }
 
-class workbench_test : public ::testing::Test {
+class workbench_test : public QtShellTest {
  protected:
   void SetUp() override {
-    ResetModel();
-    ResetShell();
     workbench_runs = 0;
-    static int argc = 1;
-    static char name[] = "vorn_presenter_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<VORN>("VORN", experiment{nullptr, &CountRun});
-    presenter_ = std::make_unique<qt_presenter>(*app_, argc, argv);
-    ASSERT_TRUE(app_->Start());
+    QtShellTest::SetUp();
   }
-
-  void TearDown() override {
-    presenter_.reset();
-    app_.reset();
-    ResetShell();
-    ResetModel();
-  }
+  experiment Experiment() const override { return experiment{nullptr, &CountRun}; }
 
   QWidget* WidgetOf(const TWindow* window, int16_t id) const {
     const TControl* control = window ? window->Control(id) : nullptr;
-    return control ? static_cast<QWidget*>(presenter_->WidgetOf(*control)) : nullptr;
+    return control ? QtShellTest::WidgetOf(control) : nullptr;
   }
 
   // Presses a main-window button with the mouse; the newest window with that title, or null.
@@ -68,8 +51,6 @@ class workbench_test : public ::testing::Test {
     return accessible ? accessible->text(QAccessible::Name) : QString();
   }
 
-  std::unique_ptr<VORN> app_;
-  std::unique_ptr<qt_presenter> presenter_;
 };
 
 TEST_F(workbench_test, CountSetThroughAccessibilityIsTheCountThatRuns) {

@@ -1,7 +1,12 @@
 // The Parameters window (layout, shown values, Update) and the Commands window (list, Do,
 // Parameter(n)), each with two windows open where a window might act through the other's controls.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,20 +109,49 @@ TEST_F(ParametersTest, UpdateReadsEveryFieldAsStrtodDoes) {
       {"2.5e-1", 0.25f},
       {"  -3x", -3.0f},
       {"", 0.0f},
-      // An untouched field is read back as shown.
-      {"     0.000", 0.0f},
-      // Only the first 14 characters count.
+      // The user types at most 14 characters.
       {"12345678901234567", 12345678901234.0f},
   };
   StartWithParameters(1);
   TWindow* window = Open(VornWindow::id_parameters, "Parameters");
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("field \"") + c.Text + "\"");
+    SCOPED_TRACE(std::string("typed \"") + c.Text + "\"");
     values[0] = 99.0f;
-    Field(window, 0)->SetText(c.Text);
+    ASSERT_TRUE(App().Type(window->HWindow, Field(window, 0), c.Text, 0));
     Update(window);
     EXPECT_EQ(values[0], c.Value);
   }
+}
+
+TEST_F(ParametersTest, UpdateOnUntouchedFieldsKeepsTheValuesShown) {
+  const float largest = std::numeric_limits<float>::max();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float Value;
+    float Kept;  // what Update leaves: the value as "%10.3f" shows it
+  } cases[] = {
+      {0.05f, 0.05f},     {-2.5f, -2.5f},        {123456.0f, 123456.0f}, {1e13f, 1e13f},
+      // Wider than the 14 characters the user may type.
+      {1e14f, 1e14f},     {-1e14f, -1e14f},      {1e20f, 1e20f},         {1e38f, 1e38f},
+      {largest, largest}, {-largest, -largest},  {inf, inf},             {-inf, -inf},
+      // Three decimals are all the field shows.
+      {0.0001f, 0.0f},    {0.1234f, 0.123f},     {-7.0006f, -7.001f},
+  };
+  static_assert(std::size(cases) <= max_parameters);
+  StartWithParameters(static_cast<int>(std::size(cases)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) values[i] = cases[i].Value;
+  TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+  Update(window);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(values[i], cases[i].Kept) << "shown as \"" << Field(window, static_cast<int>(i))->Text() << "\"";
+  }
+  // A second Update changes nothing more.
+  Update(window);
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(values[i], cases[i].Kept) << i;
+  values[0] = std::numeric_limits<float>::quiet_NaN();
+  ShowParameterValues(parameters);
+  Update(window);
+  EXPECT_TRUE(std::isnan(values[0])) << Field(window, 0)->Text();
 }
 
 TEST_F(ParametersTest, UpdateReplacesEveryParameterAndTheRefreshShowsNewValues) {
@@ -310,6 +344,130 @@ TEST_F(CommandsTest, ParameterReadsTheWindowWhoseDoRunsOtherwiseTheNewest) {
   EXPECT_EQ(CommandsWind, nullptr);
   EXPECT_EQ(EditCommand, nullptr);
   EXPECT_EQ(Parameter(1), nullptr);
+}
+
+// Parameter(1) .. Parameter(4), "-" for none, joined by spaces.
+std::string Joined() {
+  std::string text;
+  for (int16_t n = 1; n <= 4; ++n) {
+    const char* word = Parameter(n);
+    text += std::string(n > 1 ? " " : "") + (word != nullptr ? word : "-");
+  }
+  return text;
+}
+
+// For commands that act on windows: the window they close and the one they press "Do" in.
+TWindow* window_to_close = nullptr;
+TWindow* window_to_press = nullptr;
+
+// Notes what the command reads, closes window_to_close, and notes what it reads then.
+void NoteAroundClosing(const std::string& command) {
+  calls.push_back(command + " " + Joined());
+  ASSERT_TRUE(DestroyWindow(window_to_close->HWindow));
+  calls.push_back(command + " " + Joined());
+}
+
+TEST_F(CommandsTest, ACommandThatClosesItsOwnWindowStillReadsItsArguments) {
+  StartWithCommands({{"close", [] { NoteAroundClosing("close"); }}});
+  TWindow* older = Open(VornWindow::id_commands, "Commands");
+  TWindow* newer = Open(VornWindow::id_commands, "Commands");
+  SetArguments(older, "a  b");
+  SetArguments(newer, "c d");
+  window_to_close = older;
+  Do(older, "close");
+  EXPECT_EQ(calls, (std::vector<std::string>{"close a b - -", "close a b - -"}));
+  EXPECT_EQ(Driver().FindAll("Commands"), std::vector<TWindow*>{newer});
+
+  // The last Commands window too: no other field is left to read.
+  calls.clear();
+  SetArguments(newer, "e");
+  window_to_close = newer;
+  Do(newer, "close");
+  EXPECT_EQ(calls, (std::vector<std::string>{"close e - - -", "close e - - -"}));
+  EXPECT_EQ(Driver().Find("Commands"), nullptr);
+  EXPECT_EQ(Parameter(1), nullptr);
+}
+
+TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn) {
+  // "outer" presses "Do" for "inner" in another window; "inner" closes the outer window.
+  StartWithCommands({{"outer",
+                      [] {
+                        calls.push_back("outer " + Joined());
+                        // No input is served while a handler runs: the command presses it itself.
+                        auto* other = static_cast<CommandsWindow*>(window_to_press);
+                        other->CommandCombo()->SetText("inner");
+                        other->DoCommand();
+                        calls.push_back("outer " + Joined());
+                      }},
+                     {"inner", [] { NoteAroundClosing("inner"); }}});
+  TWindow* first = Open(VornWindow::id_commands, "Commands");
+  TWindow* second = Open(VornWindow::id_commands, "Commands");
+  SetArguments(first, "a b");
+  SetArguments(second, "c");
+  window_to_press = second;
+  window_to_close = first;
+  Do(first, "outer");
+  EXPECT_EQ(calls, (std::vector<std::string>{"outer a b - -", "inner c - - -", "inner c - - -", "outer a b - -"}));
+  EXPECT_EQ(Driver().FindAll("Commands"), std::vector<TWindow*>{second});
+}
+
+TEST_F(CommandsTest, ParameterReadsFortyEightCharactersOfTheField) {
+  StartWithCommands({{"words", RecordWords}});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  // 46 characters, a space, then a word cut to its first character.
+  const std::string first(46, 'f');
+  SetArguments(window, first + " xyz");
+  Do(window, "words");
+  EXPECT_EQ(words, (std::vector<std::optional<std::string>>{first, "x", std::nullopt, std::nullopt, first}));
+  // Twenty-four one-letter words fill the 48 characters.
+  std::string many;
+  for (char c = 'a'; c < 'a' + 24; ++c) many += std::string(1, c) + " ";
+  SetArguments(window, many + "z");
+  Do(window, "words");
+  EXPECT_EQ(words, (std::vector<std::optional<std::string>>{"a", "b", "c", "d", "a"}));
+  EXPECT_STREQ(Parameter(24), "x");
+  EXPECT_EQ(Parameter(25), nullptr);
+}
+
+// Bytes malloc has handed out and not had back.
+std::size_t HeldBytes() { return mallinfo2().uordblks; }
+
+std::string last_arguments;
+
+// The address sanitizer's allocator is not malloc's, so mallinfo2 sees nothing of what it hands
+// out: built with it, the test only runs the path, a few thousand times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int presses = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int presses = 10000;
+#else
+constexpr int presses = 1000000;
+#endif
+#else
+constexpr int presses = 1000000;
+#endif
+
+TEST_F(CommandsTest, ArgumentsTypedAMillionTimesCostNoMemory) {
+  StartWithCommands({{"keep", [] { last_arguments.assign(Parameter(1)).append(" ").append(Parameter(2)); }}});
+  TWindow* window = Open(VornWindow::id_commands, "Commands");
+  ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_combo, "keep"));
+  auto press = [&](int i) {
+    const std::string n = std::to_string(i);
+    ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_parameters_field, "w" + n + " v" + n));
+    ASSERT_TRUE(Driver().Press(window, CommandsWindow::id_do));
+  };
+  press(0);  // whatever is made once is made before the count starts
+  const std::size_t before = HeldBytes();
+  for (int i = 1; i <= presses; ++i) press(i);
+  // Outside a command too (getword's own words, which the model's tests count a million of).
+  for (int i = 0; i < presses / 10; ++i) {
+    const std::string text = "u" + std::to_string(i);
+    ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_parameters_field, text));
+    ASSERT_STREQ(Parameter(1), text.c_str());
+  }
+  EXPECT_EQ(last_arguments, "w" + std::to_string(presses) + " v" + std::to_string(presses));
+  EXPECT_LT(HeldBytes(), before + 1000000) << "held " << before << " bytes before";
 }
 
 }  // namespace

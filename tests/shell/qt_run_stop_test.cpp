@@ -13,14 +13,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-#include "model/model.h"
-#include "model/testing.h"
-#include "platform/qt_presenter.h"
-#include "shell/main_window.h"
+#include "qt_shell_test.h"
 #include "shell/run_windows.h"
-#include "shell/testing.h"
 
 namespace vorn {
 namespace {
@@ -28,40 +23,21 @@ namespace {
 // Far more cycles than a stopped run gets through, few enough that a broken stop ends too.
 constexpr int32_t long_run = 5000000;
 
-class QtRunStopTest : public ::testing::Test {
+class QtRunStopTest : public QtShellTest {
  protected:
   void SetUp() override {
-    ResetModel();
-    ResetShell();
-    static int argc = 1;
-    static char name[] = "vorn_shell_presenter_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<VORN>("VORN");
-    presenter_ = std::make_unique<qt_presenter>(*app_, argc, argv);
-    ASSERT_TRUE(app_->Start());
-    QTest::mouseClick(Widget(app_->MainWindow()->Control(VornWindow::id_run)), Qt::LeftButton);
+    QtShellTest::SetUp();
+    QTest::mouseClick(WidgetOf(app_->MainWindow()->Control(VornWindow::id_run)), Qt::LeftButton);
     run_ = RunWind;
     ASSERT_NE(run_, nullptr);
     EditRun->SetText(std::to_string(long_run));
   }
 
-  void TearDown() override {
-    presenter_.reset();
-    app_.reset();
-    ResetShell();
-    ResetModel();
-  }
-
-  QWidget* Widget(const TControl* control) const {
-    return static_cast<QWidget*>(presenter_->WidgetOf(*control));
-  }
-  QWindow* QtWindowOf(const TWindow* window) const {
-    return static_cast<QWidget*>(presenter_->WidgetOf(*window))->windowHandle();
-  }
-  QWidget* RunButton() const { return Widget(run_->Control(RunWindow::id_run)); }
+  QWindow* QtWindowOf(const TWindow* window) const { return FrameOf(window)->windowHandle(); }
+  QWidget* RunButton() const { return WidgetOf(run_->Control(RunWindow::id_run)); }
   // Where a control's middle is in its top-level Qt window.
   QPoint InWindow(const TControl* control) const {
-    QWidget* widget = Widget(control);
+    QWidget* widget = WidgetOf(control);
     return widget->mapTo(widget->window(), widget->rect().center());
   }
 
@@ -72,8 +48,6 @@ class QtRunStopTest : public ::testing::Test {
     return cycle - 1;
   }
 
-  std::unique_ptr<VORN> app_;
-  std::unique_ptr<qt_presenter> presenter_;
   RunWindow* run_ = nullptr;
 };
 
@@ -107,7 +81,7 @@ TEST_F(QtRunStopTest, TheStopButtonStopsTheRunAndOtherClicksAreDropped) {
 TEST_F(QtRunStopTest, ClosingTheMainWindowStopsTheRunAndThenEndsTheProgram) {
   bool open_after_close = false;
   const int32_t ran = RunAndDuring([this, &open_after_close] {
-    static_cast<QWidget*>(presenter_->WidgetOf(*app_->MainWindow()))->close();
+    FrameOf(app_->MainWindow())->close();
     open_after_close = app_->MainWindow() != nullptr && app_->MainWindow()->IsMade();
   });
   EXPECT_TRUE(open_after_close);

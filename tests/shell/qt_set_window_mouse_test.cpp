@@ -14,44 +14,25 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 #include "model/model.h"
-#include "model/testing.h"
-#include "platform/qt_presenter.h"
-#include "shell/main_window.h"
+#include "qt_shell_test.h"
 #include "shell/mouse.h"
 #include "shell/set_windows.h"
-#include "shell/testing.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
 
 namespace vorn {
 namespace {
 
-class QtSetMouseTest : public ::testing::Test {
+class QtSetMouseTest : public QtShellTest {
  protected:
   void SetUp() override {
-    ResetModel();
-    ResetShell();
-    static int argc = 1;
-    static char name[] = "vorn_shell_presenter_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<VORN>("VORN");
-    presenter_ = std::make_unique<qt_presenter>(*app_, argc, argv);
-    ASSERT_TRUE(app_->Start());
+    QtShellTest::SetUp();
     window_ = OpenSetWindowOf(1);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(window_->Title(), "OutputSet");
     client_ = static_cast<QWidget*>(presenter_->ClientWidgetOf(*window_));
     ASSERT_NE(client_, nullptr);
-  }
-
-  void TearDown() override {
-    presenter_.reset();
-    app_.reset();
-    ResetShell();
-    ResetModel();
   }
 
   // A mouse event on the set window's client widget at the middle of cell q.
@@ -69,12 +50,7 @@ class QtSetMouseTest : public ::testing::Test {
     Send(QEvent::MouseButtonPress, q, button, button, modifiers, time);
     Send(QEvent::MouseButtonRelease, q, button, Qt::NoButton, modifiers, time + 1);
   }
-  QWidget* FrameOf(const TWindow* window) const {
-    return static_cast<QWidget*>(presenter_->WidgetOf(*window));
-  }
 
-  std::unique_ptr<VORN> app_;
-  std::unique_ptr<qt_presenter> presenter_;
   SetWindow* window_ = nullptr;
   QWidget* client_ = nullptr;
 };
