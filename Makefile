@@ -5,6 +5,8 @@
 # make bench  the benchmarks
 # make package        the Debian package, build/package/vorn_<version>_<arch>.deb
 # make package-check  the package unpacked (not installed) and an experiment built against it
+# make fuzz   the fuzz targets of the readers, built with clang under ASan and UBSan in
+#             build-fuzz/, each run for FUZZ_RUNS inputs (installs clang when it is missing)
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 BUILD_ASAN ?= build-asan
@@ -18,7 +20,13 @@ ASAN_OPTS := halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 ASAN_OPTS := $(ASAN_OPTS):check_initialization_order=1:strict_init_order=1
 SANITIZER_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build test test-asan check bench run package package-check clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS ?= 100000
+FUZZ_FLAGS ?=
+FUZZ_TARGETS := value_file pattern designation
+
+.PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
+  fuzz-deps clean
 
 all: build
 
@@ -57,8 +65,27 @@ package-check: package
 	cmake -DMODE=package -DPACKAGE="$$(ls -t $(abspath $(BUILD))/package/vorn_*.deb | head -1)" \
 	  -DWORK_DIR=$(abspath $(BUILD))/package-check -P tests/consumer/build_and_run.cmake
 
+# Each target starts from its seeds in tests/fuzz/corpus/<target>/ and keeps what it finds in
+# $(FUZZ_BUILD)/corpus/<target>/; an input that breaks it is left as $(FUZZ_BUILD)/<target>-crash-...
+fuzz-deps:
+	@scripts/install-deps.sh --fuzz
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVORN_BUILD_FUZZERS=ON -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF \
+	  -DVORN_BUILD_EXAMPLES=OFF -DVORN_INSTALL=OFF
+
+fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target $(addprefix vorn_fuzz_,$(FUZZ_TARGETS))
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/tests/fuzz/vorn_fuzz_$$t -runs=$(FUZZ_RUNS) -artifact_prefix=$(FUZZ_BUILD)/$$t- \
+	    $$(test -f tests/fuzz/$$t.dict && echo -dict=tests/fuzz/$$t.dict) $(FUZZ_FLAGS) \
+	    $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t; \
+	done
+
 run: build
 	$(BUILD)/src/app/vorn
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(FUZZ_BUILD)

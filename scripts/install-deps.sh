@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing VORN need, and only those missing.
 # Safe to run again and again: with everything present it does nothing.
+# With --fuzz it also installs clang and its libFuzzer and sanitizer runtimes (make fuzz); the
+# normal build and tests need neither.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,12 @@ packages=(
   libbenchmark-dev
   dpkg-dev               # dpkg-shlibdeps: the package's library dependencies, with versions
 )
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer, ASan and UBSan for clang 14
+    *) echo "install-deps: unknown option $arg (known: --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -45,6 +45,8 @@ unit* DesignatedUnit(std::string_view designation) {
   const std::string_view set_name = WordOf(designation, 1);
   const std::string_view index_word = WordOf(designation, 2);
   if (set_name.empty() || index_word.empty()) return nullptr;
+  // No set's name holds a NUL character; looked up as a C string, "Input\0x" would find "Input".
+  if (set_name.find('\0') != std::string_view::npos) return nullptr;
   // The whole word is looked up: a set whose name is longer than the user may type is still
   // designated by the text the program writes for its units.
   set* s = FindSet(std::string(set_name).c_str());

@@ -34,9 +34,10 @@ std::string Designation(const unit* u);
 
 // The unit a designation names: its first word is looked up with FindSet (whatever its length),
 // its second word is read as a decimal integer (optional sign, leading digits). There is none
-// when a word is missing, the set is unknown, or the index lies outside 0 .. Length - 1; an index
-// too large for any integer is outside too. Words are split at spaces, so a set whose name has
-// one cannot be designated. Nothing is kept of the text.
+// when a word is missing, the set is unknown (a first word holding a NUL character names none),
+// or the index lies outside 0 .. Length - 1; an index too large for any integer is outside too.
+// Words are split at spaces, so a set whose name has one cannot be designated. Nothing is kept
+// of the text.
 unit* DesignatedUnit(std::string_view designation);
 
 }  // namespace vorn
