@@ -41,7 +41,8 @@ int RunWorkbench(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  if (!qt_presenter::DisplayAvailable(&why, argc, argv)) {  // one line instead of an abort inside Qt
+  // One line instead of an abort inside Qt.
+  if (!qt_presenter::DisplayAvailable(&why, argc, argv)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }

@@ -34,7 +34,8 @@ float StepRandom(float hi, float lo, double steps_per_unit) {
   // number is still drawn (later draws stay in step) and the result is lo.
   if (std::isnan(count)) count = 1.0;
   const int64_t k = RandomBelow(static_cast<int64_t>(count));
-  return ToFloat((static_cast<double>(k) + static_cast<double>(lo) * steps_per_unit) / steps_per_unit);
+  return ToFloat((static_cast<double>(k) + static_cast<double>(lo) * steps_per_unit) /
+                 steps_per_unit);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ void SetSeedClock(seed_clock clock);
 // Draws. random(n) is (rand() x n) / 32768, so 0 to n - 1 for n of 1 or more.
 // myrandom and FloatRandom give lo plus a whole number of steps (0.00001 and 0.001)
 // up to about hi; limits with no count of steps between them (a NaN limit, or two equal
-// infinite limits) give lo, NaN when lo is NaN. Every draw takes one number of the generator. Toggle flips x between 0 and 1 (0.5 stays) with the given chance.
+// infinite limits) give lo, NaN when lo is NaN. Every draw takes one number of the generator.
+// Toggle flips x between 0 and 1 (0.5 stays) with the given chance.
 int32_t random(int32_t n);
 void randomize();  // seeds the generator from the clock
 float myrandom(float hi, float lo);

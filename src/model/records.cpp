@@ -108,7 +108,8 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
     u->Index = i;
     u->Name = empty_name;
     // Unit i takes word i + 1, found by going on from word i rather than from the start.
-    if (const std::string_view word = NextWord(rest_of_names); !word.empty()) u->Name = CopyText(Cut(word));
+    if (const std::string_view word = NextWord(rest_of_names); !word.empty())
+      u->Name = CopyText(Cut(word));
     s->Members[i] = u;
     u->Column = static_cast<int16_t>(i % NrColumns);
     u->Row = static_cast<int16_t>((i - u->Column) / NrColumns);

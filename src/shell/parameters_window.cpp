@@ -38,7 +38,8 @@ struct command_arguments {
     field.GetText(text, sizeof text);
     std::string_view rest(text);
     std::string_view found[read / 2 + 1];
-    for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) found[count++] = word;
+    for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest))
+      found[count++] = word;
     // Ended only now that the whole text is split: the end of a word is the space after it.
     for (int16_t i = 0; i < count; ++i) {
       char* start = text + (found[i].data() - text);
