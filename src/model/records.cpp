@@ -160,20 +160,22 @@ std::string_view NextWord(std::string_view& text) {
   return word;
 }
 
+std::string_view WordOf(std::string_view text, int nr) {
+  for (int count = 1;; ++count) {
+    const std::string_view word = NextWord(text);
+    if (word.empty() || count == nr) return word;
+  }
+}
+
 const char* getword(const char* str, int16_t nr) {
   if (str == nullptr) return nullptr;
-  const int wanted = nr < 1 ? 1 : nr;
-  std::string_view rest = str;
-  for (int count = 1;; ++count) {
-    const std::string_view word = Cut(NextWord(rest));
-    if (word.empty()) return nullptr;
-    if (count < wanted) continue;
-    char* kept = getword_words[next_getword_buffer];
-    next_getword_buffer = (next_getword_buffer + 1) % getword_buffers;
-    std::memcpy(kept, word.data(), word.size());
-    kept[word.size()] = '\0';
-    return kept;
-  }
+  const std::string_view word = Cut(WordOf(str, nr < 1 ? 1 : nr));
+  if (word.empty()) return nullptr;
+  char* kept = getword_words[next_getword_buffer];
+  next_getword_buffer = (next_getword_buffer + 1) % getword_buffers;
+  std::memcpy(kept, word.data(), word.size());
+  kept[word.size()] = '\0';
+  return kept;
 }
 
 unit* SetMember(set* s, int16_t indx) {

@@ -95,6 +95,9 @@ const char* getword(const char* str, int16_t nr);
 // `text` is left at what follows the word. getword and MakeNamedSet split by it, as does every
 // reader of typed words.
 std::string_view NextWord(std::string_view& text);
+// Word nr (from 1) of `text` as NextWord splits it, whole and a part of `text`; an empty view when
+// `text` has fewer words or nr is less than 1.
+std::string_view WordOf(std::string_view text, int nr);
 
 // Lookups, each giving null (or 0) when there is no such unit or set.
 unit* SetMember(set* s, int16_t indx);

@@ -17,7 +17,6 @@ struct display_environment {
   std::string Platform;            // the platforms asked for (-platform, else QT_QPA_PLATFORM):
                                    // "" for Qt's default, "name", "name:options", or a list a;b
   bool PlatformArgument = false;   // Platform came from the command line's -platform
-  bool DisplaySet = false;         // DISPLAY is in the environment, even empty
   std::string Display;             // the X display: -display, else DISPLAY
   bool DisplayArgument = false;    // Display came from the command line's -display
   bool WaylandDisplaySet = false;  // WAYLAND_DISPLAY is in the environment, even empty

@@ -249,7 +249,6 @@ bool system_display_probes::WaylandAnswers(const std::string& path) {
 display_environment ProcessDisplayEnvironment(int argc, const char* const* argv) {
   display_environment env;
   env.Platform = Variable("QT_QPA_PLATFORM");
-  env.DisplaySet = IsSet("DISPLAY");
   env.Display = Variable("DISPLAY");
   env.WaylandDisplaySet = IsSet("WAYLAND_DISPLAY");
   env.WaylandDisplay = Variable("WAYLAND_DISPLAY");

@@ -28,19 +28,6 @@ std::string Designation(const unit* u) {
   return std::string(NameOf(u->Set)) + " " + std::to_string(u->Index);
 }
 
-namespace {
-
-// Word nr (from 1) of text, words being separated by spaces as getword separates them; empty
-// when text has fewer words. The word is a part of text, not a copy, and uncut.
-std::string_view WordOf(std::string_view text, int nr) {
-  for (int count = 1;; ++count) {
-    const std::string_view word = NextWord(text);
-    if (word.empty() || count == nr) return word;
-  }
-}
-
-}  // namespace
-
 unit* DesignatedUnit(std::string_view designation) {
   const std::string_view set_name = WordOf(designation, 1);
   const std::string_view index_word = WordOf(designation, 2);

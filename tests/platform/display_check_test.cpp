@@ -36,7 +36,6 @@ class fake_probes : public display_probes {
 
 display_environment X(const std::string& display) {
   display_environment env;
-  env.DisplaySet = true;
   env.Display = display;
   return env;
 }

@@ -196,7 +196,6 @@ TEST(prepare_display, TheCommandLineIsReadAndPointedAtTheChoice) {
   EXPECT_TRUE(read.PlatformArgument);
   EXPECT_EQ(read.Display, ":3");
   EXPECT_TRUE(read.DisplayArgument);
-  EXPECT_TRUE(read.DisplaySet);
 
   std::string why;
   ASSERT_TRUE(PrepareDisplay(&why, 5, argv)) << why;
