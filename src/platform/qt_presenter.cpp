@@ -839,11 +839,11 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
       button->setDefault(is_default);
       button->setAutoDefault(is_default);
       QObject::connect(button, &QPushButton::clicked, [this, key, button] {
-        // A stop button clicked while a handler runs is taken at once, not after the handler.
-        if (app_.Busy() && static_cast<const TButton*>(key)->Stops()) {
-          if (const control_view* shown = LiveControl(key, button))
-            app_.Click(shown->Handle, key, LastInputTime());
-          return;
+        // While a handler runs the click is offered at once, which the application takes only
+        // from a stop button; any other waits until the handler returns.
+        if (app_.Busy()) {
+          const control_view* shown = LiveControl(key, button);
+          if (shown && app_.Click(shown->Handle, key, LastInputTime())) return;
         }
         ControlInput(key, button, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
       });
