@@ -19,6 +19,7 @@ set* InputSet = nullptr;
 set* OutputSet = nullptr;
 
 // One row per animal; the columns follow the input units, mouth to small.
+// clang-format off
 float InputPatterns[nr_patterns][nr_features] = {
     {-1,  1, -1,  1, -1,  1,  1,  1, -1,  1, -1,  1, -1,  1,  1, -1, -1, -1, -1, -1,  1, -1, -1,  1, -1, -1,  1, -1,  1, -1},  // 0
     { 1, -1,  1, -1,  1, -1, -1,  1, -1,  1, -1,  1, -1,  1, -1, -1, -1,  1,  1, -1, -1, -1,  1, -1, -1,  1, -1, -1,  1, -1},  // 1
@@ -35,6 +36,7 @@ float InputPatterns[nr_patterns][nr_features] = {
     {-1,  1,  1, -1,  1,  1, -1,  1,  1, -1,  1,  1, -1, -1, -1,  1, -1, -1, -1, -1,  1, -1, -1,  1, -1, -1,  1, -1, -1,  1},  // 12
     { 1, -1,  1, -1,  1, -1, -1,  1,  1, -1,  1,  1, -1, -1, -1,  1, -1, -1, -1, -1,  1, -1, -1,  1, -1, -1,  1, -1, -1,  1},  // 13
 };
+// clang-format on
 
 void Build() {
   Squaresize = 25;
@@ -61,7 +63,8 @@ void Input(int16_t yy) {
 
 void SetInputPattern(int16_t d) {
   if (d < 0 || d >= nr_patterns) return;
-  for (int16_t i = 0; i < nr_features; ++i) PutUnitParam(SetMember(InputSet, i), 0, InputPatterns[d][i]);
+  for (int16_t i = 0; i < nr_features; ++i)
+    PutUnitParam(SetMember(InputSet, i), 0, InputPatterns[d][i]);
 }
 
 void UpdateOutput(unit* u) {
@@ -98,7 +101,8 @@ const neighbourhood& NeighbourhoodOf(const set* s) {
     table->columns = s->Columns;
     table->D.resize(static_cast<std::size_t>(s->Rows) * static_cast<std::size_t>(s->Columns));
     for (int dr = 0; dr < s->Rows; ++dr) {
-      for (int dc = 0; dc < s->Columns; ++dc) table->D[dr * s->Columns + dc] = NeighbourhoodFactor(dc, dr);
+      for (int dc = 0; dc < s->Columns; ++dc)
+        table->D[dr * s->Columns + dc] = NeighbourhoodFactor(dc, dr);
     }
   }
   return *table;
@@ -130,7 +134,8 @@ void Learn(set* s) {
   const incoming_links& in = *IncomingLinks(s);
   std::vector<double>& step = SourceSteps();
   step.resize(in.Sources.size());
-  for (std::size_t k = 0; k < step.size(); ++k) step[k] = static_cast<double>(in.Sources[k]->Output) * lrate * step_scale;
+  for (std::size_t k = 0; k < step.size(); ++k)
+    step[k] = static_cast<double>(in.Sources[k]->Output) * lrate * step_scale;
   const neighbourhood& near = NeighbourhoodOf(s);
 
   // Walked from the last unit down: the sums of this cycle went up through the links, so
@@ -140,7 +145,8 @@ void Learn(set* s) {
     if (u == nullptr) continue;
     const int dc = std::abs(mc - u->Column);
     const int dr = std::abs(mr - u->Row);
-    const double D = dc < near.columns && dr < near.rows ? near.D[dr * near.columns + dc] : NeighbourhoodFactor(dc, dr);
+    const double D = dc < near.columns && dr < near.rows ? near.D[dr * near.columns + dc]
+                                                         : NeighbourhoodFactor(dc, dr);
     const int32_t n = in.CountOf(i);
     if (n == 0) continue;
     if (in.Packed[i] != 0) {
