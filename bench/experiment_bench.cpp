@@ -66,9 +66,11 @@ winner_step WinnerStep(const float* output) {
 float NeighbourhoodD(const winner_step& w, int u) {
   const int column = u % map_columns;
   const int row = u / map_columns;
-  const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(w.mc - column), 2.0) +
-                                                      std::pow(static_cast<double>(w.mr - row), 2.0)));
-  return static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+  const float distance =
+      static_cast<float>(std::sqrt(std::pow(static_cast<double>(w.mc - column), 2.0) +
+                                   std::pow(static_cast<double>(w.mr - row), 2.0)));
+  return static_cast<float>(
+      std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
 }
 
 // The pattern of this cycle, drawn as Run draws it, into `input`.
@@ -90,8 +92,8 @@ void UnitMajorCycle(contiguous_map& map) {
   for (int u = 0; u < map_units; ++u) {
     const float D = NeighbourhoodD(w, u);
     for (int i = nr_features - 1; i >= 0; --i) {
-      map.weights[u][i] = static_cast<float>(static_cast<double>(map.input[i]) * lrate * w.step_scale * D +
-                                             map.weights[u][i]);
+      map.weights[u][i] = static_cast<float>(
+          static_cast<double>(map.input[i]) * lrate * w.step_scale * D + map.weights[u][i]);
     }
   }
 }
@@ -101,7 +103,8 @@ contiguous_map& UnitMajorMap() {
   static auto* map = [] {
     auto* m = new contiguous_map{};
     for (int u = 0; u < map_units; ++u) {
-      for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) m->weights[u][l->From->Index] = l->Weight;
+      for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next)
+        m->weights[u][l->From->Index] = l->Weight;
     }
     return m;
   }();
@@ -138,7 +141,8 @@ void InputMajorCycle(input_major_map& map) {
 
 void CopyWeights(input_major_map& map) {
   for (int u = 0; u < map_units; ++u) {
-    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) map.weights[l->From->Index][u] = l->Weight;
+    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next)
+      map.weights[l->From->Index][u] = l->Weight;
   }
 }
 
@@ -166,7 +170,8 @@ bool ReferenceAgreesWithRun() {
     const unit* m = OutputSet->Members[u];
     if (std::memcmp(&m->Output, &copy->output[u], sizeof(float)) != 0) return false;
     for (const link* l = m->Links; l != nullptr; l = l->Next) {
-      if (std::memcmp(&l->Weight, &copy->weights[l->From->Index][u], sizeof(float)) != 0) return false;
+      if (std::memcmp(&l->Weight, &copy->weights[l->From->Index][u], sizeof(float)) != 0)
+        return false;
     }
   }
   return true;
@@ -244,8 +249,10 @@ void BM_CycleBesideReference(benchmark::State& state) {
   state.counters["reference_ns"] = Median(reference);
   state.counters["unit_major_ns"] = Median(unit_loop);
   state.counters["Run/reference"] = Median(to_reference);
-  state.counters["Run/reference_lowest"] = *std::min_element(to_reference.begin(), to_reference.end());
-  state.counters["Run/reference_highest"] = *std::max_element(to_reference.begin(), to_reference.end());
+  state.counters["Run/reference_lowest"] =
+      *std::min_element(to_reference.begin(), to_reference.end());
+  state.counters["Run/reference_highest"] =
+      *std::max_element(to_reference.begin(), to_reference.end());
   state.counters["Run/unit_major"] = Median(to_unit_loop);
 }
 BENCHMARK(BM_CycleBesideReference)->Iterations(rounds)->Unit(benchmark::kMillisecond);

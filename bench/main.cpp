@@ -64,14 +64,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         seconds_per_item[run.run_name.str()] = 1.0 / items->second.value;
       }
       for (const auto& [name, counter] : run.counters) {
-        if ((counter.flags & benchmark::Counter::kIsRate) == 0) counters[run.run_name.str()][name] = counter;
+        if ((counter.flags & benchmark::Counter::kIsRate) == 0)
+          counters[run.run_name.str()][name] = counter;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   std::map<std::string, double> seconds_per_iteration;
-  std::map<std::string, double> seconds_per_item;  // of the benchmarks that count items
+  std::map<std::string, double> seconds_per_item;           // of the benchmarks that count items
   std::map<std::string, benchmark::UserCounters> counters;  // figures a benchmark works out itself
 
   const double* PerItem(const char* name) const {
@@ -90,14 +91,17 @@ int main(int argc, char** argv) {
   for (const ratio_line& line : ratio_lines) {
     const auto measured = reporter.seconds_per_iteration.find(line.measured);
     const auto baseline = reporter.seconds_per_iteration.find(line.baseline);
-    if (measured == reporter.seconds_per_iteration.end() || baseline == reporter.seconds_per_iteration.end()) continue;
+    if (measured == reporter.seconds_per_iteration.end() ||
+        baseline == reporter.seconds_per_iteration.end())
+      continue;
     std::printf("%s: %.2f (%.0f ns / %.0f ns)\n", line.label, measured->second / baseline->second,
                 measured->second * 1e9, baseline->second * 1e9);
   }
   // A benchmark that times several things interleaved gives its medians and ratios as counters.
   for (const auto& [name, figures] : reporter.counters) {
     std::printf("%s:", name.c_str());
-    for (const auto& [figure, counter] : figures) std::printf(" %s %.2f", figure.c_str(), counter.value);
+    for (const auto& [figure, counter] : figures)
+      std::printf(" %s %.2f", figure.c_str(), counter.value);
     std::printf("\n");
   }
   for (const cost_line& line : cost_lines) {
@@ -105,9 +109,10 @@ int main(int argc, char** argv) {
     const double* without = reporter.PerItem(line.without);
     const double* baseline = reporter.PerItem(line.baseline);
     if (with == nullptr || without == nullptr || baseline == nullptr) continue;
-    std::printf("%s: %.2f (%.0f ns - %.0f ns = %.0f ns / %.0f ns; %.0f cycles/s with, %.0f without)\n",
-                line.label, (*with - *without) / *baseline, *with * 1e9, *without * 1e9,
-                (*with - *without) * 1e9, *baseline * 1e9, 1.0 / *with, 1.0 / *without);
+    std::printf(
+        "%s: %.2f (%.0f ns - %.0f ns = %.0f ns / %.0f ns; %.0f cycles/s with, %.0f without)\n",
+        line.label, (*with - *without) / *baseline, *with * 1e9, *without * 1e9,
+        (*with - *without) * 1e9, *baseline * 1e9, 1.0 / *with, 1.0 / *without);
   }
   benchmark::Shutdown();
   return 0;

@@ -8,13 +8,13 @@
 
 #include <QApplication>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include "experiment/experiment.h"
 #include "model/random.h"
@@ -90,8 +90,8 @@ class workbench {
     Press(main, VornWindow::id_run);
     run_ = RunWind;
     if (run_ == nullptr) return;
-    app_->Type(run_->HWindow, run_->Control(RunWindow::id_count),
-               std::to_string(cycles_per_press), Tick());
+    app_->Type(run_->HWindow, run_->Control(RunWindow::id_count), std::to_string(cycles_per_press),
+               Tick());
     if (views & set_windows) {
       Press(main, VornWindow::id_sets);
       if (SetsWind == nullptr) return;
@@ -167,7 +167,9 @@ class workbench {
     return BindSetFeatureToFile(file_name_.c_str(), SetArray[1], 0);
   }
 
-  void Press(TWindow* window, int16_t id) { app_->Click(window->HWindow, window->Control(id), Tick()); }
+  void Press(TWindow* window, int16_t id) {
+    app_->Click(window->HWindow, window->Control(id), Tick());
+  }
   void Settle() {
     if (qt_) QCoreApplication::processEvents();
   }

@@ -7,7 +7,9 @@ namespace {
 
 // The value every setting operation gives one unit or link: drawn when the limits are
 // in order, otherwise the lower limit with nothing drawn.
-float ChooseValue(float upper, float lower) { return upper > lower ? myrandom(upper, lower) : lower; }
+float ChooseValue(float upper, float lower) {
+  return upper > lower ? myrandom(upper, lower) : lower;
+}
 
 // Gives a value to every link in `to`'s list that comes from `from`.
 void SetLinksFromTo(unit* from, unit* to, int16_t field, float upper, float lower) {
@@ -112,8 +114,8 @@ void SetLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper, floa
   SetLinksFromTo(fromUnit, toUnit, field, upper, lower);
 }
 
-void SetDoubleLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper1,
-                        float lower1, float upper2, float lower2) {
+void SetDoubleLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper1, float lower1,
+                        float upper2, float lower2) {
   randomize();
   SetLinksFromTo(fromUnit, toUnit, field, upper1, lower1);
   SetLinksFromTo(toUnit, fromUnit, field, upper2, lower2);
@@ -125,7 +127,8 @@ void SetLinksParam(set* toset, int16_t field, float upper, float lower) {
   for (int16_t i = 0; i < toset->Length; ++i) {
     unit* u = toset->Members[i];
     if (u == nullptr) continue;
-    for (link* l = u->Links; l != nullptr; l = l->Next) PutLinkParam(l, field, ChooseValue(upper, lower));
+    for (link* l = u->Links; l != nullptr; l = l->Next)
+      PutLinkParam(l, field, ChooseValue(upper, lower));
   }
 }
 

@@ -44,8 +44,8 @@ void PutLinksParam(set* toset, int16_t field, float value);
 void SetUnitParam(unit* u, int16_t field, float upper, float lower);
 void SetUnitsParam(set* s, int16_t field, float upper, float lower);
 void SetLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper, float lower);
-void SetDoubleLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper1,
-                        float lower1, float upper2, float lower2);
+void SetDoubleLinkParam(unit* fromUnit, unit* toUnit, int16_t field, float upper1, float lower1,
+                        float upper2, float lower2);
 void SetLinksParam(set* toset, int16_t field, float upper, float lower);
 void SetLinksParamSetToSet(set* fromset, set* toset, int16_t field, float upper, float lower);
 void SetDoubleLinksParam(set* fromset, set* toset, int16_t field, float upper, float lower);
@@ -57,9 +57,10 @@ void OutputSquares(set* s, int16_t columns, int16_t rows);
 // skipped and the next link is read after `proc` returns. Null sets or units visit nothing.
 void TraverseSet(set* s, unit_proc proc);
 void TraverseSetLinks(set* s, link_proc proc);
-void TraverseSetToSetLinks(set* fromset, set* toset, link_proc proc);  // links into toset from fromset
-void TraverseUnitLinks(unit* u, link_proc proc);                       // the unit's incoming links
-void TraverseUnitLinksToSet(unit* u, set* s, link_proc proc);          // the unit's links into s
+void TraverseSetToSetLinks(set* fromset, set* toset,
+                           link_proc proc);                    // links into toset from fromset
+void TraverseUnitLinks(unit* u, link_proc proc);               // the unit's incoming links
+void TraverseUnitLinksToSet(unit* u, set* s, link_proc proc);  // the unit's links into s
 void ProcessUnit(unit* u, unit_proc proc);
 void ProcessLink(link* l, link_proc proc);
 

@@ -20,12 +20,14 @@ link* HeadOf(const unit* u) { return u == nullptr ? nullptr : u->Links; }
 // True when `below` is the link record lying just below `l` in memory. Compared as
 // addresses, so nothing is formed that might point outside a chunk of records.
 bool JustBelow(const link* below, const link* l) {
-  return reinterpret_cast<std::uintptr_t>(below) + sizeof(link) == reinterpret_cast<std::uintptr_t>(l);
+  return reinterpret_cast<std::uintptr_t>(below) + sizeof(link) ==
+         reinterpret_cast<std::uintptr_t>(l);
 }
 
 // The place of `from` in in.Sources, adding it when it is new. A pattern's links meet their
 // sources in the same order for every member, so the k-th link's source is tried first.
-int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& place_of, unit* from, int32_t k) {
+int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& place_of, unit* from,
+                int32_t k) {
   if (static_cast<std::size_t>(k) < in.Sources.size() && in.Sources[k] == from) return k;
   const auto [found, fresh] = place_of.try_emplace(from, static_cast<int32_t>(in.Sources.size()));
   if (fresh) in.Sources.push_back(from);

@@ -16,17 +16,17 @@ namespace vorn {
 // One set's gathering, made and kept by IncomingLinks; its users only read it (and write the
 // weights of the links it names).
 struct incoming_links {
-  set* Set = nullptr;           // the set whose members' incoming links these are
-  std::vector<link*> Links;     // member 0's links in list order (newest first), then member 1's, ...
-  std::vector<int32_t> First;   // member i's links are Links[First[i]] up to Links[First[i + 1] - 1]
-  std::vector<unit*> Sources;   // the distinct From units of those links, in order of first meeting
+  set* Set = nullptr;        // the set whose members' incoming links these are
+  std::vector<link*> Links;  // member 0's links in list order (newest first), then member 1's, ...
+  std::vector<int32_t> First;  // member i's links are Links[First[i]] up to Links[First[i + 1] - 1]
+  std::vector<unit*> Sources;  // the distinct From units of those links, in order of first meeting
   std::vector<int32_t> Source;  // for each entry of Links, the place of its From in Sources
   // 1 when member i's links lie one before the other in memory (each Next is the record just
   // below it, as a connection pattern makes them) and the k-th comes from Sources[k]: its k-th
   // link is then Links[First[i]] - k and no table need be read to find it or its source.
   std::vector<uint8_t> Packed;
-  std::vector<link*> Heads;     // each member's Links when gathered; a change means gather again
-  bool SelfFed = false;         // some link comes from a member of the set itself
+  std::vector<link*> Heads;  // each member's Links when gathered; a change means gather again
+  bool SelfFed = false;      // some link comes from a member of the set itself
 
   int32_t CountOf(int16_t member) const { return First[member + 1] - First[member]; }
 };

@@ -84,8 +84,8 @@ void ConnectSetsRandomly(set* FromSet, set* ToSet, float probability, float High
   }
 }
 
-void ConnectPercentageOfSetToSet(set* FromSet, set* ToSet, float percentage,
-                                 float HigherLimit, float LowerLimit) {
+void ConnectPercentageOfSetToSet(set* FromSet, set* ToSet, float percentage, float HigherLimit,
+                                 float LowerLimit) {
   randomize();
   if (FromSet == nullptr || ToSet == nullptr) return;
   for (int16_t t = 0; t < ToSet->Length; ++t) {

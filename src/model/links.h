@@ -23,8 +23,8 @@ void DoubleConnectSets(set* FromSet, set* ToSet, float HigherLimit1, float Lower
                        float HigherLimit2, float LowerLimit2);
 void ConnectSetsRandomly(set* FromSet, set* ToSet, float probability, float HigherLimit,
                          float LowerLimit);
-void ConnectPercentageOfSetToSet(set* FromSet, set* ToSet, float percentage,
-                                 float HigherLimit, float LowerLimit);
+void ConnectPercentageOfSetToSet(set* FromSet, set* ToSet, float percentage, float HigherLimit,
+                                 float LowerLimit);
 void ConnectUnitToSet(unit* u, set* ToSet, float HigherLimit, float LowerLimit);
 void ConnectSetToUnit(set* FromSet, unit* u, float HigherLimit, float LowerLimit);
 void ConnectUnits(unit* from, unit* to, float HigherLimit, float LowerLimit);

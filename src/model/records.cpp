@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>

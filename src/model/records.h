@@ -47,8 +47,9 @@ struct link {
 
 // One named matrix of units, numbered row by row.
 struct set {
-  int16_t Length;             // number of units, Rows x Columns
-  int16_t ScreenMtrx[6];      // drawn shape: 0 = columns shown, 1 = rows shown, 5 = 2 after OutputSquares
+  int16_t Length;  // number of units, Rows x Columns
+  int16_t
+      ScreenMtrx[6];  // drawn shape: 0 = columns shown, 1 = rows shown, 5 = 2 after OutputSquares
   int16_t BarCoordinates[2];  // kept for the record layout; nothing reads it
   int16_t Bar_y_size;         // kept for the record layout; nothing reads it
   int16_t Bar_y_unit;         // kept for the record layout; nothing reads it

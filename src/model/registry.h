@@ -19,9 +19,9 @@ extern int16_t up_installed[max_parameters];   // slot i: 1 when parameter i is 
 extern int16_t up_index;                       // installed parameters, also the next free slot
 
 // Command registry.
-extern command_proc uc[max_commands];        // slot i: command i
-extern const char* uc_names[max_commands];   // slot i: command i's name
-extern int16_t uc_index;                     // installed commands, also the next free slot
+extern command_proc uc[max_commands];       // slot i: command i
+extern const char* uc_names[max_commands];  // slot i: command i's name
+extern int16_t uc_index;                    // installed commands, also the next free slot
 
 // Installing. Past max_parameters parameters or max_commands commands nothing is written.
 void InstallParameter(const char* str, float* par);

@@ -51,7 +51,8 @@ std::vector<float>& SourceOutputs() {
 // Member i's weighted sum from the gathered tables, `x` holding the sources' Outputs.
 float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
   float sum = 0.0f;
-  for (int32_t e = in.First[i]; e < in.First[i + 1]; ++e) sum = sum + x[in.Source[e]] * in.Links[e]->Weight;
+  for (int32_t e = in.First[i]; e < in.First[i + 1]; ++e)
+    sum = sum + x[in.Source[e]] * in.Links[e]->Weight;
   return sum;
 }
 

@@ -117,7 +117,7 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
-  bool Close(window_handle window);  // the user's close button
+  bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // The user moved or resized a window on screen (whole-window coordinates). The backend already
   // shows the new frame, so only a changed surface is reported back.
@@ -172,14 +172,14 @@ class TApplication {
   int32_t message_time_ = 0;
   int depth_ = 0;
   bool interrupted_ = false;
-  bool close_when_idle_ = false;  // the main window was closed while a handler ran
+  bool close_when_idle_ = false;                   // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).
   void Tile(window_attr& attr);
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;
-  std::vector<TWindow*> running_;          // windows whose handlers run now, innermost last
+  std::vector<TWindow*> running_;           // windows whose handlers run now, innermost last
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
 };
 

@@ -59,10 +59,10 @@ class entry_check {
     for (const std::string& key : keys_) installed += (installed.empty() ? "" : ", ") + key;
     if (installed.empty()) installed = "none";
     if (by_default_ && name == "wayland") {
-      const std::string asker = env_.WaylandDisplaySet
-                                    ? "WAYLAND_DISPLAY=" + env_.WaylandDisplay
-                                    : "XDG_SESSION_TYPE=" + env_.SessionType;
-      return asker + " asks for Wayland, but Qt's wayland platform is not installed "
+      const std::string asker = env_.WaylandDisplaySet ? "WAYLAND_DISPLAY=" + env_.WaylandDisplay
+                                                       : "XDG_SESSION_TYPE=" + env_.SessionType;
+      return asker +
+             " asks for Wayland, but Qt's wayland platform is not installed "
              "(Debian: qt6-wayland)";
     }
     only_missing_ = only_missing_ && !by_default_;
@@ -79,10 +79,8 @@ class entry_check {
     }
     const x_answer answer = probes_.AskX(env_.Display);
     switch (answer.Status) {
-      case x_status::answers:
-        return "";
-      case x_status::bad_name:
-        return shown + " is not a display name such as :0 or host:0";
+      case x_status::answers: return "";
+      case x_status::bad_name: return shown + " is not a display name such as :0 or host:0";
       case x_status::no_connection:
         if (!answer.Reason.empty()) {
           return "the X server on " + shown + " refused the connection: " + answer.Reason;
@@ -91,8 +89,7 @@ class entry_check {
       case x_status::no_screen:
         return "the X server on " + shown + " has no screen " + std::to_string(answer.Screen) +
                (answer.Screens > 0 ? " (it has " + std::to_string(answer.Screens) + ")" : "");
-      case x_status::no_answer:
-        return "the X server on " + shown + " does not answer";
+      case x_status::no_answer: return "the X server on " + shown + " does not answer";
     }
     return "";
   }

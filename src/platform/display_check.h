@@ -39,8 +39,8 @@ enum class x_status {
 
 struct x_answer {
   x_status Status = x_status::no_connection;
-  int Screen = 0;   // the screen the display names
-  int Screens = 0;  // how many screens the server has (when connected)
+  int Screen = 0;      // the screen the display names
+  int Screens = 0;     // how many screens the server has (when connected)
   std::string Reason;  // the server's words when it refused the connection, or ""
 };
 

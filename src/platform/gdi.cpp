@@ -73,7 +73,9 @@ struct gdi_tables {
     stock(stock_null_pen, true, true, RGB(0, 0, 0));
   }
 
-  bool HasObject(gdi_handle handle) const { return handle < Objects.size() && Objects[handle].Live; }
+  bool HasObject(gdi_handle handle) const {
+    return handle < Objects.size() && Objects[handle].Live;
+  }
   void Put(gdi_handle handle, const gdi_object& object) {
     if (handle >= Objects.size()) Objects.resize(static_cast<size_t>(handle) + 1);
     Objects[handle] = object;
@@ -138,9 +140,9 @@ const gdi_object* FindObject(gdi_handle object) {
 
 gdi_handle NewObject(const gdi_object& object) {
   gdi_tables& tables = Tables();
-  const gdi_handle handle = NextFreeHandle(
-      [&tables](gdi_handle candidate) { return tables.HasObject(candidate); }, tables.LastObject,
-      first_created_handle);
+  const gdi_handle handle =
+      NextFreeHandle([&tables](gdi_handle candidate) { return tables.HasObject(candidate); },
+                     tables.LastObject, first_created_handle);
   if (handle != 0) tables.Put(handle, object);
   return handle;
 }
@@ -150,9 +152,9 @@ dc_handle OpenContext(window_handle window) {
   TWindow* target = app ? app->FindWindow(window) : nullptr;
   if (!target) return 0;
   gdi_tables& tables = Tables();
-  const dc_handle dc = NextFreeHandle(
-      [&tables](dc_handle candidate) { return tables.HasContext(candidate); }, tables.LastContext,
-      1);
+  const dc_handle dc =
+      NextFreeHandle([&tables](dc_handle candidate) { return tables.HasContext(candidate); },
+                     tables.LastContext, 1);
   if (dc == 0) return 0;
   tables.LastFound = nullptr;
   context& opened = tables.Contexts.emplace_back();
@@ -218,9 +220,7 @@ gdi_handle GetStockObject(stock_object which) {
     case stock_light_gray_brush:
     case stock_null_brush:
     case stock_black_pen:
-    case stock_null_pen:
-      Tables();
-      return StockHandle(which);
+    case stock_null_pen: Tables(); return StockHandle(which);
   }
   return 0;
 }

@@ -47,8 +47,7 @@ class headless_driver : public backend {
   bool Choose(TWindow* window, int16_t id, int index);
   bool Choose(TWindow* window, int16_t id, std::string_view entry);  // the first equal entry
   bool DoubleClick(TWindow* window, int16_t id, int index);
-  bool Mouse(TWindow* window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
-             int32_t time);
+  bool Mouse(TWindow* window, message_kind kind, uint16_t keys, int16_t x, int16_t y, int32_t time);
   bool Close(TWindow* window);
   bool Escape(TWindow* window);
 

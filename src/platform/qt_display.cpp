@@ -83,9 +83,7 @@ x_answer ConnectX(const std::string& display) {
       answer.Screens = xcb_setup_roots_length(xcb_get_setup(connection));
       answer.Status = answer.Screen < answer.Screens ? x_status::answers : x_status::no_screen;
       break;
-    case XCB_CONN_CLOSED_PARSE_ERR:
-      answer.Status = x_status::bad_name;
-      break;
+    case XCB_CONN_CLOSED_PARSE_ERR: answer.Status = x_status::bad_name; break;
     case XCB_CONN_CLOSED_INVALID_SCREEN:
       answer.Status = x_status::no_screen;
       answer.Screens = ScreensOn(WithoutScreen(display));
@@ -179,8 +177,7 @@ std::vector<std::string> system_display_probes::PluginDirectories() const {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) directories.push_back((program.parent_path() / "platforms").string());
-  directories.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() +
-                        "/platforms");
+  directories.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
   return directories;
 }
 

@@ -13,7 +13,8 @@
 // user input. Whatever else changes a widget is input through the same path, be it the user's keys
 // and mouse or assistive technology (a screen reader or a UI-automation tool setting a field's text
 // or turning a check box over the accessibility bus). Every field is named for assistive technology
-// by its label. Texts are Latin-1 on both sides, one byte per character, as the program counts them.
+// by its label. Texts are Latin-1 on both sides, one byte per character, as the program counts
+// them.
 //
 // While a handler runs (TApplication::Busy) no input may reach the core. Input that arrives then,
 // from a nested event loop or from events that are not user input (closing, moving), waits in a
@@ -52,8 +53,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -71,11 +72,12 @@ namespace vorn {
 namespace {
 
 // Tuning.
-constexpr int flush_interval_ms = 16;     // a running handler shows its results about 60 times a second
-constexpr int busy_retry_ms = 10;         // how often waiting input looks whether the handler returned
-constexpr int closed_combo_height = 24;   // a combo's field; the rest of its height is the list
-constexpr int combo_entry_height = 17;    // the list height of one entry, as the windows reckon it
-constexpr int font_points = 9;            // small enough for texts in 24-pixel controls
+constexpr int flush_interval_ms =
+    16;                            // a running handler shows its results about 60 times a second
+constexpr int busy_retry_ms = 10;  // how often waiting input looks whether the handler returned
+constexpr int closed_combo_height = 24;  // a combo's field; the rest of its height is the list
+constexpr int combo_entry_height = 17;   // the list height of one entry, as the windows reckon it
+constexpr int font_points = 9;           // small enough for texts in 24-pixel controls
 
 static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
 
@@ -93,8 +95,8 @@ std::string FromQt(const QString& text) {
 }
 
 int16_t Clamp16(int value) {
-  return static_cast<int16_t>(std::clamp(value, static_cast<int>(INT16_MIN),
-                                         static_cast<int>(INT16_MAX)));
+  return static_cast<int16_t>(
+      std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 
 // The key-state bits of a mouse message.
@@ -118,10 +120,8 @@ bool IsField(const TControl& control) {
   switch (control.Kind()) {
     case control_kind::edit:
     case control_kind::combo_box:
-    case control_kind::list_box:
-      return true;
-    default:
-      return false;
+    case control_kind::list_box: return true;
+    default: return false;
   }
 }
 
@@ -241,11 +241,8 @@ class input_clock : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-        last_ = MessageTimeOf(*static_cast<QInputEvent*>(event));
-        break;
-      default:
-        break;
+      case QEvent::KeyRelease: last_ = MessageTimeOf(*static_cast<QInputEvent*>(event)); break;
+      default: break;
     }
     return QObject::eventFilter(watched, event);
   }
@@ -345,7 +342,7 @@ class qt_screen {
   QTimer drain_timer_;
   QElapsedTimer since_flush_;
   bool flushing_ = false;
-  QTimer surface_timer_;                     // fires when control is back in the event loop
+  QTimer surface_timer_;                       // fires when control is back in the event loop
   std::vector<window_handle> stale_surfaces_;  // windows whose surface changed, each once
   int syncing_ = 0;    // > 0 while the presenter itself moves or resizes widgets
   int reporting_ = 0;  // > 0 while the core is telling the presenter something
@@ -675,16 +672,14 @@ bool qt_screen::TakeWhileBusy(QObject* watched, QEvent* event) {
       if (stops) pressed_stop_ = hit;
       return !stops;
     }
-    case QEvent::MouseMove:
-      return pressed_stop_.isNull();
+    case QEvent::MouseMove: return pressed_stop_.isNull();
     case QEvent::MouseButtonRelease: {
       // The release that ends a stop button's press goes to the button, wherever it is.
       const bool ends_press = !pressed_stop_.isNull();
       pressed_stop_ = nullptr;
       return !ends_press;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -845,7 +840,8 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
           const control_view* shown = LiveControl(key, button);
           if (shown && app_.Click(shown->Handle, key, LastInputTime())) return;
         }
-        ControlInput(key, button, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
+        ControlInput(key, button,
+                     [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
       });
       widget = button;
       break;
@@ -877,16 +873,18 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
         // Any change the program did not make is input: keys, paste, undo, and what assistive
         // technology puts in through the accessibility interface, which Qt reports as a change of
         // text but not as an edit. The program's own changes arrive with the signals blocked.
-        QObject::connect(line, &QLineEdit::textChanged, [this, key, line, limit](const QString& now) {
-          // A longer text set by the program may be shortened but not lengthened by the user.
-          if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
-            line->setMaxLength(std::max<int>(limit, now.size()));
-          }
-          std::string text = FromQt(now);
-          ControlInput(key, line, [this, key, text](window_handle h, int32_t t) {
-            app_.Type(h, key, text, t);
-          });
-        });
+        QObject::connect(line, &QLineEdit::textChanged,
+                         [this, key, line, limit](const QString& now) {
+                           // A longer text set by the program may be shortened but not lengthened
+                           // by the user.
+                           if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
+                             line->setMaxLength(std::max<int>(limit, now.size()));
+                           }
+                           std::string text = FromQt(now);
+                           ControlInput(key, line, [this, key, text](window_handle h, int32_t t) {
+                             app_.Type(h, key, text, t);
+                           });
+                         });
         widget = line;
       }
       break;
@@ -910,16 +908,17 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
         box->setEditable(true);
         box->setCompleter(nullptr);  // the field shows what was typed, nothing guessed
         if (combo.TextLimit() > 0) box->lineEdit()->setMaxLength(combo.TextLimit());
-        QObject::connect(box->lineEdit(), &QLineEdit::textChanged, [this, key, box](const QString& now) {
-          // A newly chosen entry is put into the field before the choice is reported; the choice
-          // alone is the input then.
-          const control_view* shown = LiveControl(key, box);
-          if (shown && box->currentIndex() != shown->Chosen) return;
-          std::string text = FromQt(now);
-          ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
-            app_.Type(h, key, text, t);
-          });
-        });
+        QObject::connect(box->lineEdit(), &QLineEdit::textChanged,
+                         [this, key, box](const QString& now) {
+                           // A newly chosen entry is put into the field before the choice is
+                           // reported; the choice alone is the input then.
+                           const control_view* shown = LiveControl(key, box);
+                           if (shown && box->currentIndex() != shown->Chosen) return;
+                           std::string text = FromQt(now);
+                           ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
+                             app_.Type(h, key, text, t);
+                           });
+                         });
       }
       widget = box;
       break;
@@ -930,16 +929,16 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
       list->setUniformItemSizes(true);
       QObject::connect(list, &QListWidget::currentRowChanged, [this, key, list](int row) {
         if (row < 0) return;
-        ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
-          app_.Select(h, key, row, t);
-        });
+        ControlInput(key, list,
+                     [this, key, row](window_handle h, int32_t t) { app_.Select(h, key, row, t); });
       });
-      QObject::connect(list, &QListWidget::itemDoubleClicked, [this, key, list](QListWidgetItem* item) {
-        const int row = list->row(item);
-        ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
-          app_.DoubleClick(h, key, row, t);
-        });
-      });
+      QObject::connect(list, &QListWidget::itemDoubleClicked,
+                       [this, key, list](QListWidgetItem* item) {
+                         const int row = list->row(item);
+                         ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
+                           app_.DoubleClick(h, key, row, t);
+                         });
+                       });
       widget = list;
       break;
     }
@@ -967,7 +966,8 @@ void qt_screen::MakeControl(const TControl& control, window_view& view) {
     const TControl* label = LabelOf(control);
     widget->setAccessibleName(ToQt(label ? label->Text() : control.Parent()->Title()));
     if (label) {
-      if (auto shown = controls_.find(label); shown != controls_.end()) shown->second.Names = widget;
+      if (auto shown = controls_.find(label); shown != controls_.end())
+        shown->second.Names = widget;
     }
   }
   SyncControl(control, made);
@@ -1036,8 +1036,7 @@ void qt_screen::SyncControl(const TControl& control, control_view& view) {
       if (line.text() == View(text)) break;  // the cursor stays where the user left it
       const int limit = edit.TextLimit();
       // The program may set a text longer than the user may type; it is shown whole.
-      line.setMaxLength(limit > 0 ? std::max<int>(limit, static_cast<int>(text.size()))
-                                  : 32767);
+      line.setMaxLength(limit > 0 ? std::max<int>(limit, static_cast<int>(text.size())) : 32767);
       line.setText(ToQt(text));
       if (!line.hasFocus()) line.setCursorPosition(0);
       break;
@@ -1065,7 +1064,8 @@ void qt_screen::SyncControl(const TControl& control, control_view& view) {
       if (box.currentIndex() != selected) box.setCurrentIndex(selected);
       if (field && box.currentText() != View(text)) box.setEditText(ToQt(text));
       // Typing into the field must not move the cursor when the core took the text as typed.
-      if (field && field->hasFocus() && box.currentText() == before) field->setCursorPosition(cursor);
+      if (field && field->hasFocus() && box.currentText() == before)
+        field->setCursorPosition(cursor);
       view.Chosen = box.currentIndex();
       break;
     }

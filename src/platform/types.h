@@ -25,26 +25,26 @@ constexpr rgb RGB(uint8_t red, uint8_t green, uint8_t blue) { return rgb{red, gr
 
 // Window style bits (a window's Attr.Style).
 enum : uint32_t {
-  style_popup = 1u << 0,           // a top-level window that may be owned by another
-  style_caption = 1u << 1,         // title bar
-  style_sysmenu = 1u << 2,         // system menu, and with it the close button
-  style_sizing_border = 1u << 3,   // thick frame that the user can drag
+  style_popup = 1u << 0,          // a top-level window that may be owned by another
+  style_caption = 1u << 1,        // title bar
+  style_sysmenu = 1u << 2,        // system menu, and with it the close button
+  style_sizing_border = 1u << 3,  // thick frame that the user can drag
   style_minimize_box = 1u << 4,
   style_maximize_box = 1u << 5,
-  style_visible = 1u << 6,         // shown as soon as it is made
-  style_border = 1u << 7,          // thin frame without caption (the hover windows)
-  style_hscroll = 1u << 8,         // scroll bars: accepted, but they scroll nothing
+  style_visible = 1u << 6,  // shown as soon as it is made
+  style_border = 1u << 7,   // thin frame without caption (the hover windows)
+  style_hscroll = 1u << 8,  // scroll bars: accepted, but they scroll nothing
   style_vscroll = 1u << 9,
-  style_overlapped_window = style_caption | style_sysmenu | style_sizing_border |
-                            style_minimize_box | style_maximize_box,
+  style_overlapped_window =
+      style_caption | style_sysmenu | style_sizing_border | style_minimize_box | style_maximize_box,
   style_popup_window = style_popup | style_visible | style_caption | style_sysmenu,
 };
 
 // The frame every backend assumes. A window's client size is its whole size less these.
 struct frame_metrics {
-  static constexpr int16_t caption = 18;        // height of the title bar
-  static constexpr int16_t border = 1;          // thin frame, each side
-  static constexpr int16_t sizing_border = 3;   // thick frame, each side
+  static constexpr int16_t caption = 18;       // height of the title bar
+  static constexpr int16_t border = 1;         // thin frame, each side
+  static constexpr int16_t sizing_border = 3;  // thick frame, each side
 };
 
 // Window positions left to the platform. Popups without a position are laid side by side in rows
@@ -56,17 +56,17 @@ constexpr int16_t default_screen_height = 768;
 
 // Notification codes that a control sends to its parent window.
 enum notification : uint16_t {
-  notify_clicked = 0,       // a button was pressed or a check box toggled
-  notify_sel_change = 1,    // a list box or combo box selection changed
-  notify_dbl_click = 2,     // a list box entry was double-clicked
-  notify_edit_change = 3,   // the user changed the text of an edit or a combo box field
+  notify_clicked = 0,      // a button was pressed or a check box toggled
+  notify_sel_change = 1,   // a list box or combo box selection changed
+  notify_dbl_click = 2,    // a list box entry was double-clicked
+  notify_edit_change = 3,  // the user changed the text of an edit or a combo box field
 };
 
 // Window messages delivered to TWindow's handlers.
 enum message_kind : uint16_t {
-  msg_command = 1,          // a control notification: WParam = control id, LParam high word = code
-  msg_mouse_move = 2,       // client-area move: WParam = key state, LParam = client x | y << 16
-  msg_nc_mouse_move = 3,    // move over frame or caption: LParam = screen x | y << 16
+  msg_command = 1,        // a control notification: WParam = control id, LParam high word = code
+  msg_mouse_move = 2,     // client-area move: WParam = key state, LParam = client x | y << 16
+  msg_nc_mouse_move = 3,  // move over frame or caption: LParam = screen x | y << 16
   msg_left_button_down = 4,
   msg_right_button_down = 5,
   msg_left_button_up = 6,
@@ -85,8 +85,8 @@ enum : uint16_t {
 
 // Message box styles and answers.
 enum : uint16_t {
-  mb_ok = 0x00,              // one OK button
-  mb_yes_no = 0x04,          // Yes and No buttons
+  mb_ok = 0x00,      // one OK button
+  mb_yes_no = 0x04,  // Yes and No buttons
   mb_icon_question = 0x20,
 };
 enum : int16_t {
@@ -98,10 +98,10 @@ enum : int16_t {
 // Stock drawing objects: shared and never deleted.
 enum stock_object : uint16_t {
   stock_white_brush = 0,
-  stock_light_gray_brush = 1,   // red, green and blue 192
-  stock_null_brush = 5,         // fills nothing
+  stock_light_gray_brush = 1,  // red, green and blue 192
+  stock_null_brush = 5,        // fills nothing
   stock_black_pen = 7,
-  stock_null_pen = 8,           // draws nothing
+  stock_null_pen = 8,  // draws nothing
 };
 
 // Pen styles.
@@ -111,9 +111,10 @@ enum : uint16_t {
 
 // One message as the handlers receive it.
 struct TMessage {
-  uint16_t Message = 0;   // a message_kind
-  uint16_t WParam = 0;    // mouse messages: key state; notifications: control id
-  int32_t LParam = 0;     // mouse messages: x in the low, y in the high 16 bits; notifications: code << 16
+  uint16_t Message = 0;  // a message_kind
+  uint16_t WParam = 0;   // mouse messages: key state; notifications: control id
+  int32_t LParam =
+      0;  // mouse messages: x in the low, y in the high 16 bits; notifications: code << 16
 
   int16_t X() const { return static_cast<int16_t>(LParam & 0xFFFF); }
   int16_t Y() const { return static_cast<int16_t>((LParam >> 16) & 0xFFFF); }

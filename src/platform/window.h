@@ -5,7 +5,8 @@
 // it gets a handle, its surface is cleared to white, its controls appear, SetupWindow runs and
 // Paint draws it. From then on its handlers answer control notifications and mouse messages, and
 // drawing contexts draw onto its surface. Closing it (the user's close button or DestroyWindow)
-// closes the windows it owns first, sends WMDestroy, and deletes the object, so the destructor runs.
+// closes the windows it owns first, sends WMDestroy, and deletes the object, so the destructor
+// runs.
 #pragma once
 
 #include <functional>

@@ -239,7 +239,8 @@ int FindFirstEmptySlotWriteFile(const char* filename) {
 
 void FileOpenMessage(TWindow* window, int f) {
   Tell(window,
-       read_file[f] == 1 ? "File was already open for reading!" : "File was already open for writing!",
+       read_file[f] == 1 ? "File was already open for reading!"
+                         : "File was already open for writing!",
        "Warning");
 }
 
@@ -430,8 +431,8 @@ FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : TWindow(pare
   MakeChild<TStatic>(-1, "File name:", 5, 8, 70, 24);
   MakeChild<TStatic>(-1, "Parameter:", 5, 38, 70, 24);
   edit_files_ = MakeChild<TEdit>(id_name, "", 80, 5, 100, 24, 199);
-  combo_parameters_ = MakeChild<TComboBox>(id_parameter, 80, 38, 100, 24,
-                                           combo_kind::drop_down_list, 39);
+  combo_parameters_ =
+      MakeChild<TComboBox>(id_parameter, 80, 38, 100, 24, combo_kind::drop_down_list, 39);
   MakeChild<TButton>(id_open_reading, "Open for reading", 5, 74, 120, 25, true);
   MakeChild<TButton>(id_open_writing, "Open for writing", 5, 100, 120, 25, true);
   MakeChild<TButton>(id_open_appending, "Open for appending", 5, 126, 140, 25, true);

@@ -40,8 +40,8 @@ extern float* file_parameter_pointers_array[max_files][max_files];
 extern int16_t write_file_array[max_files][max_files];
 
 // The Files window's controls while it is open, null otherwise (it exists at most once).
-extern TEdit* EditFiles;             // file name
-extern TComboBox* ComboParameters;   // parameter to bind
+extern TEdit* EditFiles;            // file name
+extern TComboBox* ComboParameters;  // parameter to bind
 
 // Lookups; 10 means no slot qualifies.
 int FindFile(const char* filename);  // first slot whose name begins with filename; "" gives 0
@@ -52,8 +52,8 @@ int FindFirstEmptySlotWriteFile(const char* filename);  // first free feature sl
 // Tells that the file in slot f is open already, and in which direction ("Warning").
 void FileOpenMessage(TWindow* window, int f);
 // Opens a file for writing (write 1: after asking whether to overwrite a file of that name,
-// readable or not) or appending (write 0). Only regular files are opened; every failure is told in an "Error" box
-// owned by window, and null is returned.
+// readable or not) or appending (write 0). Only regular files are opened; every failure is told in
+// an "Error" box owned by window, and null is returned.
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
 // The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
 // EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
@@ -126,8 +126,8 @@ class FilesWindow : public TWindow {
   // Lets go of the globals that name this window and its controls.
   void Forget();
 
-  TEdit* edit_files_;             // owned by this window
-  TComboBox* combo_parameters_;   // owned by this window
+  TEdit* edit_files_;            // owned by this window
+  TComboBox* combo_parameters_;  // owned by this window
 };
 
 // Start values, for tests: every file closed and every slot empty.

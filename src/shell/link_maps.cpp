@@ -253,7 +253,8 @@ void ResetLinkMaps() {
 
 LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_set)
     : TWindow(parent, title), to_set_(to_set) {
-  Attr.Style = style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
+  Attr.Style =
+      style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
 }
 
 LinkMapWindow::~LinkMapWindow() { open_link_maps.Remove(this); }
@@ -366,8 +367,8 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   TApplication* app = GetApplication();
   if (app == nullptr) return;
   auto hover = std::make_unique<LinkWindow2>(this, "Link");
-  const screen_point at = HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize,
-                                        LinkWindow2::height);
+  const screen_point at =
+      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
   LinkWindow2* made = app->MakeWindow(std::move(hover));

@@ -115,10 +115,10 @@ class LinkMapWindow : public TWindow {
   struct found_links {
     const set* Set = nullptr;
     const unit* Unit = nullptr;
-    int32_t Made = -1;                   // nr_all_links when found; -1: not found yet
-    int16_t Cells = 0;                   // cells shown when found
-    std::vector<link*> Cell;             // the link of each shown cell, or null
-    std::vector<const link*> Counted;    // every link the extremes are taken over
+    int32_t Made = -1;                 // nr_all_links when found; -1: not found yet
+    int16_t Cells = 0;                 // cells shown when found
+    std::vector<link*> Cell;           // the link of each shown cell, or null
+    std::vector<const link*> Counted;  // every link the extremes are taken over
   };
   const found_links& Links(set* shown, unit* u);
 

@@ -19,10 +19,10 @@ class LinkWindow;
 class LinkWindow2;
 
 // The controls of the newest open Link control, null when none is open.
-extern TEdit* FromEdit;                    // From field: a unit designation
-extern TEdit* ToEdit;                      // To field
-extern TComboBox* ComboLinkFeatureNames;   // feature list (control 206)
-extern TEdit* EditLinkFeatureValues;       // value field
+extern TEdit* FromEdit;                   // From field: a unit designation
+extern TEdit* ToEdit;                     // To field
+extern TComboBox* ComboLinkFeatureNames;  // feature list (control 206)
+extern TEdit* EditLinkFeatureValues;      // value field
 
 // The value fields of the newest open link hover window, null when none is open.
 extern TStatic* WeightTStatic;

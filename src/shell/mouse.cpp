@@ -53,9 +53,9 @@ screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S
   int X = x + owner.Attr.X + S + 10;
   if (hover_w > 0) {
     const TApplication* app = TApplication::Current();
-    const int screen_width =
-        app != nullptr && app->Backend() != nullptr ? app->Backend()->ScreenWidth()
-                                                    : default_screen_width;
+    const int screen_width = app != nullptr && app->Backend() != nullptr
+                                 ? app->Backend()->ScreenWidth()
+                                 : default_screen_width;
     if (X + hover_w > screen_width) X = x + owner.Attr.X - S - 10 - hover_w;
   }
   int Y = y + owner.Attr.Y - hover_h - 10;

@@ -252,8 +252,8 @@ void ResetPlotTable() {
                       plot_parameter_pointers_array_z}) {
     std::fill(&table[0][0], &table[0][0] + plot_axis_slots * max_plots, nullptr);
   }
-  for (float* column : {plot_counter_array, X_max, X_min, Y_max, Y_min, Z_max, Z_min, X_zero,
-                        Y_zero}) {
+  for (float* column :
+       {plot_counter_array, X_max, X_min, Y_max, Y_min, Z_max, Z_min, X_zero, Y_zero}) {
     std::fill(column, column + max_plots, 0.0f);
   }
   std::fill(std::begin(plot_point), std::end(plot_point), int16_t{0});

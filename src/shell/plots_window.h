@@ -54,8 +54,8 @@ extern int16_t old_y[plot_axis_slots][max_plots];
 
 // The controls of the newest open Plots window, null when none is open. They change with the
 // newest Plots window and never name a control of a closed one.
-extern TEdit* EditPlots;                  // plot name
-extern TComboBox* ComboParametersPlots;   // parameters and "time"
+extern TEdit* EditPlots;                 // plot name
+extern TComboBox* ComboParametersPlots;  // parameters and "time"
 extern TEdit* EditPlotsRangeMinX;
 extern TEdit* EditPlotsRangeMaxX;
 extern TEdit* EditPlotsRangeMinY;

@@ -138,8 +138,7 @@ void SetWindow::WMMouseMove(TMessage& msg) {
     case left_alone:
       ShowUnitHover(*this, *hit.Unit, hit.Cell, msg.X(), msg.Y(), s->SquareSize);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

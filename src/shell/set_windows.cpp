@@ -75,7 +75,8 @@ void SetsWindow::OpenSetWindow(TMessage& msg) {
 // Set windows.
 
 SetWindow::SetWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
-  Attr.Style = style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
+  Attr.Style =
+      style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
 }
 
 SetWindow::~SetWindow() { open_set_windows.Remove(this); }

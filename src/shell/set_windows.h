@@ -42,7 +42,7 @@ class SetsWindow : public TWindow {
   static void Publish(SetsWindow* newest);
 
  private:
-  TListBox* list_;   // owned by this window
+  TListBox* list_;      // owned by this window
   int16_t listed_ = 0;  // sets listed when the window opened; entry listed_ is "All"
 };
 

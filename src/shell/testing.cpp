@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/link_maps.h"
 #include "shell/files_window.h"
+#include "shell/link_maps.h"
 #include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
-#include "shell/run_windows.h"
 #include "shell/plots_window.h"
+#include "shell/run_windows.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"

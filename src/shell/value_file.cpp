@@ -13,7 +13,9 @@ namespace {
 constexpr int value_width = 7;  // "%7.5f": at least 7 characters, padded with blanks on the left
 constexpr int value_decimals = 5;
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Characters that strtof may take as part of one number: digits and letters (exponents,
 // hexadecimal digits, inf, nan and its n-char-sequence), point, signs, the parentheses of nan(...).
@@ -48,9 +50,9 @@ char* PutField(char* out, const char* digits, const char* end) {
 // Any float through to_chars of its double, which rounds exactly as printf does.
 char* FormatValueSlowly(char* out, float value) {
   char digits[max_value_text];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits,
-                                               static_cast<double>(value),
-                                               std::chars_format::fixed, value_decimals);
+  const std::to_chars_result r =
+      std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                    std::chars_format::fixed, value_decimals);
   return PutField(out, digits, r.ptr);
 }
 

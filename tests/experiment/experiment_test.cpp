@@ -30,7 +30,8 @@ class ExperimentTest : public ::testing::Test {
   static std::vector<float> MapWeights() {
     std::vector<float> w;
     for (int16_t i = 0; i < OutputSet->Length; ++i) {
-      for (const link* l = OutputSet->Members[i]->Links; l != nullptr; l = l->Next) w.push_back(l->Weight);
+      for (const link* l = OutputSet->Members[i]->Links; l != nullptr; l = l->Next)
+        w.push_back(l->Weight);
     }
     return w;
   }
@@ -42,7 +43,8 @@ class ExperimentTest : public ::testing::Test {
   // The weights of one map unit's links, and its sources' outputs, head first.
   static std::vector<float> WeightsOf(int16_t index) {
     std::vector<float> w;
-    for (const link* l = OutputSet->Members[index]->Links; l != nullptr; l = l->Next) w.push_back(l->Weight);
+    for (const link* l = OutputSet->Members[index]->Links; l != nullptr; l = l->Next)
+      w.push_back(l->Weight);
     return w;
   }
 };
@@ -119,14 +121,18 @@ TEST_F(ExperimentTest, ThePatternTableHoldsTheAnimals) {
   }
   // A few animals in full: the first, the one with both hair and feathers, and the last.
   const std::vector<std::pair<int, std::vector<float>>> rows = {
-      {0, {-1, 1, -1, 1, -1, 1, 1, 1, -1, 1, -1, 1, -1, 1, 1, -1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1}},
-      {12, {-1, 1, 1, -1, 1, 1, -1, 1, 1, -1, 1, 1, -1, -1, -1, 1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1}},
-      {13, {1, -1, 1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, -1, -1, 1, -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1}}};
+      {0, {-1, 1,  -1, 1,  -1, 1, 1,  1,  -1, 1,  -1, 1, -1, 1, 1,
+           -1, -1, -1, -1, -1, 1, -1, -1, 1,  -1, -1, 1, -1, 1, -1}},
+      {12, {-1, 1,  1,  -1, 1,  1, -1, 1,  1, -1, 1,  1, -1, -1, -1,
+            1,  -1, -1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1}},
+      {13, {1, -1, 1,  -1, 1,  -1, -1, 1,  1, -1, 1,  1, -1, -1, -1,
+            1, -1, -1, -1, -1, 1,  -1, -1, 1, -1, -1, 1, -1, -1, 1}}};
   for (const auto& [p, values] : rows) {
-    EXPECT_EQ(std::vector<float>(InputPatterns[p], InputPatterns[p] + 30), values) << "pattern " << p;
+    EXPECT_EQ(std::vector<float>(InputPatterns[p], InputPatterns[p] + 30), values)
+        << "pattern " << p;
   }
   // Column sums catch a value moved within its column anywhere in the table.
-  const int column_sums[30] = {0, 0, 2, -2, 2, 0, -8, 10, -8, -2, 2, 8, -8, 0, -2,
+  const int column_sums[30] = {0,  0,   2,  -2,  2,   0, -8,  10, -8, -2,  2, 8,  -8,  0, -2,
                                -6, -10, -8, -10, -10, 6, -10, -2, -2, -10, 0, -4, -10, 2, -6};
   for (int i = 0; i < 30; ++i) {
     int sum = 0;
@@ -143,7 +149,8 @@ TEST_F(ExperimentTest, InputWritesOnePatternIntoTheInputOutputsOnly) {
     EXPECT_EQ(InputSet->Members[i]->Free1, 0.0f) << i;
   }
   SetInputPattern(3);
-  for (int16_t i = 0; i < 30; ++i) EXPECT_EQ(InputSet->Members[i]->Output, InputPatterns[3][i]) << i;
+  for (int16_t i = 0; i < 30; ++i)
+    EXPECT_EQ(InputSet->Members[i]->Output, InputPatterns[3][i]) << i;
 }
 
 TEST_F(ExperimentTest, PatternNumbersOutsideTheTableChangeNothing) {
@@ -161,11 +168,13 @@ TEST_F(ExperimentTest, RunPresentsARandomPatternAndSumsWithTheWeightsBeforeLearn
   srand(2024);
   const std::vector<float> before = MapWeights();
   vorn::Run();
-  for (int16_t i = 0; i < 30; ++i) ASSERT_EQ(InputSet->Members[i]->Output, InputPatterns[pattern][i]) << i;
+  for (int16_t i = 0; i < 30; ++i)
+    ASSERT_EQ(InputSet->Members[i]->Output, InputPatterns[pattern][i]) << i;
   std::size_t w = 0;
   for (int16_t u = 0; u < OutputSet->Length; ++u) {
     float sum = 0.0f;
-    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * before[w++];
+    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next)
+      sum = sum + l->From->Output * before[w++];
     EXPECT_EQ(OutputSet->Members[u]->Output, sum) << "unit " << u;
   }
   EXPECT_NE(MapWeights(), before);
@@ -191,7 +200,8 @@ float ExpectedWeight(float weight, float input, float winner_output, int winner,
   const double d2 = static_cast<double>(distance) * static_cast<double>(distance);
   const float D = static_cast<float>(std::exp(-static_cast<double>(0.05f) * d2));  // a is a float
   const double change = static_cast<double>(input) * static_cast<double>(0.05f) *
-                        (1.0 - static_cast<double>(std::fabs(winner_output))) * static_cast<double>(D);
+                        (1.0 - static_cast<double>(std::fabs(winner_output))) *
+                        static_cast<double>(D);
   return static_cast<float>(change + static_cast<double>(weight));
 }
 
@@ -209,13 +219,15 @@ TEST_F(ExperimentTest, LearnMovesWeightsByTheNeighbourhoodOfTheWinner) {
     const std::vector<float> after = WeightsOf(index);
     for (int k = 0; k < 30; ++k) {
       const float input = InputSet->Members[29 - k]->Output;
-      EXPECT_EQ(after[k], ExpectedWeight(before[index][k], input, 0.3f, 45, index)) << "unit " << index << " link " << k;
+      EXPECT_EQ(after[k], ExpectedWeight(before[index][k], input, 0.3f, 45, index))
+          << "unit " << index << " link " << k;
     }
   }
   // The neighbourhood factor seen in the steps: 1 at the winner, e^-0.05 next to it,
   // e^-0.1 on the diagonal.
   auto step = [&](int16_t index) {
-    return (static_cast<double>(WeightsOf(index)[0]) - before[index][0]) / InputSet->Members[29]->Output;
+    return (static_cast<double>(WeightsOf(index)[0]) - before[index][0]) /
+           InputSet->Members[29]->Output;
   };
   const double full = 0.05 * 0.7;
   EXPECT_NEAR(step(45) / full, 1.0, 1e-4);
@@ -229,7 +241,8 @@ TEST_F(ExperimentTest, TheFarCornerMovesLeast) {
   OutputSet->Members[0]->Output = 0.5f;
   const float before = WeightsOf(99)[0];
   Learn(OutputSet);
-  const double step = (static_cast<double>(WeightsOf(99)[0]) - before) / InputSet->Members[29]->Output;
+  const double step =
+      (static_cast<double>(WeightsOf(99)[0]) - before) / InputSet->Members[29]->Output;
   EXPECT_NEAR(step / (0.05 * 0.5), std::exp(-0.05 * 162.0), 2e-6);  // distance 9 x sqrt 2
 }
 
@@ -254,7 +267,8 @@ TEST_F(ExperimentTest, AllOutputsEqualMakeUnitZeroTheWinner) {
   const std::vector<float> before = WeightsOf(0);
   Learn(OutputSet);
   for (int k = 0; k < 30; ++k) {
-    EXPECT_EQ(WeightsOf(0)[k], ExpectedWeight(before[k], InputSet->Members[29 - k]->Output, 0.5f, 0, 0));
+    EXPECT_EQ(WeightsOf(0)[k],
+              ExpectedWeight(before[k], InputSet->Members[29 - k]->Output, 0.5f, 0, 0));
   }
 }
 
@@ -277,7 +291,8 @@ TEST_F(ExperimentTest, ALearningRateOfZeroStillComputesOutputs) {
   for (int cycle = 0; cycle < 5; ++cycle) vorn::Run();
   EXPECT_EQ(MapWeights(), before);
   bool any_output = false;
-  for (int16_t i = 0; i < OutputSet->Length; ++i) any_output |= OutputSet->Members[i]->Output != 0.0f;
+  for (int16_t i = 0; i < OutputSet->Length; ++i)
+    any_output |= OutputSet->Members[i]->Output != 0.0f;
   EXPECT_TRUE(any_output);
 }
 
@@ -288,7 +303,6 @@ TEST(ExperimentEdges, LearnOnNoSetOrAnEmptySetDoesNothing) {
   Learn(MakeSet("NoColumns", 4, 0));
   SUCCEED();
 }
-
 
 // The learning rule as it is written, by a plain walk of the lists: the first maximum as the
 // winner, and every weight moved by its input x lrate x (1 - |winner's output|) x D.
@@ -302,9 +316,11 @@ void PlainLearn(set* map) {
   const int mr = (winner - mc) / map->Columns;
   for (int16_t i = 0; i < map->Length; ++i) {
     unit* u = map->Members[i];
-    const float distance = static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
-                                                        std::pow(static_cast<double>(mr - u->Row), 2.0)));
-    const float D = static_cast<float>(std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
+    const float distance =
+        static_cast<float>(std::sqrt(std::pow(static_cast<double>(mc - u->Column), 2.0) +
+                                     std::pow(static_cast<double>(mr - u->Row), 2.0)));
+    const float D = static_cast<float>(
+        std::exp(-static_cast<double>(a) * std::pow(static_cast<double>(distance), 2.0)));
     for (link* l = u->Links; l != nullptr; l = l->Next) {
       l->Weight = static_cast<float>(static_cast<double>(l->From->Output) * lrate *
                                          (1.0 - static_cast<double>(output_of_max)) * D +
@@ -322,8 +338,10 @@ TEST_F(ExperimentTest, LearnOnAnyMapGivesEveryBitOfThePlainRule) {
     set* in = MakeSet("In", 1, 5);
     map = MakeSet("Map", 3, 4);
     ConnectSets(in, map, 0.5f, -0.5f);
-    for (int16_t i = 0; i < 5; ++i) in->Members[i]->Output = static_cast<float>(std::sin(i + 1) * 0.9);
-    for (int16_t i = 0; i < 12; ++i) map->Members[i]->Output = static_cast<float>(std::cos(i + 1) * 0.3);
+    for (int16_t i = 0; i < 5; ++i)
+      in->Members[i]->Output = static_cast<float>(std::sin(i + 1) * 0.9);
+    for (int16_t i = 0; i < 12; ++i)
+      map->Members[i]->Output = static_cast<float>(std::cos(i + 1) * 0.3);
   }
   lrate = 0.37f;
   for (int step = 0; step < 3; ++step) {
@@ -331,9 +349,11 @@ TEST_F(ExperimentTest, LearnOnAnyMapGivesEveryBitOfThePlainRule) {
     PlainLearn(maps[1]);
   }
   for (int16_t i = 0; i < 12; ++i) {
-    for (const link *l = maps[0]->Members[i]->Links, *m = maps[1]->Members[i]->Links; l != nullptr; l = l->Next, m = m->Next) {
+    for (const link *l = maps[0]->Members[i]->Links, *m = maps[1]->Members[i]->Links; l != nullptr;
+         l = l->Next, m = m->Next) {
       ASSERT_NE(m, nullptr);
-      EXPECT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight)) << "unit " << i;
+      EXPECT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight))
+          << "unit " << i;
     }
   }
 }
@@ -351,7 +371,8 @@ TEST_F(ExperimentTest, WeightsMovedBeyondTheFloatRangeBecomeInfinitiesOfTheirSig
     } else {
       // Made source by source, so a unit's links are not next to each other.
       for (int16_t f = 0; f < 5; ++f) {
-        for (int16_t t = 0; t < 12; ++t) CreateLink(0.5f, -0.5f, map->Members[t], in->Members[f], 0.25f);
+        for (int16_t t = 0; t < 12; ++t)
+          CreateLink(0.5f, -0.5f, map->Members[t], in->Members[f], 0.25f);
       }
     }
     for (int16_t i = 0; i < 5; ++i) in->Members[i]->Output = i % 2 == 0 ? 1.0f : -0.5f;
@@ -387,7 +408,8 @@ class TwinMapTest : public ExperimentTest {
     for (int16_t i = 0; i < twin_out->Length; ++i) {
       unit* u = twin_out->Members[i];
       float sum = 0.0f;
-      for (const link* l = u->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * l->Weight;
+      for (const link* l = u->Links; l != nullptr; l = l->Next)
+        sum = sum + l->From->Output * l->Weight;
       u->Output = sum;
     }
     PlainLearn(twin_out);
@@ -412,13 +434,15 @@ class TwinMapTest : public ExperimentTest {
     for (int16_t i = 0; i < OutputSet->Length; ++i) {
       const unit* u = OutputSet->Members[i];
       const unit* t = twin_out->Members[i];
-      EXPECT_EQ(std::bit_cast<uint32_t>(u->Output), std::bit_cast<uint32_t>(t->Output)) << when << ": unit " << i;
+      EXPECT_EQ(std::bit_cast<uint32_t>(u->Output), std::bit_cast<uint32_t>(t->Output))
+          << when << ": unit " << i;
       const link* l = u->Links;
       const link* m = t->Links;
       for (int k = 0; l != nullptr && m != nullptr; l = l->Next, m = m->Next, ++k, ++links) {
         ASSERT_EQ(l->From->Index, m->From->Index) << when << ": unit " << i << " link " << k;
         ASSERT_EQ(std::bit_cast<uint32_t>(l->Weight), std::bit_cast<uint32_t>(m->Weight))
-            << when << ": unit " << i << " link " << k << ": " << l->Weight << " against " << m->Weight;
+            << when << ": unit " << i << " link " << k << ": " << l->Weight << " against "
+            << m->Weight;
       }
       EXPECT_EQ(l == nullptr, m == nullptr) << when << ": unit " << i;
     }

@@ -3,8 +3,8 @@
 // into the From and To fields.
 //
 // Checked: a designated unit is the member of the set named by the first word at the index the
-// second word gives, and its own designation names it again; a link found goes between the two units the
-// fields designate.
+// second word gives, and its own designation names it again; a link found goes between the two
+// units the fields designate.
 
 #include <cctype>
 #include <cstddef>
@@ -32,7 +32,8 @@ std::string_view FirstWord(std::string_view text) {
 std::string_view SecondWord(std::string_view text) {
   const std::string_view first = FirstWord(text);
   if (first.empty()) return {};
-  return FirstWord(text.substr(static_cast<std::size_t>(first.data() + first.size() - text.data())));
+  return FirstWord(
+      text.substr(static_cast<std::size_t>(first.data() + first.size() - text.data())));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The Link control's From and To fields.
   const std::size_t cut = text.find('\n');
   const std::string_view from = text.substr(0, cut);
-  const std::string_view to = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+  const std::string_view to =
+      cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
   unit* from_unit = DesignatedUnit(from);
   unit* to_unit = DesignatedUnit(to);
   CheckDesignated(from, from_unit);
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(l->From == from_unit && l->To == to_unit);
     FUZZ_CHECK(GetLink(from_unit, to_unit) == l);
   } else {
-    FUZZ_CHECK(from_unit == nullptr || to_unit == nullptr || GetLink(from_unit, to_unit) == nullptr);
+    FUZZ_CHECK(from_unit == nullptr || to_unit == nullptr ||
+               GetLink(from_unit, to_unit) == nullptr);
   }
   return 0;
 }

@@ -11,9 +11,9 @@ class FeaturesTest : public ModelTest {
  protected:
   static void SeedLikeTheClock() { srand(static_cast<unsigned>(test_seconds & 0xFFFF)); }
   static bool SameUnit(const unit& x, const unit& y) {
-    return x.Output == y.Output && x.Netinput == y.Netinput && x.Free1 == y.Free1 && x.Free2 == y.Free2 &&
-           x.Free3 == y.Free3 && x.Links == y.Links && x.Set == y.Set && x.Index == y.Index &&
-           x.Column == y.Column && x.Row == y.Row && x.Name == y.Name;
+    return x.Output == y.Output && x.Netinput == y.Netinput && x.Free1 == y.Free1 &&
+           x.Free2 == y.Free2 && x.Free3 == y.Free3 && x.Links == y.Links && x.Set == y.Set &&
+           x.Index == y.Index && x.Column == y.Column && x.Row == y.Row && x.Name == y.Name;
   }
   static bool SameLink(const link& x, const link& y) {
     return x.Weight == y.Weight && x.Free1 == y.Free1 && x.Free2 == y.Free2 && x.Free3 == y.Free3 &&
@@ -26,9 +26,12 @@ struct unit_field_case {
   float unit::*member;
 };
 
-std::ostream& operator<<(std::ostream& os, const unit_field_case& c) { return os << "unit feature " << c.field; }
+std::ostream& operator<<(std::ostream& os, const unit_field_case& c) {
+  return os << "unit feature " << c.field;
+}
 
-class UnitFeatureTest : public FeaturesTest, public ::testing::WithParamInterface<unit_field_case> {};
+class UnitFeatureTest : public FeaturesTest,
+                        public ::testing::WithParamInterface<unit_field_case> {};
 
 TEST_P(UnitFeatureTest, FeatureNumbersNameTheUnitFields) {
   const unit_field_case c = GetParam();
@@ -47,8 +50,10 @@ TEST_P(UnitFeatureTest, FeatureNumbersNameTheUnitFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, UnitFeatureTest,
-                         ::testing::Values(unit_field_case{0, &unit::Output}, unit_field_case{1, &unit::Netinput},
-                                           unit_field_case{2, &unit::Free1}, unit_field_case{3, &unit::Free2},
+                         ::testing::Values(unit_field_case{0, &unit::Output},
+                                           unit_field_case{1, &unit::Netinput},
+                                           unit_field_case{2, &unit::Free1},
+                                           unit_field_case{3, &unit::Free2},
                                            unit_field_case{4, &unit::Free3}));
 
 struct link_field_case {
@@ -56,9 +61,12 @@ struct link_field_case {
   float link::*member;
 };
 
-std::ostream& operator<<(std::ostream& os, const link_field_case& c) { return os << "link feature " << c.field; }
+std::ostream& operator<<(std::ostream& os, const link_field_case& c) {
+  return os << "link feature " << c.field;
+}
 
-class LinkFeatureTest : public FeaturesTest, public ::testing::WithParamInterface<link_field_case> {};
+class LinkFeatureTest : public FeaturesTest,
+                        public ::testing::WithParamInterface<link_field_case> {};
 
 TEST_P(LinkFeatureTest, FeatureNumbersNameTheLinkFieldsFromOne) {
   const link_field_case c = GetParam();
@@ -72,8 +80,10 @@ TEST_P(LinkFeatureTest, FeatureNumbersNameTheLinkFieldsFromOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, LinkFeatureTest,
-                         ::testing::Values(link_field_case{1, &link::Weight}, link_field_case{2, &link::Free1},
-                                           link_field_case{3, &link::Free2}, link_field_case{4, &link::Free3}));
+                         ::testing::Values(link_field_case{1, &link::Weight},
+                                           link_field_case{2, &link::Free1},
+                                           link_field_case{3, &link::Free2},
+                                           link_field_case{4, &link::Free3}));
 
 TEST_F(FeaturesTest, NumbersThatAreNoFeatureReadZeroAndWriteNothing) {
   set* s = MakeSet("S", 1, 1);
@@ -110,21 +120,28 @@ TEST_F(FeaturesTest, ZeroOperationsClearOneFieldEach) {
   ConnectUnits(u, u, 0.5f, 0.5f);
   link* l = u->Links;
   const std::vector<std::pair<void (*)(unit*), float unit::*>> unit_zeros = {
-      {ZeroOutput, &unit::Output}, {ZeroNetinput, &unit::Netinput}, {ZeroFree1, &unit::Free1},
-      {ZeroFree2, &unit::Free2}, {ZeroFree3, &unit::Free3}};
+      {ZeroOutput, &unit::Output},
+      {ZeroNetinput, &unit::Netinput},
+      {ZeroFree1, &unit::Free1},
+      {ZeroFree2, &unit::Free2},
+      {ZeroFree3, &unit::Free3}};
   for (const auto& [zero, member] : unit_zeros) {
     for (int16_t f = 0; f < 5; ++f) PutUnitParam(u, f, 1.0f);
     zero(u);
-    for (int16_t f = 0; f < 5; ++f) EXPECT_EQ(GetUnitParam(u, f), &(u->*member) == GetUnitParamPointer(u, f) ? 0.0f : 1.0f);
+    for (int16_t f = 0; f < 5; ++f)
+      EXPECT_EQ(GetUnitParam(u, f), &(u->*member) == GetUnitParamPointer(u, f) ? 0.0f : 1.0f);
     zero(nullptr);
   }
   const std::vector<std::pair<void (*)(link*), float link::*>> link_zeros = {
-      {ZeroWeight, &link::Weight}, {ZeroLinkFree1, &link::Free1}, {ZeroLinkFree2, &link::Free2},
+      {ZeroWeight, &link::Weight},
+      {ZeroLinkFree1, &link::Free1},
+      {ZeroLinkFree2, &link::Free2},
       {ZeroLinkFree3, &link::Free3}};
   for (const auto& [zero, member] : link_zeros) {
     for (int16_t f = 1; f < 5; ++f) PutLinkParam(l, f, 1.0f);
     zero(l);
-    for (int16_t f = 1; f < 5; ++f) EXPECT_EQ(GetLinkParam(l, f), &(l->*member) == GetLinkParamPointer(l, f) ? 0.0f : 1.0f);
+    for (int16_t f = 1; f < 5; ++f)
+      EXPECT_EQ(GetLinkParam(l, f), &(l->*member) == GetLinkParamPointer(l, f) ? 0.0f : 1.0f);
     zero(nullptr);
   }
 }
@@ -141,7 +158,9 @@ struct fallback_case {
   float lower;
 };
 
-std::ostream& operator<<(std::ostream& os, const fallback_case& c) { return os << c.upper << " to " << c.lower; }
+std::ostream& operator<<(std::ostream& os, const fallback_case& c) {
+  return os << c.upper << " to " << c.lower;
+}
 
 class SetFallbackTest : public FeaturesTest, public ::testing::WithParamInterface<fallback_case> {};
 
@@ -154,7 +173,8 @@ TEST_P(SetFallbackTest, LimitsOutOfOrderGiveTheLowerLimitAndDrawNothing) {
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(s->Members[i]->Free1, c.lower);
   SetLinksParam(s, 1, c.upper, c.lower);
   for (int16_t i = 0; i < 4; ++i) {
-    for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Weight, c.lower);
+    for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next)
+      EXPECT_EQ(l->Weight, c.lower);
   }
   // Seeded, but nothing drawn since.
   const int next = rand();
@@ -162,13 +182,14 @@ TEST_P(SetFallbackTest, LimitsOutOfOrderGiveTheLowerLimitAndDrawNothing) {
   EXPECT_EQ(next, rand());
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, SetFallbackTest,
-                         ::testing::Values(fallback_case{0.0f, 0.0f}, fallback_case{0.3f, 0.5f},
-                                           fallback_case{-1.0f, -1.0f},
-                                           // No order at all: a NaN upper limit, or equal infinities.
-                                           fallback_case{std::numeric_limits<float>::quiet_NaN(), 0.5f},
-                                           fallback_case{std::numeric_limits<float>::infinity(),
-                                                         std::numeric_limits<float>::infinity()}));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SetFallbackTest,
+    ::testing::Values(fallback_case{0.0f, 0.0f}, fallback_case{0.3f, 0.5f},
+                      fallback_case{-1.0f, -1.0f},
+                      // No order at all: a NaN upper limit, or equal infinities.
+                      fallback_case{std::numeric_limits<float>::quiet_NaN(), 0.5f},
+                      fallback_case{std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::infinity()}));
 
 TEST_F(FeaturesTest, SetUnitParamSeedsDrawsAndPuts) {
   unit* u = MakeSet("S", 1, 1)->Members[0];
@@ -207,7 +228,8 @@ TEST_F(FeaturesTest, SetDoubleLinkParamChoosesEachDirectionByItsOwnLimits) {
   DoubleConnectUnits(from, to, 0.0f, 0.0f, 0.0f, 0.0f);
   SetDoubleLinkParam(from, to, 1, 0.2f, -0.2f, 0.3f, 0.7f);
   SeedLikeTheClock();
-  for (const link* l = to->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Weight, myrandom(0.2f, -0.2f));
+  for (const link* l = to->Links; l != nullptr; l = l->Next)
+    EXPECT_EQ(l->Weight, myrandom(0.2f, -0.2f));
   for (const link* l = from->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Weight, 0.7f);
 }
 
@@ -267,7 +289,8 @@ TEST_F(SetPairTest, SetLinksParamAndPutLinksParamReachEveryLinkIntoTheSet) {
   SeedLikeTheClock();
   EXPECT_EQ(next, rand()) << "PutLinksParam does not reseed";
   for (int16_t i = 0; i < b->Length; ++i) {
-    for (const link* l = b->Members[i]->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Free1, 0.25f);
+    for (const link* l = b->Members[i]->Links; l != nullptr; l = l->Next)
+      EXPECT_EQ(l->Free1, 0.25f);
   }
   for (int16_t i = 0; i < a->Length; ++i) {
     for (const link* l = a->Members[i]->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Free1, 0.0f);
@@ -312,7 +335,8 @@ class TraverseTest : public FeaturesTest {
 TEST_F(TraverseTest, UnitsInIndexOrderAndNullMembersSkipped) {
   set* s = MakeSet("S", 2, 2);
   TraverseSet(s, SeeUnit);
-  EXPECT_EQ(seen_units, (std::vector<unit*>{s->Members[0], s->Members[1], s->Members[2], s->Members[3]}));
+  EXPECT_EQ(seen_units,
+            (std::vector<unit*>{s->Members[0], s->Members[1], s->Members[2], s->Members[3]}));
 
   seen_units.clear();
   FailAllocationsAfter(2);
@@ -365,8 +389,10 @@ TEST_F(TraverseTest, SetToSetLinksKeepToLinksFromTheOtherSet) {
   EXPECT_EQ(seen_links[0], GetLink(a->Members[1], a->Members[0]));
   seen_links.clear();
   TraverseSetToSetLinks(b, a, SeeLink);
-  EXPECT_EQ(seen_links, (std::vector<link*>{GetLink(b->Members[1], a->Members[0]), GetLink(b->Members[0], a->Members[0]),
-                                            GetLink(b->Members[1], a->Members[1]), GetLink(b->Members[0], a->Members[1])}));
+  EXPECT_EQ(seen_links,
+            (std::vector<link*>{
+                GetLink(b->Members[1], a->Members[0]), GetLink(b->Members[0], a->Members[0]),
+                GetLink(b->Members[1], a->Members[1]), GetLink(b->Members[0], a->Members[1])}));
   TraverseSetToSetLinks(nullptr, a, SeeLink);
   TraverseSetToSetLinks(a, nullptr, SeeLink);
   EXPECT_EQ(seen_links.size(), 4u);
@@ -377,7 +403,8 @@ TEST_F(TraverseTest, UnitLinksToSetFindTheUnitsOutgoingLinks) {
   set* b = MakeSet("B", 1, 3);
   ConnectSets(a, b, 0.0f, 0.0f);
   TraverseUnitLinksToSet(a->Members[1], b, SeeLink);
-  EXPECT_EQ(seen_links, (std::vector<link*>{GetLink(a->Members[1], b->Members[0]), GetLink(a->Members[1], b->Members[1]),
+  EXPECT_EQ(seen_links, (std::vector<link*>{GetLink(a->Members[1], b->Members[0]),
+                                            GetLink(a->Members[1], b->Members[1]),
                                             GetLink(a->Members[1], b->Members[2])}));
   seen_links.clear();
   TraverseUnitLinksToSet(b->Members[0], a, SeeLink);  // no links that way

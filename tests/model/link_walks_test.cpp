@@ -36,8 +36,10 @@ TEST_F(LinkWalksTest, APatternsLinksAreGatheredInListOrderAndPacked) {
     EXPECT_EQ(g->Packed[i], 1) << i;
   }
   // Sources in the order first met: the head of member 0's list comes from the last input.
-  EXPECT_EQ(g->Sources, (std::vector<unit*>{in->Members[4], in->Members[3], in->Members[2], in->Members[1], in->Members[0]}));
-  for (std::size_t e = 0; e < g->Links.size(); ++e) EXPECT_EQ(g->Sources[g->Source[e]], g->Links[e]->From);
+  EXPECT_EQ(g->Sources, (std::vector<unit*>{in->Members[4], in->Members[3], in->Members[2],
+                                            in->Members[1], in->Members[0]}));
+  for (std::size_t e = 0; e < g->Links.size(); ++e)
+    EXPECT_EQ(g->Sources[g->Source[e]], g->Links[e]->From);
   EXPECT_FALSE(g->SelfFed);
   EXPECT_TRUE(UpToDate(*g));
   EXPECT_EQ(IncomingLinks(out), g);  // kept, not gathered anew
@@ -128,52 +130,54 @@ set* Target(int16_t rows, int16_t columns) { return MakeSet("Out", rows, columns
 
 INSTANTIATE_TEST_SUITE_P(
     Networks, PutWeightedSumsTest,
-    ::testing::Values(
-        network_case{"OnePatternSevenMembers",
-                     [] {
-                       set* out = Target(1, 7);
-                       ConnectSets(MakeSet("In", 3, 3), out, 0.9f, -0.9f);
-                       return out;
-                     }},
-        network_case{"RandomConnections",
-                     [] {
-                       set* out = Target(3, 5);
-                       ConnectSetsRandomly(MakeSet("In", 2, 10), out, 0.5f, 0.9f, -0.9f);
-                       return out;
-                     }},
-        network_case{"TwoPatterns",
-                     [] {
-                       set* out = Target(2, 4);
-                       ConnectSets(MakeSet("A", 1, 6), out, 0.9f, -0.9f);
-                       ConnectSets(MakeSet("B", 1, 3), out, 0.9f, -0.9f);
-                       return out;
-                     }},
-        network_case{"FeedsItself",
-                     [] {
-                       set* out = Target(2, 4);
-                       ConnectSets(MakeSet("In", 1, 5), out, 0.9f, -0.9f);
-                       ConnectSets(out, out, 0.9f, -0.9f);
-                       return out;
-                     }},
-        network_case{"ALinkMadeLater",
-                     [] {
-                       set* in = MakeSet("In", 1, 6);
-                       set* out = Target(3, 4);
-                       ConnectSets(in, out, 0.9f, -0.9f);
-                       PutWeightedSums(out, 0);  // gathered before the link is made
-                       CreateLink(1.0f, -1.0f, out->Members[5], in->Members[1], 0.375f);
-                       return out;
-                     }},
-        network_case{"NoLinks", [] { return Target(2, 5); }},
-        network_case{"PartMade",
-                     [] {
-                       set* in = MakeSet("In", 1, 6);
-                       FailAllocationsAfter(5);
-                       set* out = Target(2, 4);  // members 5 to 7 could not be made
-                       FailAllocationsAfter(-1);
-                       for (int16_t i = 0; i < 5; ++i) ConnectSetToUnit(in, out->Members[i], 0.9f, -0.9f);
-                       return out;
-                     }}),
+    ::testing::Values(network_case{"OnePatternSevenMembers",
+                                   [] {
+                                     set* out = Target(1, 7);
+                                     ConnectSets(MakeSet("In", 3, 3), out, 0.9f, -0.9f);
+                                     return out;
+                                   }},
+                      network_case{"RandomConnections",
+                                   [] {
+                                     set* out = Target(3, 5);
+                                     ConnectSetsRandomly(MakeSet("In", 2, 10), out, 0.5f, 0.9f,
+                                                         -0.9f);
+                                     return out;
+                                   }},
+                      network_case{"TwoPatterns",
+                                   [] {
+                                     set* out = Target(2, 4);
+                                     ConnectSets(MakeSet("A", 1, 6), out, 0.9f, -0.9f);
+                                     ConnectSets(MakeSet("B", 1, 3), out, 0.9f, -0.9f);
+                                     return out;
+                                   }},
+                      network_case{"FeedsItself",
+                                   [] {
+                                     set* out = Target(2, 4);
+                                     ConnectSets(MakeSet("In", 1, 5), out, 0.9f, -0.9f);
+                                     ConnectSets(out, out, 0.9f, -0.9f);
+                                     return out;
+                                   }},
+                      network_case{"ALinkMadeLater",
+                                   [] {
+                                     set* in = MakeSet("In", 1, 6);
+                                     set* out = Target(3, 4);
+                                     ConnectSets(in, out, 0.9f, -0.9f);
+                                     PutWeightedSums(out, 0);  // gathered before the link is made
+                                     CreateLink(1.0f, -1.0f, out->Members[5], in->Members[1],
+                                                0.375f);
+                                     return out;
+                                   }},
+                      network_case{"NoLinks", [] { return Target(2, 5); }},
+                      network_case{"PartMade",
+                                   [] {
+                                     set* in = MakeSet("In", 1, 6);
+                                     FailAllocationsAfter(5);
+                                     set* out = Target(2, 4);  // members 5 to 7 could not be made
+                                     FailAllocationsAfter(-1);
+                                     for (int16_t i = 0; i < 5; ++i)
+                                       ConnectSetToUnit(in, out->Members[i], 0.9f, -0.9f);
+                                     return out;
+                                   }}),
     [](const ::testing::TestParamInfo<network_case>& param) { return param.param.name; });
 
 TEST_F(LinkWalksTest, PutWeightedSumsIntoNoFeatureOrNoSetChangesNothing) {

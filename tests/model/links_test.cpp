@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model_test.h"
@@ -51,7 +51,9 @@ struct weight_case {
   float weight;
 };
 
-std::ostream& operator<<(std::ostream& os, const weight_case& c) { return os << c.hi << " to " << c.lo; }
+std::ostream& operator<<(std::ostream& os, const weight_case& c) {
+  return os << c.hi << " to " << c.lo;
+}
 
 class CreateLinkWeightTest : public LinksTest, public ::testing::WithParamInterface<weight_case> {};
 
@@ -73,7 +75,8 @@ TEST_F(LinksTest, CreateLinkReportsAMissingUnitAndMakesNothing) {
     CreateLink(1.0f, 0.0f, s->Members[0], nullptr, 0.5f);
     CreateLink(1.0f, 0.0f, nullptr, s->Members[0], 0.5f);
   });
-  EXPECT_EQ(printed, "CreateLink: From or To is not a unit!\nCreateLink: From or To is not a unit!\n");
+  EXPECT_EQ(printed,
+            "CreateLink: From or To is not a unit!\nCreateLink: From or To is not a unit!\n");
   EXPECT_EQ(nr_all_links, 0);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(s->Members[0]->Links, nullptr);
@@ -154,7 +157,8 @@ TEST_F(LinksTest, EqualOrInvertedLimitsGiveTheHigherLimitToEveryLink) {
     set* out = MakeSet("Out", 1, 3);
     ConnectSets(in, out, hi, lo);
     for (int16_t t = 0; t < 3; ++t) {
-      for (const link* l = out->Members[t]->Links; l != nullptr; l = l->Next) EXPECT_EQ(l->Weight, hi);
+      for (const link* l = out->Members[t]->Links; l != nullptr; l = l->Next)
+        EXPECT_EQ(l->Weight, hi);
     }
   }
 }
@@ -214,7 +218,9 @@ struct chance_case {
   int32_t links;
 };
 
-std::ostream& operator<<(std::ostream& os, const chance_case& c) { return os << "chance " << c.probability; }
+std::ostream& operator<<(std::ostream& os, const chance_case& c) {
+  return os << "chance " << c.probability;
+}
 
 class ChanceTest : public LinksTest, public ::testing::WithParamInterface<chance_case> {};
 
@@ -273,7 +279,8 @@ TEST_F(LinksTest, ConnectUnitsToUnitsLinksOnlyPairsInsideBothSets) {
   EXPECT_EQ(nr_all_links, 6);
   for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(CountLinks(to->Members[i]), i >= 2 ? 3 : 0);
   // Each target's sources arrive in index order, so the list holds them last first.
-  EXPECT_EQ(LinkSources(to->Members[2]), (std::vector<unit*>{from->Members[2], from->Members[1], from->Members[0]}));
+  EXPECT_EQ(LinkSources(to->Members[2]),
+            (std::vector<unit*>{from->Members[2], from->Members[1], from->Members[0]}));
 
   ConnectUnitsToUnits(from, 0, 32767, to, 0, 32767, 0.1f, 0.1f);  // the widest range ends too
   EXPECT_EQ(nr_all_links, 6 + 12);
@@ -318,19 +325,35 @@ TEST_F(LinksTest, EveryPatternGivesLimitsWithoutOrderTheHigherLimit) {
     int32_t Links;  // made between a set of 3 and a set of 2
   } patterns[] = {
       {"ConnectSets", [](set* a, set* b, float hi, float lo) { ConnectSets(a, b, hi, lo); }, 6},
-      {"DoubleConnectSets", [](set* a, set* b, float hi, float lo) { DoubleConnectSets(a, b, hi, lo, hi, lo); }, 12},
-      {"ConnectSetsRandomly", [](set* a, set* b, float hi, float lo) { ConnectSetsRandomly(a, b, 1.0f, hi, lo); }, 6},
+      {"DoubleConnectSets",
+       [](set* a, set* b, float hi, float lo) { DoubleConnectSets(a, b, hi, lo, hi, lo); }, 12},
+      {"ConnectSetsRandomly",
+       [](set* a, set* b, float hi, float lo) { ConnectSetsRandomly(a, b, 1.0f, hi, lo); }, 6},
       {"ConnectPercentageOfSetToSet",
-       [](set* a, set* b, float hi, float lo) { ConnectPercentageOfSetToSet(a, b, 1.0f, hi, lo); }, 6},
-      {"ConnectUnitToSet", [](set* a, set* b, float hi, float lo) { ConnectUnitToSet(a->Members[0], b, hi, lo); }, 2},
-      {"ConnectSetToUnit", [](set* a, set* b, float hi, float lo) { ConnectSetToUnit(a, b->Members[0], hi, lo); }, 3},
-      {"ConnectUnits", [](set* a, set* b, float hi, float lo) { ConnectUnits(a->Members[0], b->Members[0], hi, lo); }, 1},
-      {"ConnectUnitsToUnits", [](set* a, set* b, float hi, float lo) { ConnectUnitsToUnits(a, 0, 2, b, 0, 1, hi, lo); }, 6},
+       [](set* a, set* b, float hi, float lo) { ConnectPercentageOfSetToSet(a, b, 1.0f, hi, lo); },
+       6},
+      {"ConnectUnitToSet",
+       [](set* a, set* b, float hi, float lo) { ConnectUnitToSet(a->Members[0], b, hi, lo); }, 2},
+      {"ConnectSetToUnit",
+       [](set* a, set* b, float hi, float lo) { ConnectSetToUnit(a, b->Members[0], hi, lo); }, 3},
+      {"ConnectUnits",
+       [](set* a, set* b, float hi, float lo) {
+         ConnectUnits(a->Members[0], b->Members[0], hi, lo);
+       },
+       1},
+      {"ConnectUnitsToUnits",
+       [](set* a, set* b, float hi, float lo) { ConnectUnitsToUnits(a, 0, 2, b, 0, 1, hi, lo); },
+       6},
       {"DoubleConnectUnits",
-       [](set* a, set* b, float hi, float lo) { DoubleConnectUnits(a->Members[0], b->Members[0], hi, lo, hi, lo); }, 2},
-      {"ConnectSetsOneByOne", [](set* a, set* b, float hi, float lo) { ConnectSetsOneByOne(a, b, hi, lo); }, 2},
+       [](set* a, set* b, float hi, float lo) {
+         DoubleConnectUnits(a->Members[0], b->Members[0], hi, lo, hi, lo);
+       },
+       2},
+      {"ConnectSetsOneByOne",
+       [](set* a, set* b, float hi, float lo) { ConnectSetsOneByOne(a, b, hi, lo); }, 2},
   };
-  const std::pair<float, float> limits[] = {{nan, 0.5f}, {0.5f, nan}, {nan, nan}, {inf, inf}, {-inf, -inf}};
+  const std::pair<float, float> limits[] = {
+      {nan, 0.5f}, {0.5f, nan}, {nan, nan}, {inf, inf}, {-inf, -inf}};
   for (const auto& p : patterns) {
     for (const auto& [hi, lo] : limits) {
       SCOPED_TRACE(std::string(p.Name) + " " + std::to_string(hi) + " to " + std::to_string(lo));

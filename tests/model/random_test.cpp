@@ -21,7 +21,8 @@ std::vector<int> Sequence(unsigned seed, int count) {
 
 TEST_F(RandomTest, TheGeneratorIsThePortableOneOnEveryPlatform) {
   // The first values the C standard's example generator gives from its start state.
-  const std::vector<int> expected = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
+  const std::vector<int> expected = {16838, 5758,  10113, 17515, 31051,
+                                     5627,  23010, 7419,  16212, 4086};
   std::vector<int> fresh;
   for (int i = 0; i < 10; ++i) fresh.push_back(rand());
   EXPECT_EQ(fresh, expected);
@@ -85,7 +86,8 @@ TEST_F(RandomTest, MyrandomCountsStepsOfOneHundredThousandthFromLo) {
   srand(11);
   const float r = myrandom(0.01f, -0.01f);
   const int64_t k = (int64_t{raw} * 2000) / 32768;  // 2000 steps between the two limits
-  EXPECT_EQ(r, static_cast<float>((static_cast<double>(k) + static_cast<double>(-0.01f) * 100000.0) / 100000.0));
+  EXPECT_EQ(r, static_cast<float>(
+                   (static_cast<double>(k) + static_cast<double>(-0.01f) * 100000.0) / 100000.0));
 
   srand(12);
   for (int i = 0; i < 5000; ++i) {
@@ -102,7 +104,9 @@ struct limits_case {
   float lo;
 };
 
-std::ostream& operator<<(std::ostream& os, const limits_case& c) { return os << c.hi << " to " << c.lo; }
+std::ostream& operator<<(std::ostream& os, const limits_case& c) {
+  return os << c.hi << " to " << c.lo;
+}
 
 class RandomLimitsTest : public ModelTest, public ::testing::WithParamInterface<limits_case> {};
 
@@ -142,7 +146,9 @@ struct no_count_case {
   float result;  // what every draw gives: the lower limit
 };
 
-std::ostream& operator<<(std::ostream& os, const no_count_case& c) { return os << c.hi << " to " << c.lo; }
+std::ostream& operator<<(std::ostream& os, const no_count_case& c) {
+  return os << c.hi << " to " << c.lo;
+}
 
 class NoCountTest : public ModelTest, public ::testing::WithParamInterface<no_count_case> {};
 
@@ -164,11 +170,12 @@ TEST_P(NoCountTest, GivesTheLowerLimitAndDrawsOneNumber) {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(Limits, NoCountTest,
-                         ::testing::Values(no_count_case{nan, 0.5f, 0.5f}, no_count_case{nan, -3.0f, -3.0f},
-                                           no_count_case{0.5f, nan, nan}, no_count_case{nan, nan, nan},
-                                           no_count_case{inf, inf, inf}, no_count_case{-inf, -inf, -inf},
-                                           no_count_case{nan, inf, inf}));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, NoCountTest,
+    ::testing::Values(no_count_case{nan, 0.5f, 0.5f}, no_count_case{nan, -3.0f, -3.0f},
+                      no_count_case{0.5f, nan, nan}, no_count_case{nan, nan, nan},
+                      no_count_case{inf, inf, inf}, no_count_case{-inf, -inf, -inf},
+                      no_count_case{nan, inf, inf}));
 
 TEST_F(RandomTest, InfiniteLimitsFarApartGiveTheLowerLimitsInfinity) {
   // The count is cut to the widest a draw takes, so the draw is an infinite distance from lo.
@@ -186,7 +193,9 @@ struct toggle_case {
   float result;
 };
 
-std::ostream& operator<<(std::ostream& os, const toggle_case& c) { return os << c.x << " at " << c.probability; }
+std::ostream& operator<<(std::ostream& os, const toggle_case& c) {
+  return os << c.x << " at " << c.probability;
+}
 
 class ToggleTest : public ModelTest, public ::testing::WithParamInterface<toggle_case> {};
 
@@ -197,11 +206,12 @@ TEST_P(ToggleTest, FlipsBetweenZeroAndOneWithTheGivenChance) {
   EXPECT_EQ(next, Sequence(1, 2)[1]);  // one draw, whatever the outcome
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToggleTest,
-                         ::testing::Values(toggle_case{1.0f, 1.0f, 0.0f}, toggle_case{0.0f, 1.0f, 1.0f},
-                                           toggle_case{0.5f, 1.0f, 0.5f}, toggle_case{0.7f, 1.0f, 0.0f},
-                                           toggle_case{0.3f, 1.0f, 1.0f}, toggle_case{1.0f, 0.0f, 1.0f},
-                                           toggle_case{0.0f, 0.0f, 0.0f}, toggle_case{0.8f, -1.0f, 0.8f}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToggleTest,
+    ::testing::Values(toggle_case{1.0f, 1.0f, 0.0f}, toggle_case{0.0f, 1.0f, 1.0f},
+                      toggle_case{0.5f, 1.0f, 0.5f}, toggle_case{0.7f, 1.0f, 0.0f},
+                      toggle_case{0.3f, 1.0f, 1.0f}, toggle_case{1.0f, 0.0f, 1.0f},
+                      toggle_case{0.0f, 0.0f, 0.0f}, toggle_case{0.8f, -1.0f, 0.8f}));
 
 TEST_F(RandomTest, ToggleFlipsWhenTheDrawIsBelowTheChance) {
   // The first draw from the start state is random(1000) = 16838 * 1000 / 32768 = 513.

@@ -85,7 +85,9 @@ struct shape_case {
   bool made;
 };
 
-std::ostream& operator<<(std::ostream& os, const shape_case& c) { return os << c.rows << "x" << c.columns; }
+std::ostream& operator<<(std::ostream& os, const shape_case& c) {
+  return os << c.rows << "x" << c.columns;
+}
 
 class SetShapeTest : public ModelTest, public ::testing::WithParamInterface<shape_case> {};
 
@@ -93,7 +95,8 @@ TEST_P(SetShapeTest, ShapesOutsideSixteenBitsAreRefused) {
   const shape_case c = GetParam();
   for (bool named : {false, true}) {
     ResetModel();
-    set* s = named ? MakeNamedSet("Shape", "a b c", c.rows, c.columns) : MakeSet("Shape", c.rows, c.columns);
+    set* s = named ? MakeNamedSet("Shape", "a b c", c.rows, c.columns)
+                   : MakeSet("Shape", c.rows, c.columns);
     if (c.made) {
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(s->Length, c.rows * c.columns);
@@ -110,10 +113,10 @@ TEST_P(SetShapeTest, ShapesOutsideSixteenBitsAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Shapes, SetShapeTest,
                          ::testing::Values(shape_case{-1, 5, false}, shape_case{5, -1, false},
                                            shape_case{-1, -1, false}, shape_case{-3, 0, false},
-                                           shape_case{200, 200, false},   // 40000 wraps to -25536
-                                           shape_case{256, 256, false},   // 65536 wraps to 0
-                                           shape_case{2, 16384, false},   // one past the limit
-                                           shape_case{1, 32767, true},    // the largest set
+                                           shape_case{200, 200, false},  // 40000 wraps to -25536
+                                           shape_case{256, 256, false},  // 65536 wraps to 0
+                                           shape_case{2, 16384, false},  // one past the limit
+                                           shape_case{1, 32767, true},   // the largest set
                                            shape_case{181, 181, true}));
 
 TEST_F(RecordsTest, ASetMadeWithAFullRegistryIsReturnedButNotRegistered) {
@@ -190,23 +193,26 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, NamedSetTest,
     ::testing::Values(names_case{"alpha  beta gamma", 5, {"alpha", "beta", "gamma", "", ""}},
                       names_case{"   lead trail   ", 3, {"lead", "trail", ""}},
-                      names_case{"a\tb c", 2, {"a\tb", "c"}},                  // a tab is part of a word
+                      names_case{"a\tb c", 2, {"a\tb", "c"}},  // a tab is part of a word
                       names_case{long_names.c_str(), 3, {std::string(49, 'w'), "x", ""}},
-                      names_case{"one two three four", 2, {"one", "two"}},     // more names than units
+                      names_case{"one two three four", 2, {"one", "two"}},  // more names than units
                       names_case{"", 2, {"", ""}}, names_case{"    ", 1, {""}},
-                      names_case{animal_names, 30, {"mouth", "beak", "hair", "feathers", "givesmilk", "layseggs",
-                                                    "flies", "walks", "swims", "eatsmeat", "eatsplants", "claw",
-                                                    "hoof", "black", "white", "gray", "red", "yellw", "spot",
-                                                    "stripe", "amorph", "longneck", "mediumneck", "shortneck",
-                                                    "longlegs", "mediumlegs", "shortlegs", "big", "medium",
-                                                    "small"}}));
+                      names_case{animal_names,
+                                 30,
+                                 {"mouth",      "beak",      "hair",       "feathers",  "givesmilk",
+                                  "layseggs",   "flies",     "walks",      "swims",     "eatsmeat",
+                                  "eatsplants", "claw",      "hoof",       "black",     "white",
+                                  "gray",       "red",       "yellw",      "spot",      "stripe",
+                                  "amorph",     "longneck",  "mediumneck", "shortneck", "longlegs",
+                                  "mediumlegs", "shortlegs", "big",        "medium",    "small"}}));
 
 TEST_F(RecordsTest, EveryOneOfTheLargestNumberOfUnitsGetsItsName) {
   std::string names;
   for (int i = 0; i < max_set_length; ++i) names += " n" + std::to_string(i);
   set* s = MakeNamedSet("Big", names.c_str(), 1, max_set_length);
   ASSERT_NE(s, nullptr);
-  for (int16_t i = 0; i < s->Length; ++i) ASSERT_EQ(s->Members[i]->Name, "n" + std::to_string(i)) << i;
+  for (int16_t i = 0; i < s->Length; ++i)
+    ASSERT_EQ(s->Members[i]->Name, "n" + std::to_string(i)) << i;
 }
 
 TEST_F(RecordsTest, SetUnitNameKeepsAPrivateCopy) {
@@ -339,7 +345,9 @@ struct matrix_case {
   int16_t index;  // -1: no unit
 };
 
-std::ostream& operator<<(std::ostream& os, const matrix_case& c) { return os << "row " << c.row << " col " << c.col; }
+std::ostream& operator<<(std::ostream& os, const matrix_case& c) {
+  return os << "row " << c.row << " col " << c.col;
+}
 
 class MatrixMemberTest : public ModelTest, public ::testing::WithParamInterface<matrix_case> {};
 
@@ -358,8 +366,8 @@ TEST_P(MatrixMemberTest, IndexesRowTimesColumnsPlusColumn) {
 INSTANTIATE_TEST_SUITE_P(Places, MatrixMemberTest,
                          ::testing::Values(matrix_case{3, 7, 37}, matrix_case{0, 0, 0},
                                            matrix_case{9, 9, 99},
-                                           matrix_case{0, 12, 12},   // reaches into row 1
-                                           matrix_case{-1, 15, 5},   // so does a negative row
+                                           matrix_case{0, 12, 12},  // reaches into row 1
+                                           matrix_case{-1, 15, 5},  // so does a negative row
                                            matrix_case{9, 10, -1}, matrix_case{0, -1, -1},
                                            matrix_case{10, 0, -1},
                                            matrix_case{6554, 0, -1}));  // 65540 must not wrap to 4

@@ -74,7 +74,7 @@ TEST_F(RegistryTest, ResetModelEmptiesTheTablesAndRestoresStartValues) {
   EXPECT_EQ(nr_all_units, 0);
   EXPECT_EQ(unit_error, 0);
   EXPECT_EQ(Squaresize, 15);
-  EXPECT_EQ(rand(), 16838);  // the start state again
+  EXPECT_EQ(rand(), 16838);                            // the start state again
   EXPECT_NE(MakeSet("U", 1, 1)->Members[0], nullptr);  // allocations succeed again
 }
 

@@ -77,15 +77,14 @@ TEST_P(SelectTest, KeepsTheNLargestAndZeroesTheRest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SelectTest,
-                         ::testing::Values(select_case{2, {0.0f, 0.9f, 0.0f, 0.9f}},
-                                           select_case{1, {0.0f, 0.9f, 0.0f, 0.0f}},
-                                           select_case{3, {0.0f, 0.9f, 0.5f, 0.9f}},
-                                           select_case{4, {0.2f, 0.9f, 0.5f, 0.9f}},
-                                           select_case{0, {0.0f, 0.0f, 0.0f, 0.0f}},
-                                           select_case{-2, {0.0f, 0.0f, 0.0f, 0.0f}},
-                                           // Picks past the length take member 0 again, now at the marker.
-                                           select_case{6, {-100000.0f, 0.9f, 0.5f, 0.9f}}));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SelectTest,
+    ::testing::Values(
+        select_case{2, {0.0f, 0.9f, 0.0f, 0.9f}}, select_case{1, {0.0f, 0.9f, 0.0f, 0.0f}},
+        select_case{3, {0.0f, 0.9f, 0.5f, 0.9f}}, select_case{4, {0.2f, 0.9f, 0.5f, 0.9f}},
+        select_case{0, {0.0f, 0.0f, 0.0f, 0.0f}}, select_case{-2, {0.0f, 0.0f, 0.0f, 0.0f}},
+        // Picks past the length take member 0 again, now at the marker.
+        select_case{6, {-100000.0f, 0.9f, 0.5f, 0.9f}}));
 
 TEST_F(StatisticsTest, SelectWithNoFeatureChangesNothingButReseeds) {
   set* s = SetWithOutputs({0.2f, 0.9f});

@@ -43,7 +43,8 @@ class scoped_environment {
     }
   }
   void Set(const std::string& name, const char* value) {
-    if (std::none_of(saved_.begin(), saved_.end(), [&](const auto& s) { return s.first == name; })) {
+    if (std::none_of(saved_.begin(), saved_.end(),
+                     [&](const auto& s) { return s.first == name; })) {
       const char* old = std::getenv(name.c_str());
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     }

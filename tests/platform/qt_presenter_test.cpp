@@ -71,8 +71,8 @@ class test_window : public TWindow {
                                  int16_t{76}, combo_kind::drop_down, int16_t{8}, true);
     Other = MakeChild<TButton>(int16_t{id_other}, "Other", int16_t{70}, int16_t{5}, int16_t{60},
                                int16_t{25}, true);
-    List = MakeChild<TListBox>(int16_t{id_list}, int16_t{5}, int16_t{120}, int16_t{100},
-                               int16_t{60});
+    List =
+        MakeChild<TListBox>(int16_t{id_list}, int16_t{5}, int16_t{120}, int16_t{100}, int16_t{60});
     Check = MakeChild<TCheckBox>(int16_t{id_check}, "Check", int16_t{130}, int16_t{120},
                                  int16_t{80}, int16_t{20});
     Label = MakeChild<TStatic>(int16_t{-1}, "Label", int16_t{130}, int16_t{150}, int16_t{80},
@@ -105,7 +105,7 @@ class test_window : public TWindow {
   TStatic* Label;
   std::vector<std::string> Notes;  // "id code" of every notification, in order
   std::vector<mouse_record> Mice;
-  std::function<void()> OnPress;   // runs inside the handler of "Press"
+  std::function<void()> OnPress;  // runs inside the handler of "Press"
 
  private:
   void Record(const TMessage& msg) {
@@ -288,17 +288,18 @@ struct accessible_edit_case {
 
 TEST_F(presenter_test, FieldTextSetThroughAccessibilityReachesTheCore) {
   const accessible_edit_case cases[] = {
-      {"whole text, as the bus's SetTextContents", [](QAccessibleInterface& a) {
+      {"whole text, as the bus's SetTextContents",
+       [](QAccessibleInterface& a) {
          a.editableTextInterface()->replaceText(0, a.textInterface()->characterCount(), "42");
-       }, "42"},
+       },
+       "42"},
       {"value", [](QAccessibleInterface& a) { a.setText(QAccessible::Value, "7"); }, "7"},
       {"insertion", [](QAccessibleInterface& a) { a.editableTextInterface()->insertText(1, "x"); },
        "axb"},
       {"deletion", [](QAccessibleInterface& a) { a.editableTextInterface()->deleteText(0, 1); },
        "b"},
-      {"longer than the limit", [](QAccessibleInterface& a) {
-         a.setText(QAccessible::Value, "1234567");
-       }, "12345"},
+      {"longer than the limit",
+       [](QAccessibleInterface& a) { a.setText(QAccessible::Value, "1234567"); }, "12345"},
   };
   auto* edit = WidgetOf<QLineEdit>(main_->Edit);
   QAccessibleInterface* accessible = Accessible(edit);
@@ -361,7 +362,9 @@ TEST_F(presenter_test, CheckBoxTurnsOnceWhateverTurnsIt) {
   ASSERT_NE(accessible->actionInterface(), nullptr);
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
       {"accessible toggle",
-       [&] { accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction()); }},
+       [&] {
+         accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+       }},
       {"space key", [&] { QTest::keyClick(check, Qt::Key_Space); }},
       {"set on the widget", [&] { check->setChecked(!check->isChecked()); }},
       {"mouse", [&] { QTest::mouseClick(check, Qt::LeftButton); }},
@@ -393,8 +396,8 @@ class form_window : public TWindow {
     Do = MakeChild<TButton>(int16_t{3}, "Do", int16_t{5}, int16_t{66}, int16_t{70}, int16_t{25},
                             true);
     MakeChild<TStatic>(int16_t{-1}, "Notes", int16_t{5}, int16_t{95}, int16_t{80}, int16_t{20});
-    Below = MakeChild<TEdit>(int16_t{4}, "", int16_t{5}, int16_t{115}, int16_t{200},
-                             int16_t{24}, int16_t{0});
+    Below = MakeChild<TEdit>(int16_t{4}, "", int16_t{5}, int16_t{115}, int16_t{200}, int16_t{24},
+                             int16_t{0});
     List = MakeChild<TListBox>(int16_t{5}, int16_t{5}, int16_t{145}, int16_t{200}, int16_t{40});
   }
   TStatic* First;
@@ -410,12 +413,10 @@ TEST_F(presenter_test, EveryControlHasANameAScreenReaderSays) {
   ASSERT_NE(form, nullptr);
   const std::pair<const TControl*, const char*> names[] = {
       {form->Edit, "Parameters:"},  // beside it, though "Command:" was made in between
-      {form->Combo, "Command:"},
-      {form->Do, "Do"},             // a button says its caption
-      {form->Below, "Notes"},       // the label made just before it, above it
-      {form->List, "Form"},         // no label: the window's title
-      {main_->Check, "Check"},
-      {main_->Label, "Label"},
+      {form->Combo, "Command:"},   {form->Do, "Do"},  // a button says its caption
+      {form->Below, "Notes"},                         // the label made just before it, above it
+      {form->List, "Form"},                           // no label: the window's title
+      {main_->Check, "Check"},     {main_->Label, "Label"},
   };
   for (const auto& [control, name] : names) {
     SCOPED_TRACE(name);
@@ -432,8 +433,8 @@ TEST_F(presenter_test, EveryControlHasANameAScreenReaderSays) {
 struct mouse_case {
   const char* Name;
   QEvent::Type Type;
-  Qt::MouseButton Button;     // the button that changed
-  Qt::MouseButtons Buttons;   // the buttons held after the event
+  Qt::MouseButton Button;    // the button that changed
+  Qt::MouseButtons Buttons;  // the buttons held after the event
   Qt::KeyboardModifiers Modifiers;
   uint16_t Kind;
   uint16_t Keys;
@@ -449,10 +450,10 @@ TEST_F(presenter_test, ClientMouseEventsArriveWithKeyStatePositionAndTime) {
        Qt::ControlModifier, msg_left_button_down, 9},
       {"second press of a double click", QEvent::MouseButtonDblClick, Qt::LeftButton,
        Qt::LeftButton, Qt::NoModifier, msg_left_button_down, 1},
-      {"left released", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
-       Qt::NoModifier, msg_left_button_up, 0},
-      {"right released, left held", QEvent::MouseButtonRelease, Qt::RightButton,
-       Qt::LeftButton, Qt::NoModifier, msg_right_button_up, 1},
+      {"left released", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+       msg_left_button_up, 0},
+      {"right released, left held", QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton,
+       Qt::NoModifier, msg_right_button_up, 1},
       {"drag with left, middle and Shift", QEvent::MouseMove, Qt::NoButton,
        Qt::LeftButton | Qt::MiddleButton, Qt::ShiftModifier, msg_mouse_move, 21},
       {"move without buttons", QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier,
@@ -624,7 +625,8 @@ TEST_F(presenter_test, LongHandlerIsPaintedWhileItRuns) {
     counter.Paints = 0;
     QElapsedTimer running;
     running.start();
-    for (int cycle = 1; running.elapsed() < 200; ++cycle) main_->Label->SetText(std::to_string(cycle));
+    for (int cycle = 1; running.elapsed() < 200; ++cycle)
+      main_->Label->SetText(std::to_string(cycle));
     paints_during = counter.Paints;
   };
   QTest::mouseClick(WidgetOf<QPushButton>(main_->Press), Qt::LeftButton);
@@ -651,7 +653,9 @@ TEST_F(presenter_test, MessageBoxShowsCaptionTextButtonsAndReturnsTheAnswer) {
   for (const box_case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::optional<int> answer;
-    main_->OnPress = [&] { answer = MessageBox(main_->HWindow, "Overwrite it?", "Warning", c.Style); };
+    main_->OnPress = [&] {
+      answer = MessageBox(main_->HWindow, "Overwrite it?", "Warning", c.Style);
+    };
     QString title, text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "qt_test.h"
 #include "platform/qt_presenter.h"
+#include "qt_test.h"
 
 namespace vorn {
 namespace {
@@ -30,8 +30,8 @@ constexpr rgb grey = RGB(192, 192, 192);
 class grid_window : public TWindow {
  public:
   grid_window() : TWindow(nullptr, "Grid") {
-    Attr.Style = style_popup | style_visible | style_overlapped_window | style_hscroll |
-                 style_vscroll;
+    Attr.Style =
+        style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
     Attr.X = 30;
     Attr.Y = 40;
     Attr.W = 10 * 24 + 38;
@@ -126,7 +126,8 @@ class SurfaceOnScreenTest : public ::testing::Test {
       for (int x = 0; x < pixels.Width() && differences < 5; ++x) {
         const QRgb shown = shot.pixel(x, y);
         const rgb drawn = pixels.Pixel(x, y);
-        if (qRed(shown) != drawn.Red || qGreen(shown) != drawn.Green || qBlue(shown) != drawn.Blue) {
+        if (qRed(shown) != drawn.Red || qGreen(shown) != drawn.Green ||
+            qBlue(shown) != drawn.Blue) {
           ++differences;
           ADD_FAILURE() << "(" << x << ", " << y << ") shows " << qRed(shown) << " "
                         << qGreen(shown) << " " << qBlue(shown) << ", the surface has "

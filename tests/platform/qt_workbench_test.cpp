@@ -50,7 +50,6 @@ class workbench_test : public QtShellTest {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible ? accessible->text(QAccessible::Name) : QString();
   }
-
 };
 
 TEST_F(workbench_test, CountSetThroughAccessibilityIsTheCountThatRuns) {

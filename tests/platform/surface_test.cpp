@@ -35,8 +35,8 @@ TEST(SurfaceTest, FillsEqualPixelByPixelWrites) {
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
           ASSERT_EQ(filled.Pixel(x, y), expected[y][x])
-              << "after Fill(" << left << ", " << top << ", " << right << ", " << bottom
-              << ") at (" << x << ", " << y << ")";
+              << "after Fill(" << left << ", " << top << ", " << right << ", " << bottom << ") at ("
+              << x << ", " << y << ")";
         }
       }
     }

@@ -54,12 +54,11 @@ class virtual_x {
       ::dup2(null, 2);
       const std::string fd = std::to_string(pipe_fds[1]);
       if (authority.empty()) {
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-                 "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24", "-nolisten",
+                 "tcp", "-noreset", static_cast<char*>(nullptr));
       } else {
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-                 "-nolisten", "tcp", "-noreset", "-auth", authority.c_str(),
-                 static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24", "-nolisten",
+                 "tcp", "-noreset", "-auth", authority.c_str(), static_cast<char*>(nullptr));
       }
       ::_exit(127);
     }

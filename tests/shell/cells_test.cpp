@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "model/records.h"
 
@@ -77,16 +77,12 @@ TEST(CellGridTest, HitTestUsesUnsignedPositionsAndGivesSharedOutlinesToTheRightA
     int16_t X, Y;
     int Cell;
   } cases[] = {
-      {6, 6, 0},
-      {5, 6, -1},         // on the grid's left edge: outside
-      {28, 6, 0},
-      {29, 6, 1},         // the outline shared by cells 0 and 1
-      {6, 29, 10},
-      {173 + 1, 77 + 1, 37},
-      {245, 6, -1},       // 5 + 10 x 24 is the far edge
-      {243, 220, 89},
-      {243, 230, -1},     // cell 99 would be here, but the set has 95 units
-      {-1, 6, -1},        // 65535 as an unsigned position: far right
+      {6, 6, 0},      {5, 6, -1},  // on the grid's left edge: outside
+      {28, 6, 0},     {29, 6, 1},  // the outline shared by cells 0 and 1
+      {6, 29, 10},    {173 + 1, 77 + 1, 37},
+      {245, 6, -1},                    // 5 + 10 x 24 is the far edge
+      {243, 220, 89}, {243, 230, -1},  // cell 99 would be here, but the set has 95 units
+      {-1, 6, -1},                     // 65535 as an unsigned position: far right
       {6, -20, -1},
   };
   for (const auto& c : cases) {
@@ -165,7 +161,8 @@ TEST(CellSquareTest, OutputSquareFollowsTheFormulaInDouble) {
     std::vector<float> outputs;
     for (int k = 0; k <= 2 * side; ++k) {
       const float boundary = static_cast<float>(k) / static_cast<float>(2 * side);
-      for (float near : {boundary, std::nextafter(boundary, 0.0f), std::nextafter(boundary, 2.0f)}) {
+      for (float near :
+           {boundary, std::nextafter(boundary, 0.0f), std::nextafter(boundary, 2.0f)}) {
         outputs.push_back(near);
         outputs.push_back(-near);
       }
@@ -180,7 +177,8 @@ TEST(CellSquareTest, OutputSquareFollowsTheFormulaInDouble) {
       if (inset < side / 2) {
         ASSERT_EQ(square.Colour, output < 0 ? cell_square::blue : cell_square::red)
             << "S " << side << ", Output " << output;
-        ASSERT_EQ(square.Inset, static_cast<int16_t>(inset)) << "S " << side << ", Output " << output;
+        ASSERT_EQ(square.Inset, static_cast<int16_t>(inset))
+            << "S " << side << ", Output " << output;
       } else {
         ASSERT_EQ(square.Colour, cell_square::none) << "S " << side << ", Output " << output;
       }
@@ -205,7 +203,8 @@ TEST(CellSquareTest, TheThresholdTableGivesTheSquareOfTheRule) {
       std::memcpy(&output, &bits, sizeof output);
       ASSERT_EQ(table(output), OutputSquare(output, side)) << "bits " << bits;
     };
-    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 262139u) expect_same(static_cast<uint32_t>(bits));
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 262139u)
+      expect_same(static_cast<uint32_t>(bits));
     for (uint32_t bits = 0; bits <= 0x40000000u; bits += 31991u) {
       expect_same(bits);
       expect_same(bits | 0x80000000u);
@@ -259,14 +258,10 @@ TEST(CellSquareTest, WeightSquareAgainstTheExtremeOfItsSign) {
     uint8_t Colour;
     int16_t Inset;
   } cases[] = {
-      {0.8f, 0.8f, -0.4f, cell_square::red, 0},
-      {0.4f, 0.8f, -0.4f, cell_square::red, 6},
-      {-0.4f, 0.8f, -0.4f, cell_square::blue, 0},
-      {-0.1f, 0.8f, -0.4f, cell_square::blue, 9},
-      {0.0f, 0.8f, -0.4f, cell_square::none, 0},
-      {nan, 0.8f, -0.4f, cell_square::none, 0},
-      {inf, inf, -0.4f, cell_square::red, 0},
-      {1.0f, inf, -0.4f, cell_square::none, 0},
+      {0.8f, 0.8f, -0.4f, cell_square::red, 0},   {0.4f, 0.8f, -0.4f, cell_square::red, 6},
+      {-0.4f, 0.8f, -0.4f, cell_square::blue, 0}, {-0.1f, 0.8f, -0.4f, cell_square::blue, 9},
+      {0.0f, 0.8f, -0.4f, cell_square::none, 0},  {nan, 0.8f, -0.4f, cell_square::none, 0},
+      {inf, inf, -0.4f, cell_square::red, 0},     {1.0f, inf, -0.4f, cell_square::none, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("weight " + std::to_string(c.Weight));

@@ -9,9 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,7 +310,8 @@ TEST_F(FilesTest, OverwriteIsAskedForAnythingOfThatName) {
 
 TEST_F(FilesTest, AnEleventhFileIsRefusedBeforeTheDiskIsTouched) {
   OpenFiles();
-  for (int i = 0; i < max_files; ++i) Press(FilesWindow::id_open_appending, Path("f" + std::to_string(i)));
+  for (int i = 0; i < max_files; ++i)
+    Press(FilesWindow::id_open_appending, Path("f" + std::to_string(i)));
   EXPECT_TRUE(Boxes().empty());
   Put(Path("existing"), "precious\n");
   Press(FilesWindow::id_open_writing, Path("existing"));
@@ -342,8 +343,11 @@ TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
   EXPECT_TRUE(Boxes().empty());
   ASSERT_NE(file_array[0], nullptr);
   EXPECT_EQ(std::string(file_name_array[0]), Path("d\xE9j\xE0.txt"));
-  Press(FilesWindow::id_open_writing, Path("\xFC" "ber.txt"));
-  EXPECT_TRUE(fs::exists(Path("\xC3\xBC" "ber.txt")));
+  Press(FilesWindow::id_open_writing, Path("\xFC"
+                                           "ber.txt"));
+  EXPECT_TRUE(
+      fs::exists(Path("\xC3\xBC"
+                      "ber.txt")));
 }
 
 TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndTwoNamesGiveTwoStreams) {
@@ -524,7 +528,8 @@ TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
     std::strcpy(file_name_array[f], name);
     ASSERT_TRUE(BindValueToFile(name, &lrate));
   };
-  const texts at_close = {"Error: Not every value could be written to the file (is the disk full?)!"};
+  const texts at_close = {
+      "Error: Not every value could be written to the file (is the disk full?)!"};
 
   // No Messages window: nothing can be told during the run, so "Close" tells it.
   open_full(0, "quiet");

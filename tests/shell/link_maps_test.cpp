@@ -29,8 +29,8 @@ TEST_F(LinkMapTest, AMapOfATenByTenSetIs278By293WithCellsEvery24Pixels) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->Title(), "Links");
   EXPECT_EQ(map->Parent(), Main());
-  EXPECT_EQ(map->Attr.Style, style_popup | style_visible | style_overlapped_window |
-                                 style_hscroll | style_vscroll);
+  EXPECT_EQ(map->Attr.Style,
+            style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll);
   EXPECT_EQ(map->Attr.W, 278);
   EXPECT_EQ(map->Attr.H, 293);
   EXPECT_EQ(LinksWind, map);
@@ -88,9 +88,9 @@ TEST_F(LinkMapTest, WhatNamesNoSetNoUnitOrNoLinkOpensNothing) {
       {true, "", "InputSet 0", true},
       {false, "", "OutputSet 3", true},
       {true, "Nowhere", "InputSet 0", false},
-      {true, "OutputSet", "InputSet", false},      // no index
-      {true, "OutputSet", "", false},              // no words
-      {true, "OutputSet", "InputSet 30", false},   // past the set's end
+      {true, "OutputSet", "InputSet", false},     // no index
+      {true, "OutputSet", "", false},             // no words
+      {true, "OutputSet", "InputSet 30", false},  // past the set's end
       {true, "OutputSet", "InputSet -1", false},
       {true, "OutputSet", "Nowhere 3", false},
       {true, "OutputSet", "InputSet 65536", false},
@@ -142,7 +142,13 @@ TEST_F(LinkMapTest, AMapThatCannotBeMadeLeavesNoSlotNoCountAndNoPointer) {
 // Pictures.
 
 TEST_F(LinkMapTest, EachWeightIsSizedAgainstTheLargestOrSmallestOfItsMap) {
-  StartSmall({{0, 1.0f}, {1, 0.5f}, {2, 0.0f}, {3, -2.0f}, {4, -1.0f}, {5, -0.5f}, {7, 0.05f},
+  StartSmall({{0, 1.0f},
+              {1, 0.5f},
+              {2, 0.0f},
+              {3, -2.0f},
+              {4, -1.0f},
+              {5, -0.5f},
+              {7, 0.05f},
               {8, 0.04f}});
   LinkMapWindow* map = OpenMap(true, "Target", "Source 0");
   ASSERT_NE(map, nullptr);
@@ -194,12 +200,12 @@ TEST_F(LinkMapTest, NanAndInfiniteWeightsDrawNothingUndefined) {
     float W0, W1;
     cell_picture Cell0, Cell1;
   } cases[] = {
-      {nan_weight, 1.0f, Empty(), Square('r', 0)},           // NaN counts for no extreme
-      {inf_weight, 1.0f, Square('r', 0), Empty()},           // 1 of infinity is nothing
+      {nan_weight, 1.0f, Empty(), Square('r', 0)},  // NaN counts for no extreme
+      {inf_weight, 1.0f, Square('r', 0), Empty()},  // 1 of infinity is nothing
       {-inf_weight, -1.0f, Square('b', 0), Empty()},
       {inf_weight, inf_weight, Square('r', 0), Square('r', 0)},
       {nan_weight, nan_weight, Empty(), Empty()},
-      {0.5f, 1.0f, Square('r', 6), Square('r', 0)},          // and back to plain numbers
+      {0.5f, 1.0f, Square('r', 6), Square('r', 0)},  // and back to plain numbers
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.W0) + ", " + std::to_string(c.W1));
@@ -644,7 +650,6 @@ TEST_F(LinkMapMouseTest, WindowsThatCannotBeMadeLeaveNoHoverNoFlagAndNoText) {
   EXPECT_EQ(Driver().Find("Link"), nullptr);
   EXPECT_EQ(Driver().Find("Link control"), nullptr);
 }
-
 
 // From the Unit control to the maps, and the mouse across set windows and maps.
 

@@ -45,7 +45,8 @@ inline cell_picture ReadCell(const headless_driver& driver, TWindow* map, int q,
   const int h = 5 + (q % columns) * (S - 1), v = 5 + (q / columns) * (S - 1);
   cell_picture p;
   for (int i = 0; i < S; ++i) {
-    for (const auto& [x, y] : {std::pair{h + i, v}, {h + i, v + S - 1}, {h, v + i}, {h + S - 1, v + i}}) {
+    for (const auto& [x, y] :
+         {std::pair{h + i, v}, {h + i, v + S - 1}, {h, v + i}, {h + S - 1, v + i}}) {
       if (driver.Pixel(map, x, y) != black) p.Outlined = false;
     }
   }

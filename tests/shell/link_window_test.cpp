@@ -100,10 +100,8 @@ TEST_F(LinkControlTest, ChoosingAFeatureShowsItOrZeroWhenTheFieldsNameNoLink) {
   } cases[] = {
       {"Source 0", "Target 3", "   -0.5000"},  // another link, typed
       {"Source 0", "Target 2", "    0.0000"},  // not linked
-      {"Source 1", "Target 1", "    0.0000"},
-      {"Source 0", "Target 100", "    0.0000"},
-      {"Source 0", "Target", "    0.0000"},
-      {"Nowhere 0", "Target 1", "    0.0000"},
+      {"Source 1", "Target 1", "    0.0000"}, {"Source 0", "Target 100", "    0.0000"},
+      {"Source 0", "Target", "    0.0000"},   {"Nowhere 0", "Target 1", "    0.0000"},
       {"Source 0", "Target 1", "    0.2500"},
   };
   for (const auto& c : cases) {
@@ -259,7 +257,8 @@ TEST_F(LinkControlTest, XYZNeedThePlotsWindowAndANameAndBindToThePlotBeingPrepar
   TypeInto(control->To(), "Target 2");
   ASSERT_TRUE(Driver().Press(control, LinkWindow::id_x));
   EXPECT_EQ(plot_parameter_pointers_array_x[0][0], &network.Link(3)->Weight);
-  for (int i = 0; i < plot_axis_slots; ++i) EXPECT_NE(plot_parameter_pointers_array_x[i][0], nullptr);
+  for (int i = 0; i < plot_axis_slots; ++i)
+    EXPECT_NE(plot_parameter_pointers_array_x[i][0], nullptr);
 
   // With every plot opened there is no plot being prepared: nothing is bound.
   currentplot = max_plots;
@@ -278,18 +277,12 @@ TEST_F(LinkControlTest, TheLinkHoverWindowHoldsItsTextsInTheirPlaces) {
   ASSERT_NE(hover, nullptr);
   const control_kind text = control_kind::static_text;
   const child_layout layout[] = {
-      {text, -1, "Weight:", 5, 5, 100, 30},
-      {text, -1, "Free1:", 5, 20, 100, 30},
-      {text, -1, "Free2:", 5, 35, 100, 30},
-      {text, -1, "Free3:", 5, 50, 100, 30},
-      {text, -1, "From:", 5, 65, 100, 24},
-      {text, -1, "To:", 5, 80, 100, 30},
-      {text, -1, "   -0.5000", 70, 5, 100, 30},
-      {text, -1, "    0.0000", 70, 20, 100, 30},
-      {text, -1, "    0.0000", 70, 35, 100, 30},
-      {text, -1, "    1.0000", 70, 50, 100, 30},
-      {text, -1, "Source 0", 70, 65, 100, 30},
-      {text, -1, "Target 3", 70, 80, 100, 30},
+      {text, -1, "Weight:", 5, 5, 100, 30},      {text, -1, "Free1:", 5, 20, 100, 30},
+      {text, -1, "Free2:", 5, 35, 100, 30},      {text, -1, "Free3:", 5, 50, 100, 30},
+      {text, -1, "From:", 5, 65, 100, 24},       {text, -1, "To:", 5, 80, 100, 30},
+      {text, -1, "   -0.5000", 70, 5, 100, 30},  {text, -1, "    0.0000", 70, 20, 100, 30},
+      {text, -1, "    0.0000", 70, 35, 100, 30}, {text, -1, "    1.0000", 70, 50, 100, 30},
+      {text, -1, "Source 0", 70, 65, 100, 30},   {text, -1, "Target 3", 70, 80, 100, 30},
   };
   ExpectChildren(*hover, layout);
   EXPECT_EQ(WeightTStatic, hover->Controls()[6].get());

@@ -82,7 +82,8 @@ TEST_F(ShellStartTest, BuildRunsOnceAfterTheMainWindowExistsAndTheTablesAreClear
     for (window_handle h : SetWinds) tables_clear = tables_clear && h == 0;
     for (window_handle h : LinksToSetWinds) tables_clear = tables_clear && h == 0;
     for (window_handle h : LinksFromSetWinds) tables_clear = tables_clear && h == 0;
-    drawing_objects_made = hBrush1 != 0 && hBrush2 != 0 && hBrush3 != 0 && hBrush4 != 0 && hPen1 != 0;
+    drawing_objects_made =
+        hBrush1 != 0 && hBrush2 != 0 && hBrush3 != 0 && hBrush4 != 0 && hPen1 != 0;
   };
   Start(test_experiment);
   EXPECT_EQ(test_builds, 1);
@@ -125,7 +126,8 @@ TEST_F(ShellStartTest, DrawingObjectsHaveTheirColoursAndTheMainWindowReleasesThe
 
   const gdi_handle made[] = {hBrush2, hBrush3, hBrush4, hPen1};
   ASSERT_TRUE(Driver().Close(Main()));
-  for (gdi_handle object : made) EXPECT_FALSE(DeleteObject(object)) << "object " << object << " was not released";
+  for (gdi_handle object : made)
+    EXPECT_FALSE(DeleteObject(object)) << "object " << object << " was not released";
   EXPECT_EQ(hBrush2, 0);
   EXPECT_EQ(hPen1, 0);
 }
@@ -143,9 +145,12 @@ struct popup_case {
 const popup_case popup_cases[] = {
     {VornWindow::id_cycles, "Cycles", 200, 105, [] { return static_cast<TWindow*>(CyclesWind); }},
     {VornWindow::id_run, "Run", 180, 90, [] { return static_cast<TWindow*>(RunWind); }},
-    {VornWindow::id_commands, "Commands", 213, 115, [] { return static_cast<TWindow*>(CommandsWind); }},
-    {VornWindow::id_parameters, "Parameters", 180, 93, [] { return static_cast<TWindow*>(ParWind); }},
-    {VornWindow::id_messages, "Messages", 300, 200, [] { return static_cast<TWindow*>(MessageWind); }},
+    {VornWindow::id_commands, "Commands", 213, 115,
+     [] { return static_cast<TWindow*>(CommandsWind); }},
+    {VornWindow::id_parameters, "Parameters", 180, 93,
+     [] { return static_cast<TWindow*>(ParWind); }},
+    {VornWindow::id_messages, "Messages", 300, 200,
+     [] { return static_cast<TWindow*>(MessageWind); }},
     {VornWindow::id_special, "Status", 200, 100, [] { return static_cast<TWindow*>(StatusWind); }},
 };
 
@@ -222,12 +227,14 @@ TEST_F(ShellStartTest, PopupsHaveTheirChildrenInCreationOrder) {
   EXPECT_EQ(run_count->TextLimit(), 14);
   EXPECT_FALSE(run_count->IsMultiline());
   TWindow* commands = Driver().Find("Commands");
-  EXPECT_EQ(static_cast<TEdit*>(commands->Control(CommandsWindow::id_parameters_field))->TextLimit(), 99);
+  EXPECT_EQ(
+      static_cast<TEdit*>(commands->Control(CommandsWindow::id_parameters_field))->TextLimit(), 99);
   auto* combo = static_cast<TComboBox*>(commands->Control(CommandsWindow::id_combo));
   EXPECT_EQ(combo->ComboKind(), combo_kind::drop_down);
   EXPECT_EQ(combo->TextLimit(), 39);
   EXPECT_TRUE(combo->IsSorted());
-  EXPECT_FALSE(static_cast<TListBox*>(Driver().Find("Messages")->Control(MessageWindow::id_list))->IsSorted());
+  EXPECT_FALSE(static_cast<TListBox*>(Driver().Find("Messages")->Control(MessageWindow::id_list))
+                   ->IsSorted());
 }
 
 TEST_F(ShellStartTest, StatusShowsTheSizeOfTheNetworkWhenOpened) {
@@ -251,9 +258,9 @@ TEST_F(ShellStartTest, ClosingTheMainWindowClosesEveryPopupAndClearsTheRegistry)
     EXPECT_EQ(c.Registry(), nullptr) << c.Title;
     EXPECT_TRUE(Driver().FindAll(c.Title).empty()) << c.Title;
   }
-  const void* controls[] = {AStaticCycles, AStaticAllCycles, EditRun,      Messages,
-                            AStaticNrLinks, AStaticNrUnits,  AStaticNrBytes, ParameterChangeButton,
-                            EditCommand,   ComboCommands,    parameters[0]};
+  const void* controls[] = {AStaticCycles,  AStaticAllCycles, EditRun,        Messages,
+                            AStaticNrLinks, AStaticNrUnits,   AStaticNrBytes, ParameterChangeButton,
+                            EditCommand,    ComboCommands,    parameters[0]};
   for (const void* control : controls) EXPECT_EQ(control, nullptr);
 }
 

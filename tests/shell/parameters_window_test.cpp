@@ -1,12 +1,12 @@
 // The Parameters window (layout, shown values, Update) and the Commands window (list, Do,
 // Parameter(n)), each with two windows open where a window might act through the other's controls.
 
+#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +35,9 @@ class ParametersTest : public ShellTest {
   }
 
   // The value field of parameter i in a Parameters window.
-  static TEdit* Field(TWindow* window, int i) { return static_cast<ParametersWindow*>(window)->Field(i); }
+  static TEdit* Field(TWindow* window, int i) {
+    return static_cast<ParametersWindow*>(window)->Field(i);
+  }
   void Update(TWindow* window) { ASSERT_TRUE(Driver().Press(window, ParametersWindow::id_update)); }
 };
 
@@ -60,7 +62,8 @@ TEST_P(ParametersLayoutTest, WindowGrowsByOneRowPerParameter) {
   EXPECT_EQ(ParameterChangeButton, update);
   for (int i = 0; i < n; ++i) {
     const TControl& name = *window->Controls()[static_cast<std::size_t>(1 + 2 * i)];
-    const auto& field = static_cast<const TEdit&>(*window->Controls()[static_cast<std::size_t>(2 + 2 * i)]);
+    const auto& field =
+        static_cast<const TEdit&>(*window->Controls()[static_cast<std::size_t>(2 + 2 * i)]);
     const int16_t y = static_cast<int16_t>(5 + 28 * i);
     EXPECT_EQ(name.Kind(), control_kind::static_text);
     EXPECT_EQ(name.Id(), -1);
@@ -130,12 +133,23 @@ TEST_F(ParametersTest, UpdateOnUntouchedFieldsKeepsTheValuesShown) {
     float Value;
     float Kept;  // what Update leaves: the value as "%10.3f" shows it
   } cases[] = {
-      {0.05f, 0.05f},     {-2.5f, -2.5f},        {123456.0f, 123456.0f}, {1e13f, 1e13f},
+      {0.05f, 0.05f},
+      {-2.5f, -2.5f},
+      {123456.0f, 123456.0f},
+      {1e13f, 1e13f},
       // Wider than the 14 characters the user may type.
-      {1e14f, 1e14f},     {-1e14f, -1e14f},      {1e20f, 1e20f},         {1e38f, 1e38f},
-      {largest, largest}, {-largest, -largest},  {inf, inf},             {-inf, -inf},
+      {1e14f, 1e14f},
+      {-1e14f, -1e14f},
+      {1e20f, 1e20f},
+      {1e38f, 1e38f},
+      {largest, largest},
+      {-largest, -largest},
+      {inf, inf},
+      {-inf, -inf},
       // Three decimals are all the field shows.
-      {0.0001f, 0.0f},    {0.1234f, 0.123f},     {-7.0006f, -7.001f},
+      {0.0001f, 0.0f},
+      {0.1234f, 0.123f},
+      {-7.0006f, -7.001f},
   };
   static_assert(std::size(cases) <= max_parameters);
   StartWithParameters(static_cast<int>(std::size(cases)));
@@ -143,7 +157,8 @@ TEST_F(ParametersTest, UpdateOnUntouchedFieldsKeepsTheValuesShown) {
   TWindow* window = Open(VornWindow::id_parameters, "Parameters");
   Update(window);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(values[i], cases[i].Kept) << "shown as \"" << Field(window, static_cast<int>(i))->Text() << "\"";
+    EXPECT_EQ(values[i], cases[i].Kept)
+        << "shown as \"" << Field(window, static_cast<int>(i))->Text() << "\"";
   }
   // A second Update changes nothing more.
   Update(window);
@@ -171,7 +186,8 @@ TEST_F(ParametersTest, UpdateReplacesEveryParameterAndTheRefreshShowsNewValues) 
   EXPECT_EQ(Field(window, 2)->Text(), "    -2.000");
 }
 
-TEST_F(ParametersTest, EachParametersWindowActsOnItsOwnFieldsAndTheOlderOneTakesOverWhenTheNewerCloses) {
+TEST_F(ParametersTest,
+       EachParametersWindowActsOnItsOwnFieldsAndTheOlderOneTakesOverWhenTheNewerCloses) {
   StartWithParameters(1);
   TWindow* older = Open(VornWindow::id_parameters, "Parameters");
   TWindow* newer = Open(VornWindow::id_parameters, "Parameters");
@@ -407,7 +423,8 @@ TEST_F(CommandsTest, ANestedDoReadsItsOwnArgumentsAndTheOuterCommandKeepsItsOwn)
   window_to_press = second;
   window_to_close = first;
   Do(first, "outer");
-  EXPECT_EQ(calls, (std::vector<std::string>{"outer a b - -", "inner c - - -", "inner c - - -", "outer a b - -"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"outer a b - -", "inner c - - -", "inner c - - -",
+                                             "outer a b - -"}));
   EXPECT_EQ(Driver().FindAll("Commands"), std::vector<TWindow*>{second});
 }
 
@@ -418,7 +435,8 @@ TEST_F(CommandsTest, ParameterReadsFortyEightCharactersOfTheField) {
   const std::string first(46, 'f');
   SetArguments(window, first + " xyz");
   Do(window, "words");
-  EXPECT_EQ(words, (std::vector<std::optional<std::string>>{first, "x", std::nullopt, std::nullopt, first}));
+  EXPECT_EQ(words, (std::vector<std::optional<std::string>>{first, "x", std::nullopt, std::nullopt,
+                                                            first}));
   // Twenty-four one-letter words fill the 48 characters.
   std::string many;
   for (char c = 'a'; c < 'a' + 24; ++c) many += std::string(1, c) + " ";
@@ -449,7 +467,8 @@ constexpr int presses = 1000000;
 #endif
 
 TEST_F(CommandsTest, ArgumentsTypedAMillionTimesCostNoMemory) {
-  StartWithCommands({{"keep", [] { last_arguments.assign(Parameter(1)).append(" ").append(Parameter(2)); }}});
+  StartWithCommands(
+      {{"keep", [] { last_arguments.assign(Parameter(1)).append(" ").append(Parameter(2)); }}});
   TWindow* window = Open(VornWindow::id_commands, "Commands");
   ASSERT_TRUE(Driver().Type(window, CommandsWindow::id_combo, "keep"));
   auto press = [&](int i) {

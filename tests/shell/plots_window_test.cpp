@@ -2,8 +2,8 @@
 // the plot windows (opening, the pixels they draw cycle by cycle, closing, repaints).
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -265,8 +265,8 @@ TEST_F(PlotsTest, FindPlotMatchesABeginningOfAStoredName) {
     int Slot;
   };
   const lookup cases[] = {
-      {"", 0},          {"Plot0", 0}, {"P", 0},    {"Speed", 1}, {"Speedy", 2},
-      {"Speedy2", 10},  {"speed", 10}, {"Plot1", 10}, {"x", 10},
+      {"", 0},         {"Plot0", 0},  {"P", 0},      {"Speed", 1}, {"Speedy", 2},
+      {"Speedy2", 10}, {"speed", 10}, {"Plot1", 10}, {"x", 10},
   };
   for (const lookup& c : cases) EXPECT_EQ(FindPlot(c.Name), c.Slot) << c.Name;
 }
@@ -421,8 +421,8 @@ TEST_F(PlotsTest, BoundsThatMakeNoRangeAreRefused) {
     const char *XLower, *XUpper, *YLower, *YUpper;
   };
   const ranges refused[] = {
-      {"1.0", "1.0", "-1", "1"},  {"-1", "1", "0.5", "0.5"}, {"abc", "0", "-1", "1"},
-      {"-1", "inf", "-1", "1"},   {"-1", "1", "nan", "1"},   {"-1", "1", "-1", "1e39"},
+      {"1.0", "1.0", "-1", "1"}, {"-1", "1", "0.5", "0.5"}, {"abc", "0", "-1", "1"},
+      {"-1", "inf", "-1", "1"},  {"-1", "1", "nan", "1"},   {"-1", "1", "-1", "1e39"},
   };
   for (const ranges& r : refused) {
     SCOPED_TRACE(std::string(r.XLower) + " " + r.XUpper + " " + r.YLower + " " + r.YUpper);
@@ -558,7 +558,7 @@ TEST_F(PlotsTest, AfterAWrapTheLaterXValuesOfThatCycleAreDrawnWithTheAxesPen) {
   SetRanges(plots, "0", "100", "-1.0", "1.0");
   PlotWindow* plot = OpenPlot(plots);
   ASSERT_NE(plot, nullptr);
-  a_value = 0.5f;  // row 50
+  a_value = 0.5f;   // row 50
   b_value = 50.0f;  // column 200
   RunCycles(100);
   EXPECT_EQ(Pixel(plot, 199, 49), red);
@@ -583,8 +583,8 @@ TEST_F(PlotsTest, EveryXValueIsDrawnAgainstEveryYValue) {
   a_value = -0.25f;  // column 150, row 125
   b_value = 0.25f;   // column 250, row 75
   RunCycles(1);
-  EXPECT_EQ(RedPixels(plot), (std::vector<std::pair<int, int>>{
-                                 {149, 74}, {249, 74}, {149, 124}, {249, 124}}));
+  EXPECT_EQ(RedPixels(plot),
+            (std::vector<std::pair<int, int>>{{149, 74}, {249, 74}, {149, 124}, {249, 124}}));
 }
 
 TEST_F(PlotsTest, FarAndNaNValuesNeverLandOnTheWindow) {
@@ -607,7 +607,7 @@ TEST_F(PlotsTest, FarAndNaNValuesNeverLandOnTheWindow) {
   RunCycles(1);
   EXPECT_TRUE(RedPixels(plot).empty());
   EXPECT_EQ(old_x[0][0], 16);  // time 4 was the last column drawn
-  x = 50.0f;  // column 200
+  x = 50.0f;                   // column 200
   RunCycles(1);
   EXPECT_EQ(RedPixels(plot), (std::vector<std::pair<int, int>>{{199, 49}}));
 }

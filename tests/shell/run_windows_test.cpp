@@ -26,8 +26,12 @@ class RunTest : public ShellTest {
     Start(test_experiment);
   }
 
-  std::string Current(TWindow* counters) { return Driver().Text(counters, CyclesWindow::id_cycles_field); }
-  std::string Total(TWindow* counters) { return Driver().Text(counters, CyclesWindow::id_all_cycles_field); }
+  std::string Current(TWindow* counters) {
+    return Driver().Text(counters, CyclesWindow::id_cycles_field);
+  }
+  std::string Total(TWindow* counters) {
+    return Driver().Text(counters, CyclesWindow::id_all_cycles_field);
+  }
 
   std::vector<int32_t> cycles_seen;
   std::vector<std::string> shown_cycles;
@@ -196,7 +200,8 @@ TEST_F(RunTest, MessagesAreAppendedOncePerCycleWhenThereIsOneToShow) {
     RunCycles(run, "2");
     EXPECT_EQ(test_runs, 2);
     if (messages != nullptr) {
-      EXPECT_EQ(static_cast<TListBox*>(messages->Control(MessageWindow::id_list))->Entries(), c.Entries);
+      EXPECT_EQ(static_cast<TListBox*>(messages->Control(MessageWindow::id_list))->Entries(),
+                c.Entries);
       ASSERT_TRUE(Driver().Close(messages));
     }
   }
@@ -280,10 +285,8 @@ TEST_P(StopTest, EndsTheRunAfterTheCycleInProgress) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, StopTest,
     ::testing::Values(
-        stop_case{"StopButton",
-                  [](headless_driver& d, TWindow* run, TWindow*) {
-                    return d.Press(run, RunWindow::id_run);
-                  }},
+        stop_case{"StopButton", [](headless_driver& d, TWindow* run,
+                                   TWindow*) { return d.Press(run, RunWindow::id_run); }},
         stop_case{"EscInTheRunWindow",
                   [](headless_driver& d, TWindow* run, TWindow*) { return d.Escape(run); }},
         stop_case{"EscInAnotherWindow",
@@ -297,7 +300,8 @@ TEST_F(RunTest, NothingButAStopIsServedDuringARun) {
   std::vector<bool> taken;
   Driver().DuringPolls([&](int poll) {
     if (poll != 2) return;
-    taken = {Driver().Press(run, RunWindow::id_run_one), Driver().Press(other_run, RunWindow::id_run),
+    taken = {Driver().Press(run, RunWindow::id_run_one),
+             Driver().Press(other_run, RunWindow::id_run),
              Driver().Type(other_run, RunWindow::id_count, "7"),
              Driver().Press(Main(), VornWindow::id_cycles),
              Driver().Mouse(Main(), msg_left_button_down, key_left_button, 5, 5, 0),

@@ -107,7 +107,6 @@ TEST_F(SetControlTest, FileAsksForAFeatureBeforeTheFileName) {
   EXPECT_EQ(BoxTexts(), expected);
 }
 
-
 // The set control on a set of three units ("Three") and files opened in the Files window.
 class SetPatternTest : public SetControlTest {
  protected:
@@ -260,7 +259,7 @@ TEST_F(SetPatternTest, AFileNotInTheTableIsNotOpen) {
   Press(SetControlWindow::id_pattern_to_file);
   Press(SetControlWindow::id_pattern_from_file);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File is not open!", "File is not open!",
-                                                   "File is not open!"}));
+                                                  "File is not open!"}));
 }
 
 TEST_F(SetPatternTest, FileBindsTheSetsFeatureForEveryCycle) {

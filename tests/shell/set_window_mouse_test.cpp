@@ -29,7 +29,7 @@ TEST_F(SetMouseTest, TheGridAreaOfTenByTenCellsOfSide25) {
     int Outside;
   };
   const area_case cases[] = {
-      {6, 6, 0},     {244, 244, 0}, {5, 100, 1},  {100, 5, 1},  {245, 100, 1},
+      {6, 6, 0},     {244, 244, 0}, {5, 100, 1},  {100, 5, 1},         {245, 100, 1},
       {100, 245, 1}, {-1, 100, 1},  {100, -1, 1}, {-30000, -30000, 1},
   };
   for (const area_case& c : cases) {
@@ -46,9 +46,9 @@ TEST_F(SetMouseTest, APressFlipsTheUnitOfTheCellUnderIt) {
     int Cell;  // -1: no unit is flipped
   };
   const hit_case cases[] = {
-      {6, 6, 0},    {28, 6, 0},    {29, 6, 1},    {6, 28, 0},   {6, 29, 10},
-      {173, 77, 37}, {172, 76, 26}, {244, 244, 99}, {5, 6, -1},  {245, 6, -1},
-      {6, 5, -1},   {6, 245, -1},  {-2, 6, -1},
+      {6, 6, 0},     {28, 6, 0},    {29, 6, 1},     {6, 28, 0}, {6, 29, 10},
+      {173, 77, 37}, {172, 76, 26}, {244, 244, 99}, {5, 6, -1}, {245, 6, -1},
+      {6, 5, -1},    {6, 245, -1},  {-2, 6, -1},
   };
   for (const hit_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.X) + ", " + std::to_string(c.Y));
@@ -146,7 +146,10 @@ TEST_F(SetMouseTest, DoubleClicksAreTwoPressesLessThan500msApart) {
       {"left then right", {{L, left, 0}, {R, right, 300}}, false, true, {}},
       {"right then left", {{R, right, 0}, {L, left, 300}}, true, false, {}},
       {"right presses 499 ms apart", {{R, right, 0}, {R, right, 499}}, false, true, {}},
-      {"a third right press", {{R, right, 0}, {R, right, 1}, {R, right, 2}}, false, true,
+      {"a third right press",
+       {{R, right, 0}, {R, right, 1}, {R, right, 2}},
+       false,
+       true,
        {only_one_set}},
       {"the first press after start, early", {{L, left, 100}}, false, false, {}},
       {"the first press after start, past 2^31 ms", {{L, left, -100}}, false, false, {}},
@@ -157,7 +160,10 @@ TEST_F(SetMouseTest, DoubleClicksAreTwoPressesLessThan500msApart) {
        {}},
       {"times that wrap past 2^32 ms", {{L, left, -100}, {R, right, 200}}, false, true, {}},
       {"a Shift flip is no press", {{L, left | shift, 0}, {L, left, 100}}, false, false, {}},
-      {"a Shift-right flip is no press", {{R, right | shift, 0}, {R, right, 100}}, false, false,
+      {"a Shift-right flip is no press",
+       {{R, right | shift, 0}, {R, right, 100}},
+       false,
+       false,
        {}},
       {"a press outside the grid is none", {{L, left, 0, -1}, {L, left, 100}}, false, false, {}},
       {"Control with the left button is a press",
@@ -298,12 +304,18 @@ TEST_F(SetMouseTest, ShiftPressesFlipOutputs) {
     float Before, After;
   };
   const flip_case cases[] = {
-      {L, left | shift, 0.7f, 0.0f},   {L, left | shift, 0.2f, 1.0f},
-      {L, left | shift, -3.0f, 1.0f},  {L, left | shift, 0.5f, 0.5f},
-      {L, left | shift, 1.0f, 0.0f},   {L, left | shift, 0.0f, 1.0f},
-      {R, right | shift, -0.7f, 0.0f}, {R, right | shift, 0.3f, -1.0f},
-      {R, right | shift, 2.0f, -1.0f}, {R, right | shift, -0.5f, -0.5f},
-      {R, right | shift, -1.0f, 0.0f}, {R, right | shift, 0.0f, -1.0f},
+      {L, left | shift, 0.7f, 0.0f},
+      {L, left | shift, 0.2f, 1.0f},
+      {L, left | shift, -3.0f, 1.0f},
+      {L, left | shift, 0.5f, 0.5f},
+      {L, left | shift, 1.0f, 0.0f},
+      {L, left | shift, 0.0f, 1.0f},
+      {R, right | shift, -0.7f, 0.0f},
+      {R, right | shift, 0.3f, -1.0f},
+      {R, right | shift, 2.0f, -1.0f},
+      {R, right | shift, -0.5f, -0.5f},
+      {R, right | shift, -1.0f, 0.0f},
+      {R, right | shift, 0.0f, -1.0f},
       // Only exactly Shift and the pressed button flip.
       {L, left | shift | key_control, 0.2f, 0.2f},
       {R, right | shift | left, 0.3f, 0.3f},
@@ -412,8 +424,8 @@ TEST_F(SetMouseTest, TheHoverFollowsTheLeftButtonFromCellToCell) {
     const char* Name;
     uint16_t Keys;
     int16_t X, Y;
-    bool Shown;          // a hover window is open afterwards
-    const char* Index;   // the index it shows
+    bool Shown;         // a hover window is open afterwards
+    const char* Index;  // the index it shows
   };
   const step steps[] = {
       {"left button held in cell 12", left, CellX(12), CellY(12), true, "12"},

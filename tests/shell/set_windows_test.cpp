@@ -186,8 +186,8 @@ TEST_F(SetWindowsTest, ADoubleClickOpensTheSetOnceAndAllOpensTheRest) {
   EXPECT_EQ(first->Attr.H, 101);
   EXPECT_EQ(first->Parent(), Main());
   EXPECT_EQ(first->Attr.Style, style_popup | style_visible | style_caption | style_sysmenu |
-                                   style_sizing_border | style_minimize_box |
-                                   style_maximize_box | style_hscroll | style_vscroll);
+                                   style_sizing_border | style_minimize_box | style_maximize_box |
+                                   style_hscroll | style_vscroll);
   EXPECT_EQ(input->SetHD, first->HWindow);
   EXPECT_EQ(SetWinds[0], first->HWindow);
   EXPECT_EQ(SetWind, first);
@@ -269,8 +269,7 @@ TEST_F(SetWindowsTest, EachSetsWindowActsOnItsOwnList) {
   set* late = MakeSet("Late", 1, 3);
   TWindow* newer = OpenSets();
   EXPECT_EQ(ListOf(older)->Entries(), (std::vector<std::string>{"Grid", "Pair", "All"}));
-  EXPECT_EQ(ListOf(newer)->Entries(),
-            (std::vector<std::string>{"Grid", "Pair", "Late", "All"}));
+  EXPECT_EQ(ListOf(newer)->Entries(), (std::vector<std::string>{"Grid", "Pair", "Late", "All"}));
   EXPECT_EQ(SetsListBox, ListOf(newer));
 
   ASSERT_TRUE(DoubleClick(older, 2));

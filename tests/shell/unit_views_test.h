@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "shell_test.h"
 #include "shell/files_window.h"
 #include "shell/main_window.h"
 #include "shell/mouse.h"
@@ -23,6 +22,7 @@
 #include "shell/set_windows.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
+#include "shell_test.h"
 
 namespace vorn {
 

@@ -92,8 +92,7 @@ TEST_F(UnitControlTest, Layout) {
 }
 
 TEST_F(UnitControlTest, ChoosingAFeatureShowsItsValue) {
-  const char* expected[] = {"    0.3800", "   -0.3800", "   38.0000", "   39.0000",
-                            "   40.0000"};
+  const char* expected[] = {"    0.3800", "   -0.3800", "   38.0000", "   39.0000", "   40.0000"};
   for (int code = 0; code < 5; ++code) {
     SCOPED_TRACE(code);
     ChooseFeature(code);
@@ -159,9 +158,8 @@ TEST_F(UnitControlTest, UpdateStoresTheTypedValueInTheSelectedFeature) {
   };
   const float infinity = std::numeric_limits<float>::infinity();
   const update_case cases[] = {
-      {3, "-1.5", -1.5f},      {0, "0.25", 0.25f},       {1, "letters", 0.0f},
-      {2, "  2.5xyz", 2.5f},   {4, "1e3", 1000.0f},      {4, "1e999", infinity},
-      {2, "-1e999", -infinity}, {0, "", 0.0f},
+      {3, "-1.5", -1.5f},  {0, "0.25", 0.25f},     {1, "letters", 0.0f},     {2, "  2.5xyz", 2.5f},
+      {4, "1e3", 1000.0f}, {4, "1e999", infinity}, {2, "-1e999", -infinity}, {0, "", 0.0f},
   };
   float* features[] = {&OutputUnit(37)->Output, &OutputUnit(37)->Netinput, &OutputUnit(37)->Free1,
                        &OutputUnit(37)->Free2, &OutputUnit(37)->Free3};
@@ -303,7 +301,6 @@ TEST_F(UnitControlTest, WithoutAFeatureThePlotButtonsBindNothing) {
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 
-
 TEST_F(UnitControlTest, TheFileButtonBindsTheFeatureToTheNamedFile) {
   const std::string path = TempPath("unit.txt");
   FilesButton(FilesWindow::id_open_writing, path);
@@ -354,7 +351,6 @@ TEST_F(UnitControlTest, AFileTakesTenValuesAndNoMore) {
   }
   EXPECT_TRUE(Driver().Boxes().empty());
 }
-
 
 TEST_F(UnitControlTest, AUnitOfASetWithALongNameIsDesignatedByItsOwnDesignation) {
   // Longer than the user may type into a set name field, but made by the program.

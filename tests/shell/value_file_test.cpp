@@ -32,12 +32,11 @@ std::string Printed(float value) {
 TEST(ValueFormatTest, MatchesPrintfOnEdgeCasesAndRandomFloats) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  std::vector<float> values = {0.5f,       -0.25f,     12.5f,      1000.0f,   -12.345678f,
-                               0.000005f,  -0.000004f, 0.000015f,  0.0000149f, 1e30f,
-                               FLT_MAX,    -FLT_MAX,   FLT_MIN,    1e-45f,     -1e-45f,
-                               nan,        -nan,       inf,        -inf,       0.0f,
-                               -0.0f,      0.05f,      1.0f,       9.999995f,  99.999995f,
-                               -9.999995f, 123456.0f,  16777216.0f, 0.125f,    2.5e-6f};
+  std::vector<float> values = {
+      0.5f,       -0.25f,     12.5f,     1000.0f,     -12.345678f, 0.000005f, -0.000004f, 0.000015f,
+      0.0000149f, 1e30f,      FLT_MAX,   -FLT_MAX,    FLT_MIN,     1e-45f,    -1e-45f,    nan,
+      -nan,       inf,        -inf,      0.0f,        -0.0f,       0.05f,     1.0f,       9.999995f,
+      99.999995f, -9.999995f, 123456.0f, 16777216.0f, 0.125f,      2.5e-6f};
   // Random bit patterns cover every exponent; random small values cover the rounding digit.
   std::mt19937 gen(12345);
   std::uniform_int_distribution<uint32_t> bits;
