@@ -5,6 +5,8 @@
 # make bench  the benchmarks
 # make package        the Debian package, build/package/vorn_<version>_<arch>.deb
 # make package-check  the package unpacked (not installed) and an experiment built against it
+# make format        every source file in the house style (.clang-format)
+# make format-check  fails when a source file is not in it
 # make fuzz   the fuzz targets of the readers, built with clang under ASan and UBSan in
 #             build-fuzz/, each run for FUZZ_RUNS inputs (installs clang when it is missing)
 BUILD ?= build
@@ -26,7 +28,7 @@ FUZZ_FLAGS ?=
 FUZZ_TARGETS := value_file pattern designation
 
 .PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
-  fuzz-deps clean
+  fuzz-deps clean format format-check
 
 all: build
 
@@ -83,6 +85,15 @@ fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	    $$(test -f tests/fuzz/$$t.dict && echo -dict=tests/fuzz/$$t.dict) $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t; \
 	done
+
+# Every C++ file that git knows, the fuzz corpus aside.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h' ':!tests/fuzz/corpus'
+
+format:
+	$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 run: build
 	$(BUILD)/src/app/vorn

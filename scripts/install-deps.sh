@@ -14,6 +14,13 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   dpkg-dev               # dpkg-shlibdeps: the package's library dependencies, with versions
+  clang-format           # make format, and the style check of .ci/run
+  libsqlite3-dev         # state files
+  libcli11-dev           # the command line
+  libpng-dev libgif-dev  # pictures and movies of the windows
+  python3 imagemagick    # tests read what VORN writes with readers of their own
+  parallel               # the sweep test on GNU parallel
+  slurm-wlm munge        # the sweep test on a one-node Slurm cluster (make test-cluster)
 )
 for arg in "$@"; do
   case "$arg" in
