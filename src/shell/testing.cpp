@@ -71,6 +71,7 @@ void ResetShell() {
   ResetUnitViews();
   ResetLinkMaps();
   ResetFileTable();
+  ResetFilesWindow();
   ResetShutdown();
   ResetPlotTable();
 }
