@@ -74,6 +74,7 @@ void ResetShell() {
   ResetFilesWindow();
   ResetShutdown();
   ResetPlotTable();
+  ResetPlotWindows();
 }
 
 }  // namespace vorn
