@@ -184,8 +184,7 @@ void StepPlot(int p, const plot_geometry& g, plot_canvas& canvas) {
       if (!to_y) continue;
       if (plot_point[p] == 1) {
         // A line of one step, its end point excluded, is the single pixel before it.
-        canvas.Line(static_cast<int16_t>(*to_x - 1), static_cast<int16_t>(*to_y - 1), *to_x,
-                    *to_y);
+        canvas.Line(static_cast<int16_t>(*to_x - 1), static_cast<int16_t>(*to_y - 1), *to_x, *to_y);
       } else {
         canvas.Line(from_x, old_y[k][p], *to_x, *to_y);
       }
