@@ -35,8 +35,8 @@ class QtLinkHoverTest : public QtShellTest {
   // Drags over cell q of the map with the left button held.
   void Drag(int q) {
     const QPointF at(5 + (q % 10) * 24 + 12, 5 + (q / 10) * 24 + 12);
-    QMouseEvent event(QEvent::MouseMove, at, client_->mapToGlobal(at), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, at, client_->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(client_, &event);
   }
 
