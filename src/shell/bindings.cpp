@@ -4,8 +4,8 @@
 
 #include "platform/application.h"
 #include "shell/files_window.h"
-#include "shell/main_window.h"
 #include "shell/plots_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/gdi.h"
-#include "shell/main_window.h"
+#include "shell/drawing_objects.h"
 
 namespace vorn {
 

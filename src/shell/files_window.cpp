@@ -10,10 +10,10 @@
 
 #include "model/features.h"
 #include "model/registry.h"
-#include "shell/main_window.h"
-#include "shell/run_windows.h"
+#include "shell/message_channel.h"
 #include "shell/texts.h"
 #include "shell/value_file.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -14,9 +14,9 @@
 
 #include "model/model.h"
 #include "shell/link_window.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

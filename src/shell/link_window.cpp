@@ -5,9 +5,9 @@
 
 #include "model/model.h"
 #include "shell/bindings.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

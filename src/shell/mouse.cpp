@@ -64,4 +64,11 @@ screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S
                       static_cast<int16_t>(std::clamp(Y, -32767, 32767))};
 }
 
+void ResetMouse() {
+  U_Wind = 0;
+  u_index = -10;
+  DBLCLKTime = 0;
+  dblclk_recorded = false;
+}
+
 }  // namespace vorn

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "model/model.h"
-#include "shell/main_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -179,6 +179,11 @@ void CommandsWindow::DoCommand() {
     if (uc[i] != nullptr && uc_names[i] != nullptr && std::strcmp(uc_names[i], name) == 0) uc[i]();
   }
   running_arguments = outer;
+}
+
+void ResetParameterWindows() {
+  open_parameters_windows.Clear();
+  open_commands_windows.Clear();
 }
 
 }  // namespace vorn

@@ -96,4 +96,8 @@ class CommandsWindow : public TWindow {
   TComboBox* combo_commands_;
 };
 
+// The lists of open windows forget their windows, and their controls are named no more. For
+// tests.
+void ResetParameterWindows();
+
 }  // namespace vorn

@@ -16,8 +16,9 @@
 #include <optional>
 
 #include "model/registry.h"
-#include "shell/main_window.h"
+#include "shell/drawing_objects.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -6,26 +6,25 @@
 #include <limits>
 
 #include "model/limits.h"
+#include "shell/experiment_interface.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
-#include "shell/main_window.h"
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
 int32_t cycle = 1;
 int32_t Cycles = 1;
 int32_t AllCycles = 1;
-const char* Message = nullptr;
 
 TStatic* AStaticCycles = nullptr;
 TStatic* AStaticAllCycles = nullptr;
 TEdit* EditRun = nullptr;
-TListBox* Messages = nullptr;
 TStatic* AStaticNrLinks = nullptr;
 TStatic* AStaticNrUnits = nullptr;
 TStatic* AStaticNrBytes = nullptr;
@@ -80,11 +79,6 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
-}
-
-void SetMessage(const char* s) {
-  if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
-  Messages->AddString(s);
 }
 
 // Cycles window.
@@ -244,6 +238,16 @@ void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
   static_nr_units_->SetText(counter_text(units).text);
   static_nr_links_->SetText(counter_text(links).text);
   static_nr_bytes_->SetText(counter_text(bytes).text);
+}
+
+void ResetRunWindows() {
+  cycle = 1;
+  Cycles = 1;
+  AllCycles = 1;
+  open_cycles_windows.Clear();
+  open_run_windows.Clear();
+  open_message_windows.Clear();
+  open_status_windows.Clear();
 }
 
 }  // namespace vorn

@@ -1,11 +1,12 @@
 #pragma once
-// Run control: the cycle counters, the message channel, the Run window that drives a run, the
+// Run control: the cycle counters, the Run window that drives a run, the
 // refresh after every cycle, and the Cycles, Messages and Status windows.
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "shell/message_channel.h"
 #include "shell/open_windows.h"
 
 namespace vorn {
@@ -15,17 +16,11 @@ extern int32_t cycle;      // the current cycle within the current run; n + 1 af
 extern int32_t Cycles;     // cycles requested for the current run
 extern int32_t AllCycles;  // the current cycle since start or the last reset; k + 1 after k cycles
 
-// The experiment's message channel: it points this at a text to report it; the shell appends it
-// to the Messages window after every cycle and never changes it. The text must stay readable
-// while it is set.
-extern const char* Message;
-
 // The controls of the newest window of each kind, or null when none is open. They change with
 // the registry pointers and never name a control of a closed window.
 extern TStatic* AStaticCycles;     // "# Cycles:" field of the newest Cycles window
 extern TStatic* AStaticAllCycles;  // "# All Cycles:" field of the newest Cycles window
 extern TEdit* EditRun;             // count field of the newest Run window
-extern TListBox* Messages;         // list of the newest Messages window
 extern TStatic* AStaticNrLinks;    // value fields of the newest Status window
 extern TStatic* AStaticNrUnits;
 extern TStatic* AStaticNrBytes;
@@ -45,10 +40,6 @@ extern open_windows<StatusWindow> open_status_windows;
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows.
 void DoRestOfRun(int32_t shown_cycle);
-
-// Appends s to the newest Messages window's list; nothing when s is null or empty or no Messages
-// window is open.
-void SetMessage(const char* s);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
 class CyclesWindow : public TWindow {
@@ -143,5 +134,8 @@ class StatusWindow : public TWindow {
   TStatic* static_nr_units_;
   TStatic* static_nr_bytes_;
 };
+
+// Start values of the counters; the lists of open windows forget their windows. For tests.
+void ResetRunWindows();
 
 }  // namespace vorn

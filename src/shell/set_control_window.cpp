@@ -9,10 +9,10 @@
 
 #include "model/model.h"
 #include "shell/files_window.h"
-#include "shell/main_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

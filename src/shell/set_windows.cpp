@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "model/model.h"
-#include "shell/main_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

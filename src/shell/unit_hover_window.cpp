@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -11,9 +11,9 @@
 #include "shell/bindings.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
-#include "shell/main_window.h"
 #include "shell/plots_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -1,0 +1,18 @@
+// Reporting a text in the Messages list.
+#include "shell/message_channel.h"
+
+#include "shell/window_registry.h"
+
+namespace vorn {
+
+const char* Message = nullptr;
+TListBox* Messages = nullptr;
+
+void SetMessage(const char* s) {
+  if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
+  Messages->AddString(s);
+}
+
+void ResetMessageChannel() { Message = nullptr; }
+
+}  // namespace vorn
