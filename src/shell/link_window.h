@@ -46,7 +46,7 @@ link* GetLinkFromLinkWindow();
 void BindLinkFeatureToPlot(int achse, window_handle window);
 
 // The Link control.
-class LinkWindow : public TWindow {
+class LinkWindow : public listed_window<LinkWindow, open_link_windows> {
  public:
   enum : int16_t {
     id_features = 206,
@@ -82,7 +82,6 @@ class LinkWindow : public TWindow {
   void BindFeatureToPlotZ();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
   static void Publish(LinkWindow* newest);
 
  private:
@@ -94,18 +93,16 @@ class LinkWindow : public TWindow {
 };
 
 // The link hover window: a link's four features and its two units, as they were when it opened.
-class LinkWindow2 : public TWindow {
+class LinkWindow2 : public listed_window<LinkWindow2, open_link_hover_windows> {
  public:
   // Its whole height, which places it above the pointer.
   static constexpr int16_t height = 110;
 
   LinkWindow2(TWindow* parent, std::string_view title);
-  ~LinkWindow2() override;
 
   // Fills the value fields from the link.
   void ShowLink(const link* l);
 
-  void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
   static void Publish(LinkWindow2* newest);
 

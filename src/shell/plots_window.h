@@ -92,7 +92,7 @@ void ResetPlotTable();
 
 // Names the plot, binds parameters or its time counter to its axes, takes the ranges and the
 // mode, and opens the plot being prepared. Each window acts through its own controls.
-class PlotsWindow : public TWindow {
+class PlotsWindow : public listed_window<PlotsWindow, open_plots_windows> {
  public:
   enum : int16_t {
     id_name = 145,
@@ -112,7 +112,6 @@ class PlotsWindow : public TWindow {
   };
 
   PlotsWindow(TWindow* parent, std::string_view title);
-  ~PlotsWindow() override;
 
   TComboBox* ParameterCombo() const { return parameter_; }
 
@@ -129,7 +128,6 @@ class PlotsWindow : public TWindow {
   void OpenPlot();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
   static void Publish(PlotsWindow* newest);
 
  private:

@@ -83,7 +83,7 @@ void DoRestOfRun(int32_t shown_cycle) {
 
 // Cycles window.
 
-CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 105;
@@ -94,15 +94,6 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(pa
   MakeChild<TButton>(id_reset, "Reset", 5, 55, 50, 25, true);
   OnControl(id_reset, &CyclesWindow::ResetCycles);
 }
-
-CyclesWindow::~CyclesWindow() { open_cycles_windows.Remove(this); }
-
-void CyclesWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_cycles_windows.Add(this);
-}
-
-void CyclesWindow::WMDestroy(TMessage&) { open_cycles_windows.Remove(this); }
 
 void CyclesWindow::Publish(CyclesWindow* newest) {
   CyclesWind = newest;
@@ -123,7 +114,7 @@ void CyclesWindow::ShowCounters(int32_t current, int32_t total) {
 
 // Run window.
 
-RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+RunWindow::RunWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 180;
   Attr.H = 90;
@@ -134,15 +125,6 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, 
   OnControl(id_run, &RunWindow::DoRun);
   OnControl(id_run_one, &RunWindow::DoRunOne);
 }
-
-RunWindow::~RunWindow() { open_run_windows.Remove(this); }
-
-void RunWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_run_windows.Add(this);
-}
-
-void RunWindow::WMDestroy(TMessage&) { open_run_windows.Remove(this); }
 
 void RunWindow::Publish(RunWindow* newest) {
   RunWind = newest;
@@ -181,21 +163,13 @@ void RunWindow::DoRunOne(TMessage&) {
 
 // Messages window.
 
-MessageWindow::MessageWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+MessageWindow::MessageWindow(TWindow* parent, std::string_view title)
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 300;
   Attr.H = 200;
   messages_ = MakeChild<TListBox>(id_list, 7, 7, 280, 150, false);
 }
-
-MessageWindow::~MessageWindow() { open_message_windows.Remove(this); }
-
-void MessageWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_message_windows.Add(this);
-}
-
-void MessageWindow::WMDestroy(TMessage&) { open_message_windows.Remove(this); }
 
 void MessageWindow::Publish(MessageWindow* newest) {
   MessageWind = newest;
@@ -204,7 +178,7 @@ void MessageWindow::Publish(MessageWindow* newest) {
 
 // Status window.
 
-StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 100;
@@ -215,15 +189,6 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(pa
   static_nr_units_ = MakeChild<TStatic>(id_units_field, "0", 75, 30, 80, 24);
   static_nr_bytes_ = MakeChild<TStatic>(id_bytes_field, "0", 75, 55, 80, 24);
 }
-
-StatusWindow::~StatusWindow() { open_status_windows.Remove(this); }
-
-void StatusWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_status_windows.Add(this);
-}
-
-void StatusWindow::WMDestroy(TMessage&) { open_status_windows.Remove(this); }
 
 void StatusWindow::Publish(StatusWindow* newest) {
   StatusWind = newest;

@@ -42,20 +42,16 @@ extern open_windows<StatusWindow> open_status_windows;
 void DoRestOfRun(int32_t shown_cycle);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
-class CyclesWindow : public TWindow {
+class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {
  public:
   enum : int16_t { id_cycles_field = 109, id_all_cycles_field = 110, id_reset = 173 };
 
   CyclesWindow(TWindow* parent, std::string_view title);
-  ~CyclesWindow() override;
 
   // Starts the count again: AllCycles and cycle become 1 and both fields show 0.
   void ResetCycles();
   // Shows a current cycle and a total in this window's two fields.
   void ShowCounters(int32_t current, int32_t total);
-
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(CyclesWindow* newest);
@@ -67,12 +63,11 @@ class CyclesWindow : public TWindow {
 };
 
 // Starts a run of a typed number of cycles, or a single cycle.
-class RunWindow : public TWindow {
+class RunWindow : public listed_window<RunWindow, open_run_windows> {
  public:
   enum : int16_t { id_count = 112, id_run = 111, id_run_one = 192 };
 
   RunWindow(TWindow* parent, std::string_view title);
-  ~RunWindow() override;
 
   // Runs as many cycles as the count field asks for; a count that is not positive runs none.
   // While it runs, its "Run" button reads "Stop" and ends the run after the cycle in progress,
@@ -80,9 +75,6 @@ class RunWindow : public TWindow {
   void DoRun(TMessage& msg);
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
-
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(RunWindow* newest);
@@ -94,15 +86,11 @@ class RunWindow : public TWindow {
 };
 
 // Lists the experiment's messages, one entry per cycle that had one.
-class MessageWindow : public TWindow {
+class MessageWindow : public listed_window<MessageWindow, open_message_windows> {
  public:
   enum : int16_t { id_list = 115 };
 
   MessageWindow(TWindow* parent, std::string_view title);
-  ~MessageWindow() override;
-
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(MessageWindow* newest);
@@ -112,18 +100,14 @@ class MessageWindow : public TWindow {
 };
 
 // The size of the network when the window was opened; it is not refreshed.
-class StatusWindow : public TWindow {
+class StatusWindow : public listed_window<StatusWindow, open_status_windows> {
  public:
   enum : int16_t { id_links_field = 120, id_units_field = 121, id_bytes_field = 122 };
 
   StatusWindow(TWindow* parent, std::string_view title);
-  ~StatusWindow() override;
 
   // Shows the network's size: units, links and the bytes their records take.
   void ShowNetworkSize(int32_t units, int32_t links);
-
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(StatusWindow* newest);

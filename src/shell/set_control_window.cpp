@@ -51,7 +51,7 @@ bool NamesOpenFile(window_handle owner, const std::string& name) {
 }  // namespace
 
 SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
-    : TWindow(parent, title) {
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 235;
   Attr.H = 155;
@@ -68,18 +68,12 @@ SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
   OnControl(id_pattern_from_file, &SetControlWindow::ReadPatternFromFile);
 }
 
-SetControlWindow::~SetControlWindow() {
-  open_set_controls.Remove(this);
-  setcontrolwindow_open = 0;
-}
+SetControlWindow::~SetControlWindow() { setcontrolwindow_open = 0; }
 
 void SetControlWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   AddFeatureNames(*features_);
-  open_set_controls.Add(this);
 }
-
-void SetControlWindow::WMDestroy(TMessage&) { open_set_controls.Remove(this); }
 
 void SetControlWindow::Publish(SetControlWindow* newest) {
   SetNameEdit = newest != nullptr ? newest->set_name_edit_ : nullptr;
