@@ -1,3 +1,4 @@
+// Binding a feature to the Files window's file or to an axis of the newest plot.
 #include "shell/bindings.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Cell geometry, hit tests and the drawing of one value square.
 #include "shell/cells.h"
 
 #include <algorithm>

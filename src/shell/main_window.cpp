@@ -1,3 +1,4 @@
+// The application's start-up and the main window's nine buttons.
 #include "shell/main_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The double-click clock and the one hover window that set windows and link maps share.
 #include "shell/mouse.h"
 
 #include <algorithm>

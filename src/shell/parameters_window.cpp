@@ -1,3 +1,4 @@
+// The Parameters and Commands windows, and Parameter(n) for commands.
 #include "shell/parameters_window.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The cycle driver, the refresh after every cycle, and the Cycles, Run, Messages and Status
+// windows.
 #include "shell/run_windows.h"
 
 #include <cstdint>
