@@ -4,7 +4,8 @@
 // a window that has gone. Whenever the newest window changes, the kind's publish function names
 // it (or null) in the registry pointer and in the global pointers to its controls, so those
 // globals never name a closed window or one of its controls. A kind registers in one line: its
-// class derives from listed_window<Kind, its list>.
+// class derives from listed_window<Kind, its list>. Its publish function is, by custom, the static
+// Kind::Publish(newest), which names newest (or none) in the registry and control pointers.
 
 #include <algorithm>
 #include <utility>

@@ -57,7 +57,6 @@ class ParametersWindow : public listed_window<ParametersWindow, open_parameters_
 
   void SetupWindow() override;
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(ParametersWindow* newest);
 
  private:
@@ -80,7 +79,6 @@ class CommandsWindow : public listed_window<CommandsWindow, open_commands_window
   void DoCommand();
 
   void SetupWindow() override;
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(CommandsWindow* newest);
 
  private:

@@ -53,7 +53,6 @@ class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {
   // Shows a current cycle and a total in this window's two fields.
   void ShowCounters(int32_t current, int32_t total);
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(CyclesWindow* newest);
 
  private:
@@ -76,7 +75,6 @@ class RunWindow : public listed_window<RunWindow, open_run_windows> {
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(RunWindow* newest);
 
  private:
@@ -92,7 +90,6 @@ class MessageWindow : public listed_window<MessageWindow, open_message_windows> 
 
   MessageWindow(TWindow* parent, std::string_view title);
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(MessageWindow* newest);
 
  private:
@@ -109,7 +106,6 @@ class StatusWindow : public listed_window<StatusWindow, open_status_windows> {
   // Shows the network's size: units, links and the bytes their records take.
   void ShowNetworkSize(int32_t units, int32_t links);
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(StatusWindow* newest);
 
  private:
