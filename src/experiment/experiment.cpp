@@ -1,3 +1,4 @@
+// The animal feature map: its network, its patterns and its learning cycle.
 #include "experiment/experiment.h"
 
 #include <cmath>

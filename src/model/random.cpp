@@ -1,3 +1,4 @@
+// The portable random generator and its seed.
 #include <cmath>
 #include <cstdint>
 #include <ctime>

@@ -1,3 +1,4 @@
+// Installing and looking up the experiment's parameters and commands.
 #include "model/registry.h"
 
 namespace vorn {

@@ -1,3 +1,4 @@
+// Binding a feature to the Files window's file or to an axis of the newest plot.
 #include "shell/bindings.h"
 
 #include <string>
@@ -5,8 +6,8 @@
 #include "platform/application.h"
 #include "shell/boxes.h"
 #include "shell/files_window.h"
-#include "shell/main_window.h"
 #include "shell/plots_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

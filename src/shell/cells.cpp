@@ -1,3 +1,4 @@
+// Cell geometry, hit tests and the drawing of one value square.
 #include "shell/cells.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <iterator>
 
 #include "platform/gdi.h"
-#include "shell/main_window.h"
+#include "shell/drawing_objects.h"
 
 namespace vorn {
 

@@ -4,8 +4,9 @@
 
 #include "model/registry.h"
 #include "shell/boxes.h"
-#include "shell/main_window.h"
+#include "shell/message_channel.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -15,9 +15,9 @@
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/link_window.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -253,24 +253,17 @@ void ResetLinkMaps() {
 // The map window.
 
 LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_set)
-    : TWindow(parent, title), to_set_(to_set) {
+    : listed_window(parent, title), to_set_(to_set) {
   Attr.Style =
       style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
-}
-
-LinkMapWindow::~LinkMapWindow() { open_link_maps.Remove(this); }
-
-void LinkMapWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_link_maps.Add(this);
 }
 
 void LinkMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   PaintLinksWindow(to_set_, paint_dc, HWindow);
 }
 
-void LinkMapWindow::WMDestroy(TMessage&) {
-  open_link_maps.Remove(this);
+void LinkMapWindow::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   // A map that lost its slot to a newer one frees nothing: the slot is that map's now.
   const int slot = FindLinkMapSlot(to_set_, HWindow);
   if (slot >= 0) TablesOf(to_set_).Winds[slot] = 0;

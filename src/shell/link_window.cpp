@@ -6,9 +6,9 @@
 
 #include "model/model.h"
 #include "shell/bindings.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -83,7 +83,7 @@ void BindLinkFeatureToPlot(int achse, window_handle window) {
 
 // Link control.
 
-LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 220;
   Attr.H = 145;
@@ -115,12 +115,9 @@ LinkWindow::~LinkWindow() {
 }
 
 void LinkWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   for (const char* name : link_feature_names) features_->AddString(name);
-  open_link_windows.Add(this);
 }
-
-void LinkWindow::WMDestroy(TMessage&) { open_link_windows.Remove(this); }
 
 void LinkWindow::Publish(LinkWindow* newest) {
   FromEdit = newest != nullptr ? newest->from_edit_ : nullptr;
@@ -156,7 +153,7 @@ void LinkWindow::BindFeatureToPlotZ() { BindLinkFeatureToPlot(2, HWindow); }
 
 // Link hover window.
 
-LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup | style_visible | style_border;
   Attr.W = width;
   Attr.H = height;
@@ -171,15 +168,8 @@ LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : TWindow(pare
   }
 }
 
-LinkWindow2::~LinkWindow2() { open_link_hover_windows.Remove(this); }
-
-void LinkWindow2::SetupWindow() {
-  TWindow::SetupWindow();
-  open_link_hover_windows.Add(this);
-}
-
-void LinkWindow2::WMDestroy(TMessage&) {
-  open_link_hover_windows.Remove(this);
+void LinkWindow2::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   // Closed with its map rather than hidden or replaced: no hover window is open any more.
   HoverClosing(HWindow);
 }

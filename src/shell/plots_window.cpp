@@ -17,8 +17,9 @@
 
 #include "model/registry.h"
 #include "shell/boxes.h"
-#include "shell/main_window.h"
+#include "shell/drawing_objects.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -115,7 +116,7 @@ void ResetPlotWindows() {
 
 // Plots window.
 
-PlotsWindow::PlotsWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+PlotsWindow::PlotsWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 227;
   Attr.H = 237;
@@ -150,10 +151,8 @@ PlotsWindow::PlotsWindow(TWindow* parent, std::string_view title) : TWindow(pare
   OnControl(id_open, &PlotsWindow::OpenPlot);
 }
 
-PlotsWindow::~PlotsWindow() { open_plots_windows.Remove(this); }
-
 void PlotsWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   for (int i = 0; IsInstalled(i); ++i) {
     parameter_->AddString(up_names[i] != nullptr ? up_names[i] : "");
   }
@@ -162,10 +161,7 @@ void PlotsWindow::SetupWindow() {
   std::snprintf(name, sizeof name, "%s%d", "Plot", static_cast<int>(currentplot));
   name_->SetText(name);
   lines_->SetCheck(true);
-  open_plots_windows.Add(this);
 }
-
-void PlotsWindow::WMDestroy(TMessage&) { open_plots_windows.Remove(this); }
 
 void PlotsWindow::Publish(PlotsWindow* newest) {
   plotwindow_open = newest != nullptr ? 1 : 0;

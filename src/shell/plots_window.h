@@ -36,7 +36,8 @@ extern TEdit* EditPlotsRangeMinZ;
 extern TEdit* EditPlotsRangeMaxZ;
 extern TCheckBox* PlotPoints;
 extern TCheckBox* PlotLines;
-// Every open Plots window, oldest first. plotwindow_open (main_window.h) is 1 while any is open.
+// Every open Plots window, oldest first. plotwindow_open (window_registry.h) is 1 while any is
+// open.
 extern open_windows<PlotsWindow> open_plots_windows;
 
 // The whole text of the newest Plots window's plot-name field, or "" when none is open.
@@ -50,7 +51,7 @@ void ResetPlotWindows();
 
 // Names the plot, binds parameters or its time counter to its axes, takes the ranges and the
 // mode, and opens the plot being prepared. Each window acts through its own controls.
-class PlotsWindow : public TWindow {
+class PlotsWindow : public listed_window<PlotsWindow, open_plots_windows> {
  public:
   enum : int16_t {
     id_name = 145,
@@ -70,7 +71,6 @@ class PlotsWindow : public TWindow {
   };
 
   PlotsWindow(TWindow* parent, std::string_view title);
-  ~PlotsWindow() override;
 
   TComboBox* ParameterCombo() const { return parameter_; }
 
@@ -87,7 +87,6 @@ class PlotsWindow : public TWindow {
   void OpenPlot();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
   static void Publish(PlotsWindow* newest);
 
  private:

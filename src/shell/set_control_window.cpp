@@ -10,10 +10,10 @@
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/files_window.h"
-#include "shell/main_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -50,7 +50,7 @@ bool NamesOpenFile(window_handle owner, const std::string& name) {
 }  // namespace
 
 SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
-    : TWindow(parent, title) {
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 235;
   Attr.H = 155;
@@ -67,18 +67,12 @@ SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
   OnControl(id_pattern_from_file, &SetControlWindow::ReadPatternFromFile);
 }
 
-SetControlWindow::~SetControlWindow() {
-  open_set_controls.Remove(this);
-  setcontrolwindow_open = 0;
-}
+SetControlWindow::~SetControlWindow() { setcontrolwindow_open = 0; }
 
 void SetControlWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   AddFeatureNames(*features_);
-  open_set_controls.Add(this);
 }
-
-void SetControlWindow::WMDestroy(TMessage&) { open_set_controls.Remove(this); }
 
 void SetControlWindow::Publish(SetControlWindow* newest) {
   SetNameEdit = newest != nullptr ? newest->set_name_edit_ : nullptr;

@@ -8,13 +8,13 @@
 
 #include "model/model.h"
 #include "shell/boxes.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -1,3 +1,4 @@
+// Noting a terminating signal and ending the program with every record written.
 #include "shell/shutdown.h"
 
 #include <algorithm>

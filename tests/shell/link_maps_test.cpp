@@ -122,7 +122,7 @@ TEST_F(LinkMapTest, WhatNamesNoSetNoUnitOrNoLinkOpensNothing) {
 
 TEST_F(LinkMapTest, AMapThatCannotBeMadeLeavesNoSlotNoCountAndNoPointer) {
   // The main window exists but is not on screen, so no window it would own can be made.
-  VORN app("VORN");
+  VORN app("VORN", builtin_experiment);
   headless_driver driver(app);
   app.InitMainWindow();
   ASSERT_NE(app.MainWindow(), nullptr);
