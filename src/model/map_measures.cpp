@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/features.h"
+#include "model/link_walks.h"
 
 namespace vorn {
 
@@ -14,14 +14,49 @@ bool Beats(float value, float best, winner_rule rule) {
   return rule.Largest ? value > best : value < best;
 }
 
-// The Euclidean distance between n floats at x and n at y, formed in double.
-double Distance(const float* x, const float* y, int n) {
-  double sum = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const double d = static_cast<double>(x[k]) - static_cast<double>(y[k]);
-    sum += d * d;
+// The Euclidean distance between n values at x and n at y, formed in double in four running
+// sums side by side (so that the additions need not wait for each other).
+template <typename T>
+double Distance(const T* x, const double* y, int n) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (int j = 0; j < 4; ++j) {
+      const double d = static_cast<double>(x[k + j]) - y[k + j];
+      s[j] += d * d;
+    }
   }
-  return std::sqrt(sum);
+  for (; k < n; ++k) {
+    const double d = static_cast<double>(x[k]) - y[k];
+    s[0] += d * d;
+  }
+  return std::sqrt((s[0] + s[1]) + (s[2] + s[3]));
+}
+
+// The unit feature a rule compares, or null when its number is no unit feature.
+float unit::*FeatureOf(winner_rule rule) {
+  switch (rule.Feature) {
+    case 0: return &unit::Output;
+    case 1: return &unit::Netinput;
+    case 2: return &unit::Free1;
+    case 3: return &unit::Free2;
+    case 4: return &unit::Free3;
+    default: return nullptr;
+  }
+}
+
+double QuantisationErrorFrom(const pattern_table& t, const std::vector<best_two>& answers,
+                             const weight_vectors& v) {
+  const int n = std::min<int>(t.Columns, v.Width);
+  const std::vector<double>& w = v.Values;
+  double sum = 0.0;
+  for (std::size_t p = 0; p < answers.size(); ++p) {
+    const int16_t cell = answers[p].Best;
+    if (cell < 0 || cell >= v.Units) continue;
+    sum +=
+        Distance(t.Values + p * t.Columns, w.data() + static_cast<std::size_t>(cell) * v.Width, n);
+  }
+  return sum / static_cast<double>(answers.size());
 }
 
 bool Complete(const patterns_declaration& d) { return d.Table != nullptr && d.Recall != nullptr; }
@@ -44,12 +79,13 @@ std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_tab
 best_two BestTwo(set* s, winner_rule rule) {
   best_two two;
   if (s == nullptr) return two;
+  float unit::*feature = FeatureOf(rule);
   float best_value = 0.0f;
   float second_value = 0.0f;
   for (int16_t i = 0; i < s->Length; ++i) {
-    unit* u = s->Members[i];
+    const unit* u = s->Members[i];
     if (u == nullptr) continue;
-    const float value = GetUnitParam(u, rule.Feature);
+    const float value = feature == nullptr ? 0.0f : u->*feature;
     if (two.Best < 0 || Beats(value, best_value, rule)) {
       two.Second = two.Best;
       second_value = best_value;
@@ -120,68 +156,72 @@ weight_vectors WeightVectors(set* map, set* from) {
   if (map == nullptr || from == nullptr) return v;
   v.Units = std::max<int16_t>(map->Length, 0);
   v.Width = std::max<int16_t>(from->Length, 0);
-  v.Values.assign(static_cast<std::size_t>(v.Units) * v.Width, 0.0f);
-  std::vector<uint8_t> seen(static_cast<std::size_t>(v.Width));
+  v.Values.assign(static_cast<std::size_t>(v.Units) * v.Width, 0.0);
+  // Each member's links from the oldest to the newest, so that the newest from a source member
+  // is the one written last; the gathering holds them in list order, newest first. column[k] is
+  // the entry that source k of the gathering fills, -1 for a source outside `from`.
+  const incoming_links& in = *IncomingLinks(map);
+  std::vector<int32_t> column(in.Sources.size());
+  for (std::size_t k = 0; k < column.size(); ++k) {
+    const unit* source = in.Sources[k];
+    const bool inside = source->Set == from && source->Index >= 0 && source->Index < v.Width;
+    column[k] = inside ? source->Index : -1;
+  }
   for (int16_t i = 0; i < v.Units; ++i) {
-    const unit* u = map->Members[i];
-    if (u == nullptr) continue;
-    std::fill(seen.begin(), seen.end(), 0);
-    float* row = v.Values.data() + static_cast<std::size_t>(i) * v.Width;
-    // Newest first: the first link met from a source member is its newest.
-    for (const link* l = u->Links; l != nullptr; l = l->Next) {
-      const unit* source = l->From;
-      if (source->Set != from || source->Index < 0 || source->Index >= v.Width) continue;
-      if (seen[source->Index] != 0) continue;
-      seen[source->Index] = 1;
-      row[source->Index] = l->Weight;
+    double* row = v.Values.data() + static_cast<std::size_t>(i) * v.Width;
+    for (int32_t e = in.First[i + 1] - 1; e >= in.First[i]; --e) {
+      const int32_t entry = column[in.Source[e]];
+      if (entry >= 0) row[entry] = in.Links[e]->Weight;
     }
   }
   return v;
 }
 
-u_matrix UMatrix(set* map, set* from) {
+u_matrix UMatrixOf(set* map, const weight_vectors& v) {
   u_matrix m;
   if (map == nullptr || map->Length <= 0 || map->Columns <= 0) return m;
   m.Rows = map->Rows;
   m.Columns = map->Columns;
-  m.Values.assign(static_cast<std::size_t>(map->Length), 0.0);
-  const weight_vectors v = WeightVectors(map, from);
+  const int rows = m.Rows;
+  const int columns = m.Columns;
   const int width = v.Width;
-  for (int r = 0; r < m.Rows; ++r) {
-    for (int c = 0; c < m.Columns; ++c) {
-      const float* own = v.Values.data() + static_cast<std::size_t>(r * m.Columns + c) * width;
-      double sum = 0.0;
-      int neighbours = 0;
-      for (int nr = std::max(r - 1, 0); nr <= std::min(r + 1, m.Rows - 1); ++nr) {
-        for (int nc = std::max(c - 1, 0); nc <= std::min(c + 1, m.Columns - 1); ++nc) {
-          if (nr == r && nc == c) continue;
-          const float* other =
-              v.Values.data() + static_cast<std::size_t>(nr * m.Columns + nc) * width;
-          sum += Distance(own, other, width);
-          ++neighbours;
-        }
+  const std::vector<double>& w = v.Values;
+  // Each pair of neighbours once, toward the right, below, below right and below left; its
+  // distance goes to both cells' sums.
+  std::vector<double> sum(static_cast<std::size_t>(map->Length), 0.0);
+  std::vector<int> count(static_cast<std::size_t>(map->Length), 0);
+  constexpr int steps[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};  // rows, columns
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int cell = r * columns + c;
+      const double* own = w.data() + static_cast<std::size_t>(cell) * width;
+      for (const auto& step : steps) {
+        const int nr = r + step[0];
+        const int nc = c + step[1];
+        if (nr >= rows || nc < 0 || nc >= columns) continue;
+        const int other = nr * columns + nc;
+        const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
+        sum[cell] += d;
+        sum[other] += d;
+        ++count[cell];
+        ++count[other];
       }
-      m.Values[r * m.Columns + c] = neighbours == 0 ? 0.0 : sum / neighbours;
     }
   }
+  m.Values.resize(sum.size());
+  for (std::size_t k = 0; k < sum.size(); ++k)
+    m.Values[k] = count[k] == 0 ? 0.0 : sum[k] / count[k];
   const auto [low, high] = std::minmax_element(m.Values.begin(), m.Values.end());
   m.Min = *low;
   m.Max = *high;
   return m;
 }
 
+u_matrix UMatrix(set* map, set* from) { return UMatrixOf(map, WeightVectors(map, from)); }
+
 double QuantisationErrorOf(const pattern_table& t, const std::vector<best_two>& answers) {
   if (answers.empty() || t.Map == nullptr) return 0.0;
-  const weight_vectors v = WeightVectors(t.Map, t.Input);
-  const int n = std::min<int>(t.Columns, v.Width);
-  double sum = 0.0;
-  for (std::size_t p = 0; p < answers.size(); ++p) {
-    const int16_t cell = answers[p].Best;
-    if (cell < 0 || cell >= v.Units) continue;
-    sum += Distance(t.Values + p * t.Columns,
-                    v.Values.data() + static_cast<std::size_t>(cell) * v.Width, n);
-  }
-  return sum / static_cast<double>(answers.size());
+  return QuantisationErrorFrom(t, answers, WeightVectors(t.Map, t.Input));
 }
 
 double TopographicErrorOf(set* map, const std::vector<best_two>& answers) {
@@ -208,9 +248,10 @@ map_measures MeasureMap(const patterns_declaration& d, winner_rule rule) {
   if (!Complete(d)) return m;
   const pattern_table t = d.Table();
   const std::vector<best_two> answers = Answers(d, rule);
+  const weight_vectors v = WeightVectors(t.Map, t.Input);
   m.Winners = WinnersTableOf(t.Map, answers);
-  m.U = UMatrix(t.Map, t.Input);
-  m.QE = QuantisationErrorOf(t, answers);
+  m.U = UMatrixOf(t.Map, v);
+  m.QE = answers.empty() || t.Map == nullptr ? 0.0 : QuantisationErrorFrom(t, answers, v);
   m.TE = TopographicErrorOf(t.Map, answers);
   return m;
 }

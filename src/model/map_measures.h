@@ -12,7 +12,8 @@
 // Weight vectors: the weight vector of a map unit from a source set has one entry per member of
 // the source, entry i being the Weight of the unit's newest link from source member i, or 0 when
 // it has none. Links from other sets are not part of it. Distances between vectors and patterns
-// are Euclidean, formed in double.
+// are Euclidean, formed in double (the last bits depend on the order of the additions, which is
+// not part of the contract).
 
 #include <cstdint>
 #include <string>
@@ -67,9 +68,9 @@ std::string CellLabels(const winners_table& w, const pattern_table& t, int16_t c
 
 // Every member's weight vector from `from`: Values[i * Width + k] is entry k of member i's.
 struct weight_vectors {
-  int16_t Units = 0;          // the map's Length
-  int16_t Width = 0;          // the source's Length
-  std::vector<float> Values;  // Units x Width entries; a member that is missing gives zeros
+  int16_t Units = 0;           // the map's Length
+  int16_t Width = 0;           // the source's Length
+  std::vector<double> Values;  // Units x Width weights; a member that is missing gives zeros
 };
 
 weight_vectors WeightVectors(set* map, set* from);
@@ -88,11 +89,14 @@ struct u_matrix {
 };
 
 u_matrix UMatrix(set* map, set* from);
+// The same from weight vectors already taken (WeightVectors(map, from)).
+u_matrix UMatrixOf(set* map, const weight_vectors& v);
 
 // The quantisation error: the mean over the patterns of the distance between the pattern's
-// Columns values and entries 0 to Columns - 1 of its winner's weight vector from the Input. The topographic error: the share of patterns whose best and second-best members are not
-// grid neighbours; a map of one unit has no second-best and counts no error. Both 0 when there
-// are no patterns.
+// Columns values and entries 0 to Columns - 1 of its winner's weight vector from the Input. The
+// topographic error: the share of patterns whose best and second-best members are not grid
+// neighbours; a map of one unit has no second-best and counts no error. Both 0 when there are no
+// patterns.
 double QuantisationError(const patterns_declaration& d, winner_rule rule = {});
 double TopographicError(const patterns_declaration& d, winner_rule rule = {});
 double QuantisationErrorOf(const pattern_table& t, const std::vector<best_two>& answers);
@@ -101,7 +105,7 @@ double TopographicErrorOf(set* map, const std::vector<best_two>& answers);
 // Everything above from one presentation of every pattern: what a view of the map refreshes.
 struct map_measures {
   winners_table Winners;
-  u_matrix U;   // of the table's Map from its Input
+  u_matrix U;  // of the table's Map from its Input
   double QE = 0.0;
   double TE = 0.0;
 };

@@ -65,10 +65,10 @@ TEST_F(MapMeasuresTest, GridNeighboursAreTheEightAround) {
     bool neighbours;
   };
   const pair_case cases[] = {
-      {5, 4, true},   {5, 6, true},   {5, 1, true},  {5, 9, true},  // left, right, above, below
-      {5, 0, true},   {5, 2, true},   {5, 8, true},  {5, 10, true},  // the four diagonals
-      {5, 5, false},  {5, 7, false},  {0, 8, false}, {3, 4, false},  // itself, two off, row ends
-      {7, 11, true},  {11, 6, true},  {0, 12, false}, {-1, 0, false}};  // out of the set
+      {5, 4, true},  {5, 6, true},  {5, 1, true},   {5, 9, true},     // left, right, above, below
+      {5, 0, true},  {5, 2, true},  {5, 8, true},   {5, 10, true},    // the four diagonals
+      {5, 5, false}, {5, 7, false}, {0, 8, false},  {3, 4, false},    // itself, two off, row ends
+      {7, 11, true}, {11, 6, true}, {0, 12, false}, {-1, 0, false}};  // out of the set
   for (const pair_case& c : cases) {
     EXPECT_EQ(GridNeighbours(s, c.a, c.b), c.neighbours) << c.a << " " << c.b;
     EXPECT_EQ(GridNeighbours(s, c.b, c.a), c.neighbours) << c.b << " " << c.a;
@@ -164,12 +164,12 @@ TEST_F(HandMapTest, WeightVectorsTakeTheNewestLinkFromTheSourceOnly) {
   }
   // From a set that feeds nothing: all zeros.
   const weight_vectors none = WeightVectors(hand_map, hand_map);
-  EXPECT_EQ(none.Values, std::vector<float>(36, 0.0f));
+  EXPECT_EQ(none.Values, std::vector<double>(36, 0.0));
 }
 
 TEST_F(HandMapTest, TheUMatrixIsTheMeanDistanceToTheEightAround) {
-  const std::vector<std::vector<int>> around = {
-      {1, 3, 4}, {0, 2, 3, 4, 5}, {1, 4, 5}, {0, 1, 4}, {0, 1, 2, 3, 5}, {1, 2, 4}};
+  const std::vector<std::vector<int>> around = {{1, 3, 4}, {0, 2, 3, 4, 5}, {1, 4, 5},
+                                                {0, 1, 4}, {0, 1, 2, 3, 5}, {1, 2, 4}};
   const u_matrix m = UMatrix(hand_map, hand_in);
   ASSERT_EQ(m.Rows, 2);
   ASSERT_EQ(m.Columns, 3);
