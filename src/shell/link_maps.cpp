@@ -367,15 +367,17 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   TApplication* app = GetApplication();
   if (app == nullptr) return;
   auto hover = std::make_unique<LinkWindow2>(this, "Link");
+  // Filled first, the hover knows how wide its texts make it: near the screen's right edge it
+  // then opens left of the pointer, whole.
+  hover->ShowLink(h.Link);
   const screen_point at =
-      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height);
+      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height, hover->Attr.W);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
   LinkWindow2* made = app->MakeWindow(std::move(hover));
   // A hover window that could not be made has been deleted: the open one stays.
   if (made == nullptr) return;
   ReplaceHover(made->HWindow);
-  made->ShowLink(h.Link);
   u_index = static_cast<int16_t>(h.Cell);
 }
 
