@@ -58,6 +58,19 @@ void Run() {
   Learn(OutputSet);
 }
 
+const char* const pattern_labels[nr_patterns] = {"0", "1", "2", "3",  "4",  "5",  "6",
+                                                 "7", "8", "9", "10", "11", "12", "13"};
+
+pattern_table PatternTable() {
+  return {InputSet, OutputSet, nr_patterns, nr_features, &InputPatterns[0][0], pattern_labels};
+}
+
+void RecallPattern(int16_t d) {
+  if (d < 0 || d >= nr_patterns) return;
+  SetInputPattern(d);
+  PutWeightedSums(OutputSet, 0);
+}
+
 void Input(int16_t yy) {
   if (yy >= 0 && yy < nr_patterns) SetInputPattern(yy);
 }

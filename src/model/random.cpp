@@ -48,6 +48,8 @@ int rand() {
 
 void srand(unsigned seed) { next_state = seed; }
 
+uint32_t RandomState() { return next_state; }
+
 void SetSeedClock(seed_clock clock) { clock_source = clock; }
 
 int32_t random(int32_t n) { return static_cast<int32_t>(RandomBelow(n)); }
