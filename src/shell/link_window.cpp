@@ -120,10 +120,10 @@ void LinkWindow::SetupWindow() {
 }
 
 void LinkWindow::Publish(LinkWindow* newest) {
-  FromEdit = newest != nullptr ? newest->from_edit_ : nullptr;
-  ToEdit = newest != nullptr ? newest->to_edit_ : nullptr;
-  ComboLinkFeatureNames = newest != nullptr ? newest->features_ : nullptr;
-  EditLinkFeatureValues = newest != nullptr ? newest->value_edit_ : nullptr;
+  PublishControls(newest, published{FromEdit, &LinkWindow::from_edit_},
+                  published{ToEdit, &LinkWindow::to_edit_},
+                  published{ComboLinkFeatureNames, &LinkWindow::features_},
+                  published{EditLinkFeatureValues, &LinkWindow::value_edit_});
 }
 
 link* LinkWindow::DesignatedLink() const {
@@ -175,13 +175,9 @@ void LinkWindow2::WMDestroy(TMessage& msg) {
 }
 
 void LinkWindow2::Publish(LinkWindow2* newest) {
-  TStatic* const* values = newest != nullptr ? newest->values_ : nullptr;
-  WeightTStatic = values ? values[0] : nullptr;
-  LinkFree1TStatic = values ? values[1] : nullptr;
-  LinkFree2TStatic = values ? values[2] : nullptr;
-  LinkFree3TStatic = values ? values[3] : nullptr;
-  FromTStatic = values ? values[4] : nullptr;
-  ToTStatic = values ? values[5] : nullptr;
+  PublishControls(newest, published_each{&LinkWindow2::values_,
+                                         {&WeightTStatic, &LinkFree1TStatic, &LinkFree2TStatic,
+                                          &LinkFree3TStatic, &FromTStatic, &ToTStatic}});
 }
 
 void LinkWindow2::ShowLink(const link* l) {

@@ -165,16 +165,16 @@ void PlotsWindow::SetupWindow() {
 
 void PlotsWindow::Publish(PlotsWindow* newest) {
   plotwindow_open = newest != nullptr ? 1 : 0;
-  EditPlots = newest != nullptr ? newest->name_ : nullptr;
-  ComboParametersPlots = newest != nullptr ? newest->parameter_ : nullptr;
-  EditPlotsRangeMinX = newest != nullptr ? newest->min_x_ : nullptr;
-  EditPlotsRangeMaxX = newest != nullptr ? newest->max_x_ : nullptr;
-  EditPlotsRangeMinY = newest != nullptr ? newest->min_y_ : nullptr;
-  EditPlotsRangeMaxY = newest != nullptr ? newest->max_y_ : nullptr;
-  EditPlotsRangeMinZ = newest != nullptr ? newest->min_z_ : nullptr;
-  EditPlotsRangeMaxZ = newest != nullptr ? newest->max_z_ : nullptr;
-  PlotPoints = newest != nullptr ? newest->points_ : nullptr;
-  PlotLines = newest != nullptr ? newest->lines_ : nullptr;
+  PublishControls(newest, published{EditPlots, &PlotsWindow::name_},
+                  published{ComboParametersPlots, &PlotsWindow::parameter_},
+                  published{EditPlotsRangeMinX, &PlotsWindow::min_x_},
+                  published{EditPlotsRangeMaxX, &PlotsWindow::max_x_},
+                  published{EditPlotsRangeMinY, &PlotsWindow::min_y_},
+                  published{EditPlotsRangeMaxY, &PlotsWindow::max_y_},
+                  published{EditPlotsRangeMinZ, &PlotsWindow::min_z_},
+                  published{EditPlotsRangeMaxZ, &PlotsWindow::max_z_},
+                  published{PlotPoints, &PlotsWindow::points_},
+                  published{PlotLines, &PlotsWindow::lines_});
 }
 
 void PlotsWindow::SetPlot(int16_t axis) {

@@ -100,8 +100,8 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : listed_win
 
 void CyclesWindow::Publish(CyclesWindow* newest) {
   CyclesWind = newest;
-  AStaticCycles = newest != nullptr ? newest->static_cycles_ : nullptr;
-  AStaticAllCycles = newest != nullptr ? newest->static_all_cycles_ : nullptr;
+  PublishControls(newest, published{AStaticCycles, &CyclesWindow::static_cycles_},
+                  published{AStaticAllCycles, &CyclesWindow::static_all_cycles_});
 }
 
 void CyclesWindow::ResetCycles() {
@@ -131,7 +131,7 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : listed_window(pa
 
 void RunWindow::Publish(RunWindow* newest) {
   RunWind = newest;
-  EditRun = newest != nullptr ? newest->edit_run_ : nullptr;
+  PublishControls(newest, published{EditRun, &RunWindow::edit_run_});
 }
 
 void RunWindow::DoRun(TMessage&) {
@@ -176,7 +176,7 @@ MessageWindow::MessageWindow(TWindow* parent, std::string_view title)
 
 void MessageWindow::Publish(MessageWindow* newest) {
   MessageWind = newest;
-  Messages = newest != nullptr ? newest->messages_ : nullptr;
+  PublishControls(newest, published{Messages, &MessageWindow::messages_});
 }
 
 // Status window.
@@ -195,9 +195,9 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : listed_win
 
 void StatusWindow::Publish(StatusWindow* newest) {
   StatusWind = newest;
-  AStaticNrLinks = newest != nullptr ? newest->static_nr_links_ : nullptr;
-  AStaticNrUnits = newest != nullptr ? newest->static_nr_units_ : nullptr;
-  AStaticNrBytes = newest != nullptr ? newest->static_nr_bytes_ : nullptr;
+  PublishControls(newest, published{AStaticNrLinks, &StatusWindow::static_nr_links_},
+                  published{AStaticNrUnits, &StatusWindow::static_nr_units_},
+                  published{AStaticNrBytes, &StatusWindow::static_nr_bytes_});
 }
 
 void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {

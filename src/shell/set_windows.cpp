@@ -51,7 +51,7 @@ void SetsWindow::SetupWindow() {
 
 void SetsWindow::Publish(SetsWindow* newest) {
   SetsWind = newest;
-  SetsListBox = newest != nullptr ? newest->list_ : nullptr;
+  PublishControls(newest, published{SetsListBox, &SetsWindow::list_});
 }
 
 void SetsWindow::OpenSetWindow(TMessage& msg) {

@@ -72,14 +72,11 @@ void UnitWindow2::WMDestroy(TMessage& msg) {
 
 void UnitWindow2::Publish(UnitWindow2* newest) {
   UnitWind = newest;
-  TStatic* const* values = newest != nullptr ? newest->values_ : nullptr;
-  OutputTStatic = values ? values[output] : nullptr;
-  NetinputTStatic = values ? values[netinput] : nullptr;
-  Free1TStatic = values ? values[free1] : nullptr;
-  Free2TStatic = values ? values[free2] : nullptr;
-  Free3TStatic = values ? values[free3] : nullptr;
-  NameTStatic = values ? values[name] : nullptr;
-  IndexTStatic = values ? values[index] : nullptr;
+  // In the order of value_slot.
+  PublishControls(newest,
+                  published_each{&UnitWindow2::values_,
+                                 {&OutputTStatic, &NetinputTStatic, &Free1TStatic, &Free2TStatic,
+                                  &Free3TStatic, &NameTStatic, &IndexTStatic}});
 }
 
 void UnitWindow2::ShowUnit(const unit& u) {
