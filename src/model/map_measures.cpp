@@ -1,3 +1,4 @@
+// The winners, the winners table, the U-matrix and the two errors of a map.
 #include "model/map_measures.h"
 
 #include <algorithm>

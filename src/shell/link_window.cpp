@@ -108,18 +108,13 @@ LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : listed_window(
   OnControl(id_z, &LinkWindow::BindFeatureToPlotZ);
 }
 
-LinkWindow::~LinkWindow() {
-  open_link_windows.Remove(this);
-  // A window that was never made, or that closes, leaves the flag to a Link control still open.
-  if (open_link_windows.Empty()) linkcontrolwindow_open = 0;
-}
-
 void LinkWindow::SetupWindow() {
   listed_window::SetupWindow();
   for (const char* name : link_feature_names) features_->AddString(name);
 }
 
 void LinkWindow::Publish(LinkWindow* newest) {
+  linkcontrolwindow_open = newest != nullptr ? 1 : 0;
   PublishControls(newest, published{FromEdit, &LinkWindow::from_edit_},
                   published{ToEdit, &LinkWindow::to_edit_},
                   published{ComboLinkFeatureNames, &LinkWindow::features_},

@@ -106,10 +106,7 @@ void VornWindow::HandleFilesButton(TMessage&) {
   if (filewindow_open == 1) return;
   auto window = std::make_unique<FilesWindow>(this, "Files");
   window->ParameterCombo()->Attr.H = ComboHeight(up_index);
-  FilesWindow* made = Open(*this, std::move(window));
-  if (made == nullptr) return;
-  FilesWind = made;
-  filewindow_open = 1;
+  Open(*this, std::move(window));
 }
 
 // Each press opens another Plots window; plotwindow_open is 1 while any of them is open.

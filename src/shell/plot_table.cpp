@@ -1,9 +1,12 @@
+// The plot table: the bindings and ranges of each plot and the step of its curves each cycle.
 #include "shell/plot_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+#include "shell/start_values.h"
 
 namespace vorn {
 
@@ -26,6 +29,8 @@ int16_t old_x[plot_axis_slots][max_plots] = {};
 int16_t old_y[plot_axis_slots][max_plots] = {};
 
 namespace {
+
+const start_values plot_table_start{currentplot};
 
 // Pixel positions are 16-bit; a value far outside the range is kept just inside that, so it
 // stays off screen instead of wrapping round onto it.
@@ -195,7 +200,7 @@ void StepPlot(int p, const plot_geometry& g, plot_canvas& canvas) {
 }
 
 void ResetPlotTable() {
-  currentplot = 0;
+  plot_table_start.Restore();
   std::memset(plot_name_array, 0, sizeof plot_name_array);
   for (auto* table : {plot_parameter_pointers_array_x, plot_parameter_pointers_array_y,
                       plot_parameter_pointers_array_z}) {

@@ -16,6 +16,7 @@
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
+#include "shell/start_values.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
 
@@ -24,6 +25,10 @@ namespace vorn {
 int32_t cycle = 1;
 int32_t Cycles = 1;
 int32_t AllCycles = 1;
+
+namespace {
+const start_values counters_start{cycle, Cycles, AllCycles};
+}  // namespace
 
 TStatic* AStaticCycles = nullptr;
 TStatic* AStaticAllCycles = nullptr;
@@ -209,9 +214,7 @@ void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
 }
 
 void ResetRunWindows() {
-  cycle = 1;
-  Cycles = 1;
-  AllCycles = 1;
+  counters_start.Restore();
   open_cycles_windows.Clear();
   open_run_windows.Clear();
   open_message_windows.Clear();

@@ -156,7 +156,6 @@ void UpdateSetWindows() {
 
 void ResetSetWindows() {
   std::fill(std::begin(SetWinds), std::end(SetWinds), window_handle{0});
-  SetsListBox = nullptr;
   open_sets_windows.Clear();
   open_set_windows.Clear();
 }

@@ -12,6 +12,7 @@
 
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
+#include "shell/start_values.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
@@ -29,6 +30,8 @@ unit* UnitWindow2Unit = nullptr;
 open_windows<UnitWindow2> open_unit_hovers{&UnitWindow2::Publish};
 
 namespace {
+
+const start_values hovered_start{UnitWindow2Unit};
 
 enum value_slot { output, netinput, free1, free2, free3, name, index };
 
@@ -123,7 +126,7 @@ void UpdateUnitWindow2() {
 
 void ResetUnitViews() {
   open_unit_hovers.Clear();
-  UnitWindow2Unit = nullptr;
+  hovered_start.Restore();
   ResetUnitControl();
   ResetSetControl();
 }

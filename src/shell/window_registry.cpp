@@ -1,6 +1,8 @@
 // The registry pointers and single-instance flags, and their start values.
 #include "shell/window_registry.h"
 
+#include "shell/start_values.h"
+
 namespace vorn {
 
 CyclesWindow* CyclesWind = nullptr;
@@ -21,20 +23,25 @@ int16_t unitcontrolwindow_open = 0;
 int16_t linkcontrolwindow_open = 0;
 int16_t setcontrolwindow_open = 0;
 
-void ResetWindowRegistry() {
-  CyclesWind = nullptr;
-  RunWind = nullptr;
-  ParWind = nullptr;
-  CommandsWind = nullptr;
-  SetsWind = nullptr;
-  FilesWind = nullptr;
-  MessageWind = nullptr;
-  StatusWind = nullptr;
-  SetWind = nullptr;
-  UnitWind = nullptr;
-  LinksWind = nullptr;
-  filewindow_open = plotwindow_open = unitcontrolwindow_open = 0;
-  linkcontrolwindow_open = setcontrolwindow_open = 0;
-}
+namespace {
+const start_values registry_start{CyclesWind,
+                                  RunWind,
+                                  ParWind,
+                                  CommandsWind,
+                                  SetsWind,
+                                  FilesWind,
+                                  MessageWind,
+                                  StatusWind,
+                                  SetWind,
+                                  UnitWind,
+                                  LinksWind,
+                                  filewindow_open,
+                                  plotwindow_open,
+                                  unitcontrolwindow_open,
+                                  linkcontrolwindow_open,
+                                  setcontrolwindow_open};
+}  // namespace
+
+void ResetWindowRegistry() { registry_start.Restore(); }
 
 }  // namespace vorn

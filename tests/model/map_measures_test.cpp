@@ -1,3 +1,4 @@
+// The map measures on a map worked out by hand, a map of one unit and one of 100 x 100.
 #include <cmath>
 #include <cstdint>
 #include <ostream>
