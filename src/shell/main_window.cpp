@@ -1,4 +1,4 @@
-// The application's start-up and the main window's nine buttons.
+// The application's start-up and the main window's ten buttons.
 #include "shell/main_window.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
+#include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell/window_registry.h"
 
@@ -29,7 +30,7 @@ W* Open(TWindow& owner, std::unique_ptr<W> window) {
   return app->MakeWindow(std::move(window));
 }
 
-// The nine buttons in creation order, all at y -1 and 25 high.
+// The ten buttons in creation order, all at y -1 and 25 high.
 struct main_button {
   int16_t Id;
   const char* Text;
@@ -47,6 +48,7 @@ const main_button main_buttons[] = {
     {VornWindow::id_parameters, "Parameters", 387, 100, &VornWindow::HandleParametersButton},
     {VornWindow::id_messages, "Messages", 485, 100, &VornWindow::HandleMessagesButton},
     {VornWindow::id_special, "Special", 583, 100, &VornWindow::HandleSpecialButton},
+    {VornWindow::id_session, "Session", 681, 100, &VornWindow::HandleSessionButton},
 };
 
 }  // namespace
@@ -72,7 +74,7 @@ void VORN::InitMainWindow() {
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
   Attr.Style = style_popup | style_overlapped_window | style_visible;
   Attr.Y = 0;
-  Attr.W = 689;
+  Attr.W = 789;
   Attr.H = 49;
   for (const main_button& b : main_buttons) {
     MakeChild<TButton>(b.Id, b.Text, b.X, -1, b.W, 25, true);
@@ -142,6 +144,12 @@ void VornWindow::HandleMessagesButton(TMessage&) {
 void VornWindow::HandleSpecialButton(TMessage&) {
   StatusWindow* window = Open(*this, std::make_unique<StatusWindow>(this, "Status"));
   if (window != nullptr) window->ShowNetworkSize(nr_all_units, nr_all_links);
+}
+
+// One Session window at a time: a second press while it is open does nothing.
+void VornWindow::HandleSessionButton(TMessage&) {
+  if (sessionwindow_open == 1) return;
+  Open(*this, std::make_unique<SessionWindow>(this, "Session"));
 }
 
 }  // namespace vorn

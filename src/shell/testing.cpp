@@ -9,6 +9,7 @@
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
+#include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
@@ -28,6 +29,7 @@ void ResetShell() {
   ResetLinkMaps();
   ResetFileTable();
   ResetFilesWindow();
+  ResetSessionWindow();
   ResetShutdown();
   ResetPlotTable();
   ResetPlotWindows();

@@ -11,6 +11,7 @@ ParametersWindow* ParWind = nullptr;
 CommandsWindow* CommandsWind = nullptr;
 SetsWindow* SetsWind = nullptr;
 FilesWindow* FilesWind = nullptr;
+SessionWindow* SessionWind = nullptr;
 MessageWindow* MessageWind = nullptr;
 StatusWindow* StatusWind = nullptr;
 SetWindow* SetWind = nullptr;
@@ -18,6 +19,7 @@ UnitWindow2* UnitWind = nullptr;
 TWindow* LinksWind = nullptr;
 
 int16_t filewindow_open = 0;
+int16_t sessionwindow_open = 0;
 int16_t plotwindow_open = 0;
 int16_t unitcontrolwindow_open = 0;
 int16_t linkcontrolwindow_open = 0;
@@ -30,12 +32,14 @@ const start_values registry_start{CyclesWind,
                                   CommandsWind,
                                   SetsWind,
                                   FilesWind,
+                                  SessionWind,
                                   MessageWind,
                                   StatusWind,
                                   SetWind,
                                   UnitWind,
                                   LinksWind,
                                   filewindow_open,
+                                  sessionwindow_open,
                                   plotwindow_open,
                                   unitcontrolwindow_open,
                                   linkcontrolwindow_open,
