@@ -88,8 +88,8 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   void StartAgain();
 
   int16_t y_ = margin;
-  TEdit* file_;   // owned by this window
-  TStatic* seed_; // owned by this window
+  TEdit* file_;    // owned by this window
+  TStatic* seed_;  // owned by this window
 };
 
 // Shows the seed in use in the open Session window, if one is open; for the state code, after it
