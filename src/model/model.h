@@ -1,6 +1,7 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
-// statistics, the parameter and command registry, and storing doubles into floats.
+// statistics, the parameter and command registry, storing doubles into floats, and the
+// network's state in memory and in files.
 
 #include "model/features.h"
 #include "model/floats.h"
@@ -10,4 +11,6 @@
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
+#include "model/state.h"
+#include "model/state_file.h"
 #include "model/statistics.h"

@@ -1,6 +1,7 @@
 #include "model/testing.h"
 
 #include "model/link_walks.h"
+#include "model/links.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -26,6 +27,8 @@ void ResetModel() {
 
   srand(1);
   SetSeedClock(nullptr);
+  SetSeed(std::nullopt);
+  ForgetLinkOrder();
   FailAllocationsAfter(-1);
   ForgetIncomingLinks();
 }
