@@ -41,8 +41,8 @@ bool SameEnds(const link_state& kept, const link* l) {
 bool Registered(const unit* u) {
   if (u == nullptr || u->Set == nullptr) return false;
   const set* s = u->Set;
-  return s->Index >= 0 && s->Index < currentset && SetArray[s->Index] == s &&
-         u->Index >= 0 && u->Index < s->Length && s->Members[u->Index] == u;
+  return s->Index >= 0 && s->Index < currentset && SetArray[s->Index] == s && u->Index >= 0 &&
+         u->Index < s->Length && s->Members[u->Index] == u;
 }
 
 int32_t UnitCount() {
@@ -149,10 +149,10 @@ bool StateFits(const network_state& state, std::string* why) {
   }
   for (std::size_t k = 0; k < links.size(); ++k) {
     if (!SameEnds(state.Links[k], links[k])) {
-      Say(why, Text("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
-                    k, Designation(state.Links[k].From).c_str(),
-                    Designation(state.Links[k].To).c_str(), Designation(links[k]->From).c_str(),
-                    Designation(links[k]->To).c_str()));
+      Say(why,
+          Text("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s", k,
+               Designation(state.Links[k].From).c_str(), Designation(state.Links[k].To).c_str(),
+               Designation(links[k]->From).c_str(), Designation(links[k]->To).c_str()));
       return false;
     }
   }
@@ -216,9 +216,10 @@ bool RestoreState(const network_state& state, std::vector<std::string>* notes, s
     const int slot = FindParameter(p.Name, taken);
     if (slot < 0) {
       if (notes != nullptr) {
-        notes->push_back(Text("The state's parameter %s is not one of this experiment's; it is "
-                              "ignored",
-                              p.Name.c_str()));
+        notes->push_back(
+            Text("The state's parameter %s is not one of this experiment's; it is "
+                 "ignored",
+                 p.Name.c_str()));
       }
       continue;
     }

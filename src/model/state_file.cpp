@@ -199,8 +199,8 @@ int WriteTables(sqlite3* db, const network_state& state, std::string_view experi
   for (const link_state& l : state.Links) {
     int from_slot = 0, from_index = 0, to_slot = 0, to_index = 0;
     if (!EndOf(l.From, &from_slot, &from_index) || !EndOf(l.To, &to_slot, &to_index)) {
-      *why = Text("Link %lld joins a unit outside the registered sets",
-                  static_cast<long long>(seq));
+      *why =
+          Text("Link %lld joins a unit outside the registered sets", static_cast<long long>(seq));
       return SQLITE_MISUSE;
     }
     sqlite3_bind_int64(links.Stmt, 1, seq++);
@@ -285,7 +285,8 @@ class state_reader {
   }
 
   bool FailSql(int code) {
-    return Fail(Text("%s%s", code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? "" : "Cannot read it: ",
+    return Fail(Text("%s%s",
+                     code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? "" : "Cannot read it: ",
                      Reason(db_, code).c_str()));
   }
 
@@ -339,15 +340,10 @@ class state_reader {
   // A feature from column `c`: a number, or NULL for NaN.
   bool Feature(sqlite3_stmt* stmt, int c, const char* what, float* value) {
     switch (sqlite3_column_type(stmt, c)) {
-      case SQLITE_NULL:
-        *value = std::numeric_limits<float>::quiet_NaN();
-        return true;
+      case SQLITE_NULL: *value = std::numeric_limits<float>::quiet_NaN(); return true;
       case SQLITE_INTEGER:
-      case SQLITE_FLOAT:
-        *value = ToFloat(sqlite3_column_double(stmt, c));
-        return true;
-      default:
-        return Fail(Text("%s is not a number", what));
+      case SQLITE_FLOAT: *value = ToFloat(sqlite3_column_double(stmt, c)); return true;
+      default: return Fail(Text("%s is not a number", what));
     }
   }
 
@@ -405,16 +401,19 @@ class state_reader {
           if (!Integer(rows.Stmt, 1, 0, most32, "Its seed", &value)) return false;
           seed = value;
         }
-      } else if (meta_ != nullptr && (k == "experiment" || k == "saved_at" || k == "vorn_version")) {
+      } else if (meta_ != nullptr &&
+                 (k == "experiment" || k == "saved_at" || k == "vorn_version")) {
         if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT &&
             Name(rows.Stmt, 1, "Its " + std::string(k), &text)) {
           (k == "experiment" ? meta_->Experiment
-                             : k == "saved_at" ? meta_->SavedAt : meta_->VornVersion) = text;
+           : k == "saved_at" ? meta_->SavedAt
+                             : meta_->VornVersion) = text;
         }
       }
     }
     if (row < 0) return false;
-    if (!has_format || !format_ok) return Fail("It is not a VORN state file (its format is not vorn-state)");
+    if (!has_format || !format_ok)
+      return Fail("It is not a VORN state file (its format is not vorn-state)");
     if (!version) return Fail("It names no format version");
     if (*version != state_format_version)
       return Fail(Text("It is a state of format version %lld; this VORN reads version %d%s",
@@ -605,8 +604,8 @@ bool ReadOpened(sqlite3* db, network_state& into, state_file_meta* meta, std::st
 
 }  // namespace
 
-bool SaveStateFile(const std::string& path, const network_state& state,
-                   std::string_view experiment, std::string* why) {
+bool SaveStateFile(const std::string& path, const network_state& state, std::string_view experiment,
+                   std::string* why) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -641,8 +640,8 @@ bool SaveStateFile(const std::string& path, const network_state& state,
   std::string reason;
   {
     database db;
-    int code = sqlite3_open_v2(temporary.c_str(), &db.Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                               nullptr);
+    int code = sqlite3_open_v2(temporary.c_str(), &db.Db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     // Written once and flushed by us below: no journal, no sync of SQLite's own.
     if (code == SQLITE_OK)
       code = sqlite3_exec(db.Db,
@@ -687,8 +686,8 @@ bool ReadStateFile(const std::string& path, network_state& into, state_file_meta
   return ReadOpened(db.Db, into, meta, why);
 }
 
-bool ReadStateBytes(const void* data, std::size_t size, network_state& into,
-                    state_file_meta* meta, std::string* why) {
+bool ReadStateBytes(const void* data, std::size_t size, network_state& into, state_file_meta* meta,
+                    std::string* why) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -700,10 +699,9 @@ bool ReadStateBytes(const void* data, std::size_t size, network_state& into,
   auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size));
   if (copy == nullptr) return fail("There is no memory to read it");
   std::memcpy(copy, data, size);
-  const int code =
-      sqlite3_deserialize(db.Db, "main", copy, static_cast<sqlite3_int64>(size),
-                          static_cast<sqlite3_int64>(size),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  const int code = sqlite3_deserialize(
+      db.Db, "main", copy, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (code != SQLITE_OK) return fail(Reason(db.Db, code));
   return ReadOpened(db.Db, into, meta, why);
 }

@@ -162,9 +162,8 @@ const bad_file bad_files[] = {
      "It is not a VORN state file (its format is not vorn-state)"},
     {"newer version", "UPDATE meta SET value = 2 WHERE key = 'version'", nullptr,
      "It is a state of format version 2; this VORN reads version 1 (it was saved by a newer VORN)"},
-    {"a view for a table",
-     "ALTER TABLE units RENAME TO u; CREATE VIEW units AS SELECT * FROM u", nullptr,
-     "It is not a VORN state file: its units is a view, not a table"},
+    {"a view for a table", "ALTER TABLE units RENAME TO u; CREATE VIEW units AS SELECT * FROM u",
+     nullptr, "It is not a VORN state file: its units is a view, not a table"},
     {"generator state too large", "UPDATE meta SET value = 4294967296 WHERE key = 'random_state'",
      nullptr, "Its generator state is 4294967296, outside 0 to 4294967295"},
     {"negative count", "UPDATE meta SET value = -1 WHERE key = 'all_cycles'", nullptr,
@@ -185,8 +184,7 @@ const bad_file bad_files[] = {
      "Link 7's to unit in set 1 is 99, outside 0 to 5"},
     {"a link numbered twice", "UPDATE links SET seq = 100 WHERE seq = 3", nullptr,
      "Its links are not numbered 0, 1, 2, ...: link 3 is missing"},
-    {"links in another order",
-     "UPDATE links SET from_idx = 3 - from_idx WHERE seq < 4", nullptr,
+    {"links in another order", "UPDATE links SET from_idx = 3 - from_idx WHERE seq < 4", nullptr,
      "The state's link 0 goes from Input 3 to Hidden 0; this experiment's goes from Input 0 to "
      "Hidden 0"},
     {"a link too few", "DELETE FROM links WHERE seq = 23", nullptr,
@@ -298,7 +296,8 @@ TEST_F(StateFileTest, ASaveIntoAReadOnlyDirectoryFails) {
   std::string why;
   ASSERT_TRUE(SaveStateFile(ro + "/kept.vorn", taken, "", &why)) << why;
   const std::string earlier = Contents(ro + "/kept.vorn");
-  // The superuser writes into any directory whatever its mode, so there a read-only mount stands in.
+  // The superuser writes into any directory whatever its mode, so there a read-only mount stands
+  // in.
   if (::geteuid() == 0) {
     if (::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)

@@ -66,18 +66,21 @@ const refusal refusals[] = {
     {"a set's name", [](network_state& s) { s.Sets[0].Name = "Other"; },
      "The state's set 0 is Other 1 \u00d7 4; this experiment's is Input 1 \u00d7 4"},
     {"a set too many",
-     [](network_state& s) { s.Sets.push_back({2, "Extra", 1, 1, 15}); },
+     [](network_state& s) {
+       s.Sets.push_back({2, "Extra", 1, 1, 15});
+     },
      "The state has 3 sets; this experiment has 2"},
     {"a unit too few", [](network_state& s) { s.Units.pop_back(); },
      "The state has 9 units; this experiment's sets have 10"},
     {"fewer links", [](network_state& s) { s.Links.pop_back(); },
      "The state has 23 links; this experiment has 24 already"},
-    {"a link's end",
-     [](network_state& s) { std::swap(s.Links[2].From, s.Links[3].From); },
+    {"a link's end", [](network_state& s) { std::swap(s.Links[2].From, s.Links[3].From); },
      "The state's link 2 goes from Input 3 to Hidden 0; this experiment's goes from Input 2 to "
      "Hidden 0"},
     {"a further link to nowhere",
-     [](network_state& s) { s.Links.push_back({1, 0, 0, 1, nullptr, s.Links[0].To}); },
+     [](network_state& s) {
+       s.Links.push_back({1, 0, 0, 1, nullptr, s.Links[0].To});
+     },
      "The state's link 24 does not join two units of this experiment's sets"},
 };
 
