@@ -7,7 +7,7 @@
 # make package-check  the package unpacked (not installed) and an experiment built against it
 # make format        every source file in the house style (.clang-format)
 # make format-check  fails when a source file is not in it
-# make fuzz   the fuzz targets of the readers, built with clang under ASan and UBSan in
+# make fuzz   the fuzz targets of the readers (state files too), built with clang under ASan and UBSan in
 #             build-fuzz/, each run for FUZZ_RUNS inputs (installs clang when it is missing)
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -25,7 +25,7 @@ SANITIZER_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=halt_on_error=1:print_st
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := value_file pattern designation
+FUZZ_TARGETS := value_file pattern designation state_file
 
 .PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
   fuzz-deps clean format format-check

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "model/links.h"
 #include "model/random.h"
@@ -16,6 +17,7 @@ namespace {
 // A sentence built with printf's rules; the messages here are short.
 template <typename... Args>
 std::string Text(const char* format, Args... args) {
+  static_assert((std::is_scalar_v<Args> && ...), "printf takes numbers and C strings only");
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "model/floats.h"
 #include "model/limits.h"
@@ -56,9 +57,15 @@ constexpr std::size_t longest_name = 1000;
 
 template <typename... Args>
 std::string Text(const char* format, Args... args) {
+  static_assert((std::is_scalar_v<Args> && ...), "printf takes numbers and C strings only");
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
+}
+
+// A fixed description for the checks below.
+auto Says(const char* text) {
+  return [text] { return std::string(text); };
 }
 
 // An open database, closed at the end of the scope.
@@ -325,37 +332,42 @@ class state_reader {
   }
 
   // A whole number in [lo, hi] from column `c`, or false with a sentence about `what`.
-  bool Integer(sqlite3_stmt* stmt, int c, int64_t lo, int64_t hi, const std::string& what,
-               int64_t* value) {
+  // `what` gives the value's description (a callable), built only when the value is refused: a
+  // row that passes costs no text.
+  template <typename Describe>
+  bool Integer(sqlite3_stmt* stmt, int c, int64_t lo, int64_t hi, Describe what, int64_t* value) {
     if (sqlite3_column_type(stmt, c) != SQLITE_INTEGER)
-      return Fail(Text("%s is not a whole number", what.c_str()));
+      return Fail(Text("%s is not a whole number", std::string(what()).c_str()));
     *value = sqlite3_column_int64(stmt, c);
     if (*value < lo || *value > hi)
-      return Fail(Text("%s is %lld, outside %lld to %lld", what.c_str(),
+      return Fail(Text("%s is %lld, outside %lld to %lld", std::string(what()).c_str(),
                        static_cast<long long>(*value), static_cast<long long>(lo),
                        static_cast<long long>(hi)));
     return true;
   }
 
   // A feature from column `c`: a number, or NULL for NaN.
-  bool Feature(sqlite3_stmt* stmt, int c, const char* what, float* value) {
+  template <typename Describe>
+  bool Feature(sqlite3_stmt* stmt, int c, Describe what, float* value) {
     switch (sqlite3_column_type(stmt, c)) {
       case SQLITE_NULL: *value = std::numeric_limits<float>::quiet_NaN(); return true;
       case SQLITE_INTEGER:
       case SQLITE_FLOAT: *value = ToFloat(sqlite3_column_double(stmt, c)); return true;
-      default: return Fail(Text("%s is not a number", what));
+      default: return Fail(Text("%s is not a number", std::string(what()).c_str()));
     }
   }
 
   // A text from column `c` of at most longest_name bytes and no NUL.
-  bool Name(sqlite3_stmt* stmt, int c, const std::string& what, std::string* value) {
+  template <typename Describe>
+  bool Name(sqlite3_stmt* stmt, int c, Describe what, std::string* value) {
     if (sqlite3_column_type(stmt, c) != SQLITE_TEXT)
-      return Fail(Text("%s is not a text", what.c_str()));
+      return Fail(Text("%s is not a text", std::string(what()).c_str()));
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
     const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
     if (text == nullptr) return FailSql(sqlite3_errcode(db_));
     if (bytes > longest_name || std::memchr(text, '\0', bytes) != nullptr)
-      return Fail(Text("%s is not a name (too long, or with a NUL in it)", what.c_str()));
+      return Fail(
+          Text("%s is not a name (too long, or with a NUL in it)", std::string(what()).c_str()));
     value->assign(text, bytes);
     return true;
   }
@@ -384,27 +396,28 @@ class state_reader {
                     std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1)),
                                 state_format) == 0;
       } else if (k == "version") {
-        if (!Integer(rows.Stmt, 1, 0, most, "Its format version", &value)) return false;
+        if (!Integer(rows.Stmt, 1, 0, most, Says("Its format version"), &value)) return false;
         version = value;
       } else if (k == "cycles") {
-        if (!Integer(rows.Stmt, 1, 0, most, "Its cycle count", &value)) return false;
+        if (!Integer(rows.Stmt, 1, 0, most, Says("Its cycle count"), &value)) return false;
         cycles = value;
       } else if (k == "all_cycles") {
-        if (!Integer(rows.Stmt, 1, 0, most, "Its count of all cycles", &value)) return false;
+        if (!Integer(rows.Stmt, 1, 0, most, Says("Its count of all cycles"), &value)) return false;
         all_cycles = value;
       } else if (k == "random_state") {
-        if (!Integer(rows.Stmt, 1, 0, most32, "Its generator state", &value)) return false;
+        if (!Integer(rows.Stmt, 1, 0, most32, Says("Its generator state"), &value)) return false;
         random_state = value;
       } else if (k == "seed") {
         has_seed = true;
         if (sqlite3_column_type(rows.Stmt, 1) != SQLITE_NULL) {
-          if (!Integer(rows.Stmt, 1, 0, most32, "Its seed", &value)) return false;
+          if (!Integer(rows.Stmt, 1, 0, most32, Says("Its seed"), &value)) return false;
           seed = value;
         }
       } else if (meta_ != nullptr &&
                  (k == "experiment" || k == "saved_at" || k == "vorn_version")) {
         if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT &&
-            Name(rows.Stmt, 1, "Its " + std::string(k), &text)) {
+            Name(
+                rows.Stmt, 1, [&] { return "Its " + std::string(k); }, &text)) {
           (k == "experiment" ? meta_->Experiment
            : k == "saved_at" ? meta_->SavedAt
                              : meta_->VornVersion) = text;
@@ -440,15 +453,17 @@ class state_reader {
     int row;
     while ((row = Next(rows.Stmt)) == 1) {
       int64_t slot = 0, rows_ = 0, columns = 0, square = 0;
-      if (!Integer(rows.Stmt, 0, 0, max_sets - 1, "A set's slot", &slot)) return false;
-      const std::string which = Text("Set %d's", static_cast<int>(slot));
+      if (!Integer(rows.Stmt, 0, 0, max_sets - 1, Says("A set's slot"), &slot)) return false;
+      auto which = [&](const char* what) {
+        return [=] { return Text("Set %d's %s", static_cast<int>(slot), what); };
+      };
       if (seen[slot]) return Fail(Text("It has set %d twice", static_cast<int>(slot)));
       seen[slot] = true;
-      if (!Name(rows.Stmt, 1, which + " name", &read.Name) ||
-          !Integer(rows.Stmt, 2, 0, max_set_length, which + " row count", &rows_) ||
-          !Integer(rows.Stmt, 3, 0, max_set_length, which + " column count", &columns) ||
+      if (!Name(rows.Stmt, 1, which("name"), &read.Name) ||
+          !Integer(rows.Stmt, 2, 0, max_set_length, which("row count"), &rows_) ||
+          !Integer(rows.Stmt, 3, 0, max_set_length, which("column count"), &columns) ||
           !Integer(rows.Stmt, 4, std::numeric_limits<int16_t>::min(),
-                   std::numeric_limits<int16_t>::max(), which + " square size", &square))
+                   std::numeric_limits<int16_t>::max(), which("square size"), &square))
         return false;
       if (rows_ * columns > max_set_length)
         return Fail(Text("Set %d has more than %d units", static_cast<int>(slot), max_set_length));
@@ -486,23 +501,26 @@ class state_reader {
     while ((row = Next(rows.Stmt)) == 1) {
       int64_t slot = 0, index = 0;
       if (!Integer(rows.Stmt, 0, 0, static_cast<int64_t>(into_.Sets.size()) - 1,
-                   "A unit's set slot", &slot))
+                   Says("A unit's set slot"), &slot))
         return false;
       const int64_t length = SetArray[slot]->Length;
-      if (!Integer(rows.Stmt, 1, 0, length - 1, Text("A unit's index in set %d", int(slot)),
-                   &index))
+      if (!Integer(
+              rows.Stmt, 1, 0, length - 1,
+              [&] { return Text("A unit's index in set %d", int(slot)); }, &index))
         return false;
       const std::size_t u = static_cast<std::size_t>(first_[slot] + index);
-      const std::string which = Text("Unit %d of set %d", int(index), int(slot));
+      auto which = [&](const char* what) {
+        return [=] { return Text("Unit %d of set %d's %s", int(index), int(slot), what); };
+      };
       if (seen[u]) return Fail(Text("It has unit %d of set %d twice", int(index), int(slot)));
       seen[u] = true;
       unit_state& kept = into_.Units[u];
-      if (!Name(rows.Stmt, 2, which + "'s name", &into_.UnitNames[u]) ||
-          !Feature(rows.Stmt, 3, (which + "'s output").c_str(), &kept.Output) ||
-          !Feature(rows.Stmt, 4, (which + "'s netinput").c_str(), &kept.Netinput) ||
-          !Feature(rows.Stmt, 5, (which + "'s free1").c_str(), &kept.Free1) ||
-          !Feature(rows.Stmt, 6, (which + "'s free2").c_str(), &kept.Free2) ||
-          !Feature(rows.Stmt, 7, (which + "'s free3").c_str(), &kept.Free3))
+      if (!Name(rows.Stmt, 2, which("name"), &into_.UnitNames[u]) ||
+          !Feature(rows.Stmt, 3, which("output"), &kept.Output) ||
+          !Feature(rows.Stmt, 4, which("netinput"), &kept.Netinput) ||
+          !Feature(rows.Stmt, 5, which("free1"), &kept.Free1) ||
+          !Feature(rows.Stmt, 6, which("free2"), &kept.Free2) ||
+          !Feature(rows.Stmt, 7, which("free3"), &kept.Free3))
         return false;
     }
     if (row < 0) return false;
@@ -518,14 +536,17 @@ class state_reader {
   // The running network's unit at (slot, index) from columns c and c + 1.
   bool End(sqlite3_stmt* stmt, int c, int64_t seq, const char* side, unit** u) {
     int64_t slot = 0, index = 0;
-    const std::string which = Text("Link %lld's %s", static_cast<long long>(seq), side);
-    if (!Integer(stmt, c, 0, static_cast<int64_t>(into_.Sets.size()) - 1, which + " set", &slot))
+    auto which = [&] { return Text("Link %lld's %s", static_cast<long long>(seq), side); };
+    if (!Integer(
+            stmt, c, 0, static_cast<int64_t>(into_.Sets.size()) - 1,
+            [&] { return which() + " set"; }, &slot))
       return false;
-    if (!Integer(stmt, c + 1, 0, SetArray[slot]->Length - 1,
-                 which + Text(" unit in set %d", int(slot)), &index))
+    if (!Integer(
+            stmt, c + 1, 0, SetArray[slot]->Length - 1,
+            [&] { return which() + Text(" unit in set %d", int(slot)); }, &index))
       return false;
     *u = SetArray[slot]->Members[index];
-    if (*u == nullptr) return Fail(which + " unit was never made");
+    if (*u == nullptr) return Fail(which() + " unit was never made");
     return true;
   }
 
@@ -548,12 +569,14 @@ class state_reader {
           sqlite3_column_int64(rows.Stmt, 0) != seq)
         return Fail(Text("Its links are not numbered 0, 1, 2, ...: link %lld is missing",
                          static_cast<long long>(seq)));
-      const std::string which = Text("Link %lld's", static_cast<long long>(seq));
+      auto which = [&](const char* what) {
+        return [=] { return Text("Link %lld's %s", static_cast<long long>(seq), what); };
+      };
       if (!End(rows.Stmt, 1, seq, "from", &kept.From) || !End(rows.Stmt, 3, seq, "to", &kept.To) ||
-          !Feature(rows.Stmt, 5, (which + " weight").c_str(), &kept.Weight) ||
-          !Feature(rows.Stmt, 6, (which + " free1").c_str(), &kept.Free1) ||
-          !Feature(rows.Stmt, 7, (which + " free2").c_str(), &kept.Free2) ||
-          !Feature(rows.Stmt, 8, (which + " free3").c_str(), &kept.Free3))
+          !Feature(rows.Stmt, 5, which("weight"), &kept.Weight) ||
+          !Feature(rows.Stmt, 6, which("free1"), &kept.Free1) ||
+          !Feature(rows.Stmt, 7, which("free2"), &kept.Free2) ||
+          !Feature(rows.Stmt, 8, which("free3"), &kept.Free3))
         return false;
       into_.Links.push_back(kept);
     }
@@ -569,8 +592,9 @@ class state_reader {
     while ((row = Next(rows.Stmt)) == 1) {
       if (into_.Parameters.size() >= static_cast<std::size_t>(parameter_slots))
         return Fail(Text("It has more than %d parameters", parameter_slots));
-      if (!Name(rows.Stmt, 0, "A parameter's name", &kept.Name) ||
-          !Feature(rows.Stmt, 1, ("Parameter " + kept.Name + "'s value").c_str(), &kept.Value))
+      if (!Name(rows.Stmt, 0, Says("A parameter's name"), &kept.Name) ||
+          !Feature(
+              rows.Stmt, 1, [&] { return "Parameter " + kept.Name + "'s value"; }, &kept.Value))
         return false;
       for (const parameter_state& p : into_.Parameters) {
         if (p.Name == kept.Name) return Fail("It has parameter " + kept.Name + " twice");

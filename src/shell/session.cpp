@@ -38,11 +38,13 @@ session_counters CountersNow() {
 
 void PutCounters(const session_counters& counters) {
   constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
-  cycle = static_cast<int32_t>(counters.Cycles < 0 ? 1 : counters.Cycles > most ? most + 1
-                                                                                 : counters.Cycles + 1);
+  cycle = static_cast<int32_t>(counters.Cycles < 0      ? 1
+                               : counters.Cycles > most ? most + 1
+                                                        : counters.Cycles + 1);
   AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
   if (CyclesWind != nullptr)
-    CyclesWind->ShowCounters(cycle - 1, static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles)));
+    CyclesWind->ShowCounters(cycle - 1,
+                             static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles)));
 }
 
 void TakeStartState() {

@@ -164,9 +164,10 @@ TEST_F(LoadOptionTest, AFileThatCannotBeLoadedIsOneLineAndStatus1) {
     std::string Path;
     std::string Line;
   } cases[] = {
-      {text, "vorn: cannot load " + text +
-                 ": it is not a VORN state file (not an SQLite database)\n"},
-      {dir_ + "/none.vorn", "vorn: cannot load " + dir_ + "/none.vorn: no such file or directory\n"},
+      {text,
+       "vorn: cannot load " + text + ": it is not a VORN state file (not an SQLite database)\n"},
+      {dir_ + "/none.vorn",
+       "vorn: cannot load " + dir_ + "/none.vorn: no such file or directory\n"},
       {other, "vorn: cannot load " + other +
                   ": the state's set 1 is OutputSet 12 \u00d7 12; this experiment's is OutputSet "
                   "10 \u00d7 10\n"},
