@@ -31,7 +31,8 @@ std::vector<uint32_t> Bits(const network_state& s) {
     for (char c : name) bits.push_back(static_cast<unsigned char>(c));
   }
   for (const link_state& l : s.Links) {
-    for (float f : {l.Weight, l.Free1, l.Free2, l.Free3}) bits.push_back(std::bit_cast<uint32_t>(f));
+    for (float f : {l.Weight, l.Free1, l.Free2, l.Free3})
+      bits.push_back(std::bit_cast<uint32_t>(f));
     bits.push_back(reinterpret_cast<uintptr_t>(l.From) & 0xFFFFFFFFu);
     bits.push_back(reinterpret_cast<uintptr_t>(l.To) & 0xFFFFFFFFu);
   }
