@@ -119,6 +119,10 @@ class TApplication {
              int32_t time);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
+  // Whether Click would take a click on the control now: a button or check box of an open window,
+  // and while a handler runs only a stop button. A backend asks before it lets a press reach a
+  // control's widget during a handler.
+  bool TakesClick(window_handle window, const TControl* control) const;
   // The user moved or resized a window on screen (whole-window coordinates). The backend already
   // shows the new frame, so only a changed surface is reported back.
   bool Moved(window_handle window, int16_t x, int16_t y);
