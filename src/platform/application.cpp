@@ -434,6 +434,11 @@ bool TApplication::Resized(window_handle window, int16_t w, int16_t h) {
   return true;
 }
 
+bool TApplication::CopyPicture(window_handle window) {
+  TWindow* target = FindWindow(window);
+  return target && backend_ && backend_->CopyPicture(*target);
+}
+
 int32_t GetMessageTime() {
   TApplication* app = TApplication::Current();
   return app ? app->MessageTime() : 0;

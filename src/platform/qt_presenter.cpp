@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -65,6 +66,7 @@
 
 #include "platform/controls.h"
 #include "platform/qt_display.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 namespace vorn {
@@ -1129,6 +1131,19 @@ void qt_presenter::WindowChanged(TWindow& window) { impl_->WindowChanged(window)
 void qt_presenter::ControlChanged(TControl& control) { impl_->ControlChanged(control); }
 void qt_presenter::SurfaceChanged(TWindow& window) { impl_->SurfaceChanged(window); }
 void qt_presenter::Poll() { impl_->Poll(); }
+
+bool qt_presenter::CopyPicture(TWindow& window) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const surface& pixels = window.Surface();
+  if (!clipboard || pixels.Width() <= 0 || pixels.Height() <= 0) return false;
+  // The surface's rows are packed red, green, blue, as Format_RGB888 reads them; the image is
+  // copied, so the clipboard keeps the picture of this moment.
+  const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels().data()), pixels.Width(),
+                     pixels.Height(), static_cast<qsizetype>(pixels.Width()) * 3,
+                     QImage::Format_RGB888);
+  clipboard->setImage(image.copy());
+  return true;
+}
 
 int qt_presenter::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                                  uint16_t style) {

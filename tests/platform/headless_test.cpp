@@ -140,6 +140,25 @@ TEST(HeadlessDriver, TakesClickSaysWhatClickTakesWithAndWithoutAHandlerRunning) 
   EXPECT_FALSE(app.TakesClick(0, main->Control(1)));
 }
 
+TEST_F(HeadlessTest, CopiedPicturesAreRecordedAsTheSurfaceWasThen) {
+  auto drawn = std::make_unique<TWindow>(main_, "Picture");
+  drawn->Attr.W = 30;
+  drawn->Attr.H = 20;
+  TWindow* window = app_.MakeWindow(std::move(drawn));
+  ASSERT_NE(window, nullptr);
+  window->Surface().Fill(2, 3, 9, 8, RGB(255, 0, 0));
+  ASSERT_TRUE(app_.CopyPicture(window->HWindow));
+  window->Surface().Fill(0, 0, 4, 4, RGB(0, 0, 255));
+  ASSERT_EQ(driver_.CopiedPictures().size(), 1u);
+  const auto& copied = driver_.CopiedPictures()[0];
+  EXPECT_EQ(copied.Window, window->HWindow);
+  EXPECT_EQ(copied.Pixels.Width(), window->ClientWidth());
+  EXPECT_EQ(copied.Pixels.Pixel(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(copied.Pixels.Pixel(2, 2), RGB(255, 255, 255));
+  EXPECT_FALSE(app_.CopyPicture(0));
+  EXPECT_EQ(driver_.CopiedPictures().size(), 1u);
+}
+
 TEST(HeadlessDriver, MessageBoxWithoutBackendAnswersOk) {
   TApplication app("test");
   EXPECT_EQ(MessageBox(0, "text", "Warning", mb_yes_no | mb_icon_question), id_ok);
