@@ -74,8 +74,8 @@ class palette_builder {
     uint8_t last_index = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
       const rgb colour = pixels[i];
-      const uint32_t key = 0x1000000u | (uint32_t{colour.Red} << 16) |
-                           (uint32_t{colour.Green} << 8) | colour.Blue;
+      const uint32_t key =
+          0x1000000u | (uint32_t{colour.Red} << 16) | (uint32_t{colour.Green} << 8) | colour.Blue;
       if (key != last_key) {
         const int found = Find(key, colour);
         if (found < 0) return false;
@@ -133,6 +133,9 @@ bool EncodePng(const surface& pixels, std::vector<uint8_t>* png, std::string* er
   image.width = static_cast<png_uint_32>(pixels.Width());
   image.height = static_cast<png_uint_32>(pixels.Height());
   image.format = PNG_FORMAT_RGB;
+  // libpng's default compression, not PNG_IMAGE_FLAG_FAST: a picture is taken once and kept,
+  // and the fast one makes a 100 x 100 set's window four times larger (242 KB, not 60 KB) for
+  // about half the time (bench/pictures_bench.cpp).
   // Room for the picture stored uncompressed, which libpng never exceeds; cut to size after.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   png->resize(size);
@@ -203,12 +206,11 @@ bool gif_movie::Open(const std::string& path, int width, int height, std::string
   // The loop is the application extension "NETSCAPE2.0" with a repeat count of 0: forever.
   static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType forever[] = {1, 0, 0};
-  const bool encoded =
-      gif && EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK &&
-      EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-      EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK &&
-      EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK &&
-      EGifPutExtensionTrailer(gif) == GIF_OK;
+  const bool encoded = gif && EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK &&
+                       EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                       EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK &&
+                       EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK &&
+                       EGifPutExtensionTrailer(gif) == GIF_OK;
   if (!encoded) {
     Say(error, std::string("cannot start the movie: ") + GifErrorString(gif ? gif->Error : code));
   }
@@ -251,11 +253,11 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
 
   GifFileType* gif = Encoder(gif_);
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(table), colours.data());
-  const bool encoded =
-      map && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size),
-                              extension) == GIF_OK &&
-      EGifPutImageDesc(gif, 0, 0, width_, height_, false, map) == GIF_OK &&
-      EGifPutLine(gif, indices_.data(), width_ * height_) == GIF_OK;
+  const bool encoded = map &&
+                       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE,
+                                        static_cast<int>(extension_size), extension) == GIF_OK &&
+                       EGifPutImageDesc(gif, 0, 0, width_, height_, false, map) == GIF_OK &&
+                       EGifPutLine(gif, indices_.data(), width_ * height_) == GIF_OK;
   GifFreeMapObject(map);
   if (!encoded) {
     // The encoder's state is unknown now: the movie ends with the frames it has.

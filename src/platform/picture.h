@@ -67,8 +67,8 @@ class gif_movie {
   int width_ = 0;
   int height_ = 0;
   int frames_ = 0;
-  int64_t end_ = 0;              // the file's length without its trailer
-  std::vector<uint8_t> staged_;  // encoded but not yet written
+  int64_t end_ = 0;               // the file's length without its trailer
+  std::vector<uint8_t> staged_;   // encoded but not yet written
   std::vector<uint8_t> indices_;  // one frame as palette indices, kept to save allocations
 };
 

@@ -35,8 +35,9 @@ surface Picture(int16_t width, int16_t height, int count, int seed = 0) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int k = (x + width * y + seed) % count;
-      pixels.SetPixel(x, y, rgb{static_cast<uint8_t>(k * 37), static_cast<uint8_t>(k / 7 * 11),
-                                static_cast<uint8_t>(255 - k)});
+      pixels.SetPixel(x, y,
+                      rgb{static_cast<uint8_t>(k * 37), static_cast<uint8_t>(k / 7 * 11),
+                          static_cast<uint8_t>(255 - k)});
     }
   }
   return pixels;
@@ -125,8 +126,8 @@ TEST_F(PictureTest, ImageMagickReadsThePngAsTheSurface) {
                 std::sscanf(hash + 1, "%6x", &colour) == 1)
         << line;
     const rgb expected = pixels.Pixel(x, y);
-    EXPECT_EQ(colour, (unsigned{expected.Red} << 16) | (unsigned{expected.Green} << 8) |
-                          expected.Blue)
+    EXPECT_EQ(colour,
+              (unsigned{expected.Red} << 16) | (unsigned{expected.Green} << 8) | expected.Blue)
         << "pixel " << x << "," << y;
     ++seen;
   }
@@ -161,13 +162,14 @@ read_movie ReadGif(const std::string& path) {
     if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
         std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && i + 1 < first->ExtensionBlockCount) {
       const ExtensionBlock& count = first->ExtensionBlocks[i + 1];
-      movie.LoopsForever = count.ByteCount == 3 && count.Bytes[0] == 1 && count.Bytes[1] == 0 &&
-                           count.Bytes[2] == 0;
+      movie.LoopsForever =
+          count.ByteCount == 3 && count.Bytes[0] == 1 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
     }
   }
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
     std::vector<rgb> pixels;
     std::set<uint32_t> palette;
     const int count = image.ImageDesc.Width * image.ImageDesc.Height;
@@ -273,7 +275,8 @@ TEST_F(PictureTest, AFrameThatCannotBeAddedLeavesTheMovieAsItWas) {
     surface Frame;
     std::string Error;
   } cases[] = {
-      {Picture(30, 20, 257), "the picture has more than 256 colours, more than a GIF frame can hold"},
+      {Picture(30, 20, 257),
+       "the picture has more than 256 colours, more than a GIF frame can hold"},
       {Picture(31, 20, 4), "the picture is 31 x 20 pixels, the frames of " + path + " are 30 x 20"},
   };
   for (const auto& c : cases) {
