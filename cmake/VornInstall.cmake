@@ -1,5 +1,6 @@
 # cmake --install: the program vorn, the libraries and headers for experiments of one's own, the
-# CMake package that find_package(vorn CONFIG) reads, and the desktop entry with its icon.
+# CMake package that find_package(vorn CONFIG) reads, the desktop entry with its icon, and the
+# licence, as Debian wants it: /usr/share/doc/vorn/copyright.
 include(CMakePackageConfigHelpers)
 
 set(vorn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
@@ -32,3 +33,4 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

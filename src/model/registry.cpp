@@ -20,6 +20,15 @@ void InstallParameter(const char* str, float* par) {
   ++up_index;
 }
 
+bool IsInstalled(int slot) { return slot >= 0 && slot < max_parameters && up_installed[slot] == 1; }
+
+float* ParameterNamed(std::string_view name) {
+  float* found = nullptr;
+  for (int i = 0; IsInstalled(i); ++i)
+    if (up_names[i] != nullptr && name == up_names[i]) found = up[i];
+  return found;
+}
+
 void InstallCommand(const char* name, command_proc command) {
   if (uc_index >= max_commands) return;
   uc_names[uc_index] = name;

@@ -96,11 +96,6 @@ std::string FromQt(const QString& text) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-int16_t Clamp16(int value) {
-  return static_cast<int16_t>(
-      std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
-}
-
 // The key-state bits of a mouse message.
 uint16_t KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   uint16_t keys = 0;

@@ -72,7 +72,10 @@ const main_button main_buttons[] = {
 
 }  // namespace
 
-VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {}
+VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
+  // A file that stops taking its records is told in the Messages list.
+  SetFileMessageSink(&TellInMessages);
+}
 
 void VORN::InitMainWindow() {
   hBrush1 = GetStockObject(stock_light_gray_brush);
@@ -162,7 +165,7 @@ void VornWindow::HandleCommandsButton(TMessage&) {
 void VornWindow::HandleParametersButton(TMessage&) {
   auto window = std::make_unique<ParametersWindow>(this, "Parameters");
   int16_t y = 5;
-  for (int16_t i = 0; i < max_parameters && up_installed[i] == 1; ++i) {
+  for (int16_t i = 0; IsInstalled(i); ++i) {
     window->AddRow(i, up_names[i], y);
     y = static_cast<int16_t>(y + 28);
   }

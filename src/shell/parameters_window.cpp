@@ -56,9 +56,6 @@ struct command_arguments {
 // The arguments of the innermost "Do" running; null between commands.
 const command_arguments* running_arguments = nullptr;
 
-// The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
-bool IsInstalled(int slot) { return slot < max_parameters && up_installed[slot] == 1; }
-
 }  // namespace
 
 void ShowParameterValues(TEdit* const* fields) {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "model/limits.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 #include "shell/link_maps.h"
 #include "shell/main_window.h"
 #include "shell/parameters_window.h"
@@ -85,6 +85,12 @@ void DoRestOfRun(int32_t shown_cycle) {
 void SetMessage(const char* s) {
   if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
   Messages->AddString(s);
+}
+
+bool TellInMessages(const char* text) {
+  if (MessageWind == nullptr) return false;
+  SetMessage(text);
+  return true;
 }
 
 // Cycles window.

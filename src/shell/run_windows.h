@@ -49,6 +49,9 @@ void DoRestOfRun(int32_t shown_cycle);
 // Appends s to the newest Messages window's list; nothing when s is null or empty or no Messages
 // window is open.
 void SetMessage(const char* s);
+// The file table's message sink: appends text as SetMessage does; false when no Messages window
+// is open to take it.
+bool TellInMessages(const char* text);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
 class CyclesWindow : public TWindow {

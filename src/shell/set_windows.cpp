@@ -146,21 +146,11 @@ set* DetermineSet(window_handle window) {
 void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   const cell_grid grid = GridOf(s);
   if (memory != nullptr) memory->Fit(grid);
-  for (int q = 0; q < grid.Cells; ++q) {
+  RefreshCells(dc, grid, memory, unknown_cell::whole, [&](int q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
     const float output = u != nullptr ? u->Output : 0.0f;
-    const cell_square square =
-        memory != nullptr ? memory->OutputSquareOf(output) : OutputSquare(output, grid.Side);
-    cell_square before;
-    const bool known = memory != nullptr && memory->Known(q, &before);
-    if (memory != nullptr && !memory->Changes(q, square)) continue;
-    if (known) {
-      DrawCellChange(dc, grid, q, before, square);
-    } else {
-      DrawCellOutline(dc, grid, q);
-      DrawCellSquare(dc, grid, q, square);
-    }
-  }
+    return memory != nullptr ? memory->OutputSquareOf(output) : OutputSquare(output, grid.Side);
+  });
 }
 
 void ShowUnitsOutputSq(set* s) {

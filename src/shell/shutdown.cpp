@@ -10,7 +10,7 @@
 #include <semaphore.h>
 
 #include "platform/platform.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 
 namespace vorn {
 

@@ -71,8 +71,10 @@ void ResetShell() {
   ResetUnitViews();
   ResetLinkMaps();
   ResetFileTable();
+  ResetFilesWindow();
   ResetShutdown();
   ResetPlotTable();
+  ResetPlotWindows();
 }
 
 }  // namespace vorn
