@@ -20,9 +20,9 @@ namespace vorn {
 namespace {
 
 struct set_shape {
-  int Side;            // cells per row and per column
-  int16_t W, H;        // the client area in pixels
-  int Cell;            // a cell's side in pixels
+  int Side;      // cells per row and per column
+  int16_t W, H;  // the client area in pixels
+  int Cell;      // a cell's side in pixels
 };
 
 const set_shape shapes[] = {{10, 270, 270, 25}, {100, 1438, 1453, 14}};
