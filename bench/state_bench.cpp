@@ -39,7 +39,7 @@ void BuildMillion() {
 
 void BM_StateCapture(benchmark::State& state, void (*build)()) {
   build();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   for (auto _ : state) {
     CaptureState({}, taken);
@@ -50,7 +50,7 @@ void BM_StateCapture(benchmark::State& state, void (*build)()) {
 
 void BM_StateRestore(benchmark::State& state, void (*build)()) {
   build();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
   for (auto _ : state) {
@@ -61,7 +61,7 @@ void BM_StateRestore(benchmark::State& state, void (*build)()) {
 
 void BM_StateSave(benchmark::State& state, void (*build)(), const char* name) {
   build();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   const std::string path = BenchPath(name);
   std::string why;
@@ -75,12 +75,12 @@ void BM_StateSave(benchmark::State& state, void (*build)(), const char* name) {
 // Reading, every check and the restore, as --load does.
 void BM_StateLoad(benchmark::State& state, void (*build)(), const char* name) {
   build();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   const std::string path = BenchPath(name);
   std::string why;
   if (!SaveStateFile(path, taken, "VORN", &why)) state.SkipWithError(why.c_str());
-  network_state read;
+  network_snapshot read;
   for (auto _ : state) {
     if (!ReadStateFile(path, read, nullptr, &why) || !RestoreState(read, nullptr, &why))
       state.SkipWithError(why.c_str());

@@ -11,7 +11,7 @@
 
 #include "model/random.h"
 #include "platform/qt_presenter.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 #include "shell/session.h"
 #include "shell/shutdown.h"
 

@@ -1,3 +1,4 @@
+// Making links singly and in connection patterns, and finding them.
 #include <cstdio>
 #include <new>
 #include <vector>

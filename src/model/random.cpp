@@ -1,3 +1,4 @@
+// The portable random generator and its seed.
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -50,13 +51,13 @@ int rand() {
 
 void srand(unsigned seed) { next_state = seed; }
 
+uint32_t RandomState() { return next_state; }
+
 void SetSeedClock(seed_clock clock) { clock_source = clock; }
 
 void SetSeed(std::optional<uint32_t> seed) { fixed_seed = seed; }
 
 std::optional<uint32_t> Seed() { return fixed_seed; }
-
-uint32_t RandomState() { return next_state; }
 
 void SetRandomState(uint32_t state) { next_state = state; }
 

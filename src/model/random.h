@@ -13,6 +13,8 @@ namespace vorn {
 // The raw generator: values 0 to 32767; the state starts as if seeded with 1.
 int rand();
 void srand(unsigned seed);
+// The generator's state: srand(RandomState()) goes on with the sequence from where it is now.
+uint32_t RandomState();
 
 // The clock that seeding reads, in seconds. Tests replace it to make seeding repeatable;
 // null restores the calendar time.
@@ -25,9 +27,8 @@ void SetSeedClock(seed_clock clock);
 void SetSeed(std::optional<uint32_t> seed);
 std::optional<uint32_t> Seed();
 
-// The generator's whole state: what a saved session keeps so that it draws on exactly as it
-// would have. SetRandomState(RandomState()) changes nothing.
-uint32_t RandomState();
+// Puts the generator in a state RandomState gave (the same as srand): a saved session draws on
+// exactly as it would have.
 void SetRandomState(uint32_t state);
 
 // Draws. random(n) is (rand() x n) / 32768, so 0 to n - 1 for n of 1 or more.

@@ -75,7 +75,7 @@ void UnmakeLinksAfter(std::size_t kept) {
 
 }  // namespace
 
-void CaptureState(const session_counters& counters, network_state& into) {
+void CaptureState(const session_counters& counters, network_snapshot& into) {
   into.Sets.resize(static_cast<std::size_t>(currentset));
   const std::size_t units = static_cast<std::size_t>(UnitCount());
   into.Units.resize(units);
@@ -134,7 +134,7 @@ bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
   return true;
 }
 
-bool StateFits(const network_state& state, std::string* why) {
+bool StateFits(const network_snapshot& state, std::string* why) {
   if (!SetsFit(state.Sets, why)) return false;
   const std::size_t units = static_cast<std::size_t>(UnitCount());
   if (state.Units.size() != units || state.UnitNames.size() != units) {
@@ -167,7 +167,8 @@ bool StateFits(const network_state& state, std::string* why) {
   return true;
 }
 
-bool RestoreState(const network_state& state, std::vector<std::string>* notes, std::string* why) {
+bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes,
+                  std::string* why) {
   if (!StateFits(state, why)) return false;
 
   // The links the state has beyond the network's are made first: should memory run out, they

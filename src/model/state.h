@@ -60,7 +60,7 @@ struct parameter_state {
 };
 
 // The network at one moment.
-struct network_state {
+struct network_snapshot {
   std::vector<set_state> Sets;              // registered sets, slot 0 upward
   std::vector<unit_state> Units;            // set 0's members by index, then set 1's, ...
   std::vector<std::string> UnitNames;       // the name of each entry of Units; "" when none
@@ -74,7 +74,7 @@ struct network_state {
 // Takes the running network's state into `into`, reusing its storage: capturing the same
 // network again allocates nothing unless it has grown (more links, longer names). REQUIRES:
 // every link's ends are members of registered sets (as every connection pattern's are).
-void CaptureState(const session_counters& counters, network_state& into);
+void CaptureState(const session_counters& counters, network_snapshot& into);
 
 // Checks `state` against the running network and, when it fits, makes the network what the state
 // says and returns true; state.Counters then holds the counters for the caller to put back. It
@@ -84,11 +84,11 @@ void CaptureState(const session_counters& counters, network_state& into);
 // name: one the network lacks is ignored with a line in *notes, one the state lacks keeps its
 // value. Otherwise returns false with a sentence naming the first difference in *why, and the
 // network is untouched. The seed in use is not changed. notes and why may be null.
-bool RestoreState(const network_state& state, std::vector<std::string>* notes, std::string* why);
+bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes, std::string* why);
 
 // Checks without changing anything: what RestoreState would answer. SetsFit is its first part,
 // the sets alone, for a reader that must know them before it can name units.
-bool StateFits(const network_state& state, std::string* why);
+bool StateFits(const network_snapshot& state, std::string* why);
 bool SetsFit(const std::vector<set_state>& sets, std::string* why);
 
 }  // namespace vorn

@@ -135,7 +135,7 @@ bool EndOf(const unit* u, int* slot, int* index) {
 
 // Writes every table into the open, empty database. Returns an SQLite code; *why is set for
 // anything that is not SQLite's.
-int WriteTables(sqlite3* db, const network_state& state, std::string_view experiment,
+int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view experiment,
                 std::string* why) {
   int code = sqlite3_exec(db, state_schema, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return code;
@@ -277,7 +277,7 @@ bool Defend(sqlite3* db) {
 // Reads one database's tables into a state. Every method gives false with *why set.
 class state_reader {
  public:
-  state_reader(sqlite3* db, network_state& into, state_file_meta* meta, std::string* why)
+  state_reader(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why)
       : db_(db), into_(into), meta_(meta), why_(why) {}
 
   bool Read() {
@@ -462,8 +462,9 @@ class state_reader {
       if (!Name(rows.Stmt, 1, which("name"), &read.Name) ||
           !Integer(rows.Stmt, 2, 0, max_set_length, which("row count"), &rows_) ||
           !Integer(rows.Stmt, 3, 0, max_set_length, which("column count"), &columns) ||
-          !Integer(rows.Stmt, 4, std::numeric_limits<int16_t>::min(),
-                   std::numeric_limits<int16_t>::max(), which("square size"), &square))
+          // The windows draw a square of side 2 at least.
+          !Integer(rows.Stmt, 4, 2, std::numeric_limits<int16_t>::max(), which("square size"),
+                   &square))
         return false;
       if (rows_ * columns > max_set_length)
         return Fail(Text("Set %d has more than %d units", static_cast<int>(slot), max_set_length));
@@ -605,13 +606,13 @@ class state_reader {
   }
 
   sqlite3* db_;
-  network_state& into_;
+  network_snapshot& into_;
   state_file_meta* meta_;
   std::string* why_;
   std::vector<int32_t> first_;
 };
 
-bool ReadOpened(sqlite3* db, network_state& into, state_file_meta* meta, std::string* why) {
+bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why) {
   if (!Defend(db)) {
     if (why != nullptr) *why = "SQLite refused the safe settings for a file from elsewhere";
     return false;
@@ -628,8 +629,8 @@ bool ReadOpened(sqlite3* db, network_state& into, state_file_meta* meta, std::st
 
 }  // namespace
 
-bool SaveStateFile(const std::string& path, const network_state& state, std::string_view experiment,
-                   std::string* why) {
+bool SaveStateFile(const std::string& path, const network_snapshot& state,
+                   std::string_view experiment, std::string* why) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -693,7 +694,7 @@ bool SaveStateFile(const std::string& path, const network_state& state, std::str
   return true;
 }
 
-bool ReadStateFile(const std::string& path, network_state& into, state_file_meta* meta,
+bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
                    std::string* why) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
@@ -710,8 +711,8 @@ bool ReadStateFile(const std::string& path, network_state& into, state_file_meta
   return ReadOpened(db.Db, into, meta, why);
 }
 
-bool ReadStateBytes(const void* data, std::size_t size, network_state& into, state_file_meta* meta,
-                    std::string* why) {
+bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
+                    state_file_meta* meta, std::string* why) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -732,7 +733,7 @@ bool ReadStateBytes(const void* data, std::size_t size, network_state& into, sta
 
 bool LoadStateFile(const std::string& path, session_counters* counters,
                    std::vector<std::string>* notes, std::string* why) {
-  network_state state;
+  network_snapshot state;
   if (!ReadStateFile(path, state, nullptr, why)) return false;
   if (!RestoreState(state, notes, why)) return false;
   if (counters != nullptr) *counters = state.Counters;

@@ -35,18 +35,18 @@ struct state_file_meta {
 // Writes `state` (as CaptureState takes it) to the file at `path`, with `experiment` as the
 // caption. False, with a sentence saying why in *why, when it could not be written completely;
 // any earlier file at `path` is then as it was.
-bool SaveStateFile(const std::string& path, const network_state& state, std::string_view experiment,
-                   std::string* why);
+bool SaveStateFile(const std::string& path, const network_snapshot& state,
+                   std::string_view experiment, std::string* why);
 
 // Reads the state file at `path` (ReadStateBytes: a file's whole contents in memory) and checks
 // it against the running network. True when it fits: `into` then holds a state that
 // RestoreState takes, and *meta (when not null) what the file says about itself. False with a
 // sentence in *why otherwise. Nothing of the network changes either way. `into`'s storage is
 // reused, so reading into the same state again allocates little.
-bool ReadStateFile(const std::string& path, network_state& into, state_file_meta* meta,
+bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
                    std::string* why);
-bool ReadStateBytes(const void* data, std::size_t size, network_state& into, state_file_meta* meta,
-                    std::string* why);
+bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
+                    state_file_meta* meta, std::string* why);
 
 // ReadStateFile, then RestoreState: the network becomes the file's state, or stays as it was.
 // On success *counters (when not null) holds the file's counters for the caller to put back and

@@ -11,21 +11,22 @@
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
 #include "shell/unit_hover_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
 namespace {
 
 // The network right after Build, and whether it was taken.
-network_state& StartState() {
-  static auto* start = new network_state;
+network_snapshot& StartState() {
+  static auto* start = new network_snapshot;
   return *start;
 }
 bool start_taken = false;
 
 // A state's read of the network, reused from load to load.
-network_state& ReadState() {
-  static auto* read = new network_state;
+network_snapshot& ReadState() {
+  static auto* read = new network_snapshot;
   return *read;
 }
 
@@ -64,14 +65,14 @@ bool StartOver(std::string* why) {
 }
 
 bool SaveSession(const std::string& path, std::string_view caption, std::string* why) {
-  network_state& now = ReadState();
+  network_snapshot& now = ReadState();
   CaptureState(CountersNow(), now);
   return SaveStateFile(path, now, caption, why);
 }
 
 bool LoadSession(const std::string& path, bool adopt_seed, std::vector<std::string>* notes,
                  std::string* why) {
-  network_state& read = ReadState();
+  network_snapshot& read = ReadState();
   if (!ReadStateFile(path, read, nullptr, why) || !RestoreState(read, notes, why)) return false;
   PutCounters(read.Counters);
   if (adopt_seed && read.Seed) SetSeed(read.Seed);

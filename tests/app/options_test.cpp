@@ -139,7 +139,7 @@ class LoadOptionTest : public ::testing::Test {
     SetSeed(7u);
     build();
     for (int i = 0; i < 5; ++i) vorn::Run();
-    network_state state;
+    network_snapshot state;
     CaptureState({5, 5}, state);
     const std::string path = dir_ + "/" + name;
     std::string why;

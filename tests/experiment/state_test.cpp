@@ -21,7 +21,7 @@ namespace {
 // what two sessions must agree on to the last bit. (The count of the current run's cycles is
 // the run's own: one run of N + M counts N + M, the run after the load M.)
 std::vector<uint32_t> Everything(const session_counters& counters) {
-  network_state now;
+  network_snapshot now;
   CaptureState(counters, now);
   std::vector<uint32_t> bits;
   for (const unit_state& u : now.Units) {
@@ -75,7 +75,7 @@ TEST_F(StateContinuationTest, SaveQuitStartLoadRunEqualsOneLongRun) {
   counters = {};
   StartSession(7u);
   RunCycles(N, counters);
-  network_state taken;
+  network_snapshot taken;
   CaptureState(counters, taken);
   std::string why;
   ASSERT_TRUE(SaveStateFile(path_, taken, "VORN", &why)) << why;
@@ -98,7 +98,7 @@ TEST_F(StateContinuationTest, SaveQuitStartLoadRunEqualsOneLongRun) {
 TEST_F(StateContinuationTest, StartOverGivesBackTheNetworkOfTheStart) {
   StartSession(7u);
   const std::vector<uint32_t> fresh = Everything({});
-  network_state start;
+  network_snapshot start;
   CaptureState({}, start);
   session_counters counters;
   RunCycles(40, counters);

@@ -20,7 +20,7 @@ float rate = 0.5f;
 float width = 2.5f;
 
 // The network's values as bits (NaN as it is stored), its ends as slot and index.
-std::vector<uint32_t> Bits(const network_state& s) {
+std::vector<uint32_t> Bits(const network_snapshot& s) {
   std::vector<uint32_t> bits;
   for (const unit_state& u : s.Units) {
     for (float f : {u.Output, u.Netinput, u.Free1, u.Free2, u.Free3})
@@ -43,8 +43,8 @@ std::vector<uint32_t> Bits(const network_state& s) {
   return bits;
 }
 
-network_state& Now() {
-  static auto* now = new network_state;
+network_snapshot& Now() {
+  static auto* now = new network_snapshot;
   CaptureState({}, *now);
   return *now;
 }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vorn;
-  static auto* read = new network_state;
+  static auto* read = new network_snapshot;
   const std::vector<uint32_t> before = Bits(Now());
   std::string why;
   if (!ReadStateBytes(data, size, *read, nullptr, &why)) {
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (read->Links.size() != LinksInMakingOrder().size()) return 0;
   std::vector<std::string> notes;
   FUZZ_CHECK(RestoreState(*read, &notes, &why));
-  network_state& now = Now();
+  network_snapshot& now = Now();
   FUZZ_CHECK(now.Units.size() == read->Units.size());
   for (std::size_t u = 0; u < now.Units.size(); ++u) {
     FUZZ_CHECK(std::bit_cast<uint32_t>(now.Units[u].Output) ==

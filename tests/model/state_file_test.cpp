@@ -76,7 +76,7 @@ class StateFileTest : public StateFixture {
   std::vector<uint32_t> SaveSmallNetwork(const std::string& path) {
     BuildSmallNetwork();
     PutOddValues();
-    network_state taken;
+    network_snapshot taken;
     CaptureState({12, 345}, taken);
     std::string why;
     EXPECT_TRUE(SaveStateFile(path, taken, "Test bench", &why)) << why;
@@ -103,7 +103,7 @@ TEST_F(StateFileTest, WhatIsSavedIsLoadedBitForBit) {
   const std::vector<uint32_t> saved = SaveSmallNetwork(path);
   ScrambleEverything();
 
-  network_state read;
+  network_snapshot read;
   state_file_meta meta;
   std::string why;
   ASSERT_TRUE(ReadStateFile(path, read, &meta, &why)) << why;
@@ -227,7 +227,7 @@ TEST_F(StateFileTest, ABadFileIsRefusedWithAReasonAndChangesNothing) {
     EXPECT_EQ(Bits(Captured()), now);
     // The same bytes through memory, as the fuzz target reads them.
     const std::string bytes = Contents(path);
-    network_state read;
+    network_snapshot read;
     EXPECT_FALSE(ReadStateBytes(bytes.data(), bytes.size(), read, nullptr, &why));
   }
 }
@@ -250,7 +250,7 @@ TEST_F(StateFileTest, AFileFromAnotherProgramWithMoreLinksMakesThem) {
   const std::string path = Path("grown.vorn");
   BuildSmallNetwork();
   CreateLink(0.125f, 0.125f, SetArray[0]->Members[2], SetArray[1]->Members[4], 0.0f);
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
   ASSERT_TRUE(SaveStateFile(path, taken, "Grown", &why)) << why;
@@ -271,7 +271,7 @@ TEST_F(StateFileTest, AFailedSaveLeavesTheEarlierFile) {
   const std::string path = Path("kept.vorn");
   SaveSmallNetwork(path);
   const std::string earlier = Contents(path);
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
 
@@ -291,7 +291,7 @@ TEST_F(StateFileTest, ASaveIntoAReadOnlyDirectoryFails) {
   const std::string ro = Path("ro");
   ASSERT_EQ(::mkdir(ro.c_str(), 0700), 0);
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
   ASSERT_TRUE(SaveStateFile(ro + "/kept.vorn", taken, "", &why)) << why;
@@ -320,7 +320,7 @@ TEST_F(StateFileTest, ASaveOntoAFullDiskFailsAndSaysSo) {
     GTEST_SKIP() << "no tmpfs can be mounted here";
   mounted_ = tiny;
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
   ASSERT_TRUE(SaveStateFile(tiny + "/net.vorn", taken, "", &why)) << why;
@@ -342,7 +342,7 @@ TEST_F(StateFileTest, AProgramKilledWhileSavingLeavesAWholeFile) {
   set* big = MakeSet("Big", 100, 100);
   ConnectSets(SetArray[1], big, 1.0f, -1.0f);
   for (int i = 0; i < 3; ++i) ConnectSets(SetArray[0], big, 1.0f, -1.0f);
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   std::string why;
   ASSERT_TRUE(SaveStateFile(path, taken, "", &why)) << why;
@@ -355,7 +355,7 @@ TEST_F(StateFileTest, AProgramKilledWhileSavingLeavesAWholeFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    network_state read;
+    network_snapshot read;
     EXPECT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
     EXPECT_EQ(read.Links.size(), taken.Links.size());
   }

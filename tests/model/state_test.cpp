@@ -21,7 +21,7 @@ using StateTest = StateFixture;
 TEST_F(StateTest, ARestoreGivesBackEveryValueBitForBit) {
   BuildSmallNetwork();
   PutOddValues();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({3, 17}, taken);
   const std::vector<uint32_t> before = Bits(taken);
 
@@ -42,7 +42,7 @@ TEST_F(StateTest, ARestoreGivesBackEveryValueBitForBit) {
 
 TEST_F(StateTest, CapturingAgainReusesTheStorage) {
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   const link_state* links = taken.Links.data();
   const unit_state* units = taken.Units.data();
@@ -56,29 +56,29 @@ TEST_F(StateTest, CapturingAgainReusesTheStorage) {
 // difference and leave the network as it was.
 struct refusal {
   const char* Name;
-  void (*Spoil)(network_state&);
+  void (*Spoil)(network_snapshot&);
   const char* Why;
 };
 
 const refusal refusals[] = {
-    {"a set's shape", [](network_state& s) { s.Sets[1].Rows = 3; },
+    {"a set's shape", [](network_snapshot& s) { s.Sets[1].Rows = 3; },
      "The state's set 1 is Hidden 3 \u00d7 3; this experiment's is Hidden 2 \u00d7 3"},
-    {"a set's name", [](network_state& s) { s.Sets[0].Name = "Other"; },
+    {"a set's name", [](network_snapshot& s) { s.Sets[0].Name = "Other"; },
      "The state's set 0 is Other 1 \u00d7 4; this experiment's is Input 1 \u00d7 4"},
     {"a set too many",
-     [](network_state& s) {
+     [](network_snapshot& s) {
        s.Sets.push_back({2, "Extra", 1, 1, 15});
      },
      "The state has 3 sets; this experiment has 2"},
-    {"a unit too few", [](network_state& s) { s.Units.pop_back(); },
+    {"a unit too few", [](network_snapshot& s) { s.Units.pop_back(); },
      "The state has 9 units; this experiment's sets have 10"},
-    {"fewer links", [](network_state& s) { s.Links.pop_back(); },
+    {"fewer links", [](network_snapshot& s) { s.Links.pop_back(); },
      "The state has 23 links; this experiment has 24 already"},
-    {"a link's end", [](network_state& s) { std::swap(s.Links[2].From, s.Links[3].From); },
+    {"a link's end", [](network_snapshot& s) { std::swap(s.Links[2].From, s.Links[3].From); },
      "The state's link 2 goes from Input 3 to Hidden 0; this experiment's goes from Input 2 to "
      "Hidden 0"},
     {"a further link to nowhere",
-     [](network_state& s) {
+     [](network_snapshot& s) {
        s.Links.push_back({1, 0, 0, 1, nullptr, s.Links[0].To});
      },
      "The state's link 24 does not join two units of this experiment's sets"},
@@ -89,7 +89,7 @@ TEST_F(StateTest, AStateThatDoesNotFitIsRefusedAndChangesNothing) {
     SCOPED_TRACE(r.Name);
     ResetModel();
     BuildSmallNetwork();
-    network_state taken;
+    network_snapshot taken;
     CaptureState({}, taken);
     r.Spoil(taken);
     ScrambleEverything();
@@ -105,7 +105,7 @@ TEST_F(StateTest, AStateThatDoesNotFitIsRefusedAndChangesNothing) {
 
 TEST_F(StateTest, FurtherLinksAreMadeAsCreateLinkMakesThem) {
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   unit* from = SetArray[1]->Members[5];
   unit* to = SetArray[0]->Members[0];
@@ -124,7 +124,7 @@ TEST_F(StateTest, FurtherLinksAreMadeAsCreateLinkMakesThem) {
 
 TEST_F(StateTest, LinksThatCannotBeMadeAreTakenBackAgain) {
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   for (int k = 0; k < 3; ++k)
     taken.Links.push_back({0.5f, 0, 0, 1, SetArray[1]->Members[k], SetArray[0]->Members[0]});
@@ -144,7 +144,7 @@ TEST_F(StateTest, LinksThatCannotBeMadeAreTakenBackAgain) {
 
 TEST_F(StateTest, ParametersGoByName) {
   BuildSmallNetwork();
-  network_state taken;
+  network_snapshot taken;
   CaptureState({}, taken);
   // The state knows rate (now 0.75) and a parameter this program lacks; it does not know width.
   taken.Parameters = {{"unknown", 9.0f}, {"rate", 0.75f}};

@@ -72,15 +72,15 @@ class StateFixture : public ModelTest {
     srand(5u);
   }
 
-  static network_state Captured() {
-    network_state now;
+  static network_snapshot Captured() {
+    network_snapshot now;
     CaptureState({}, now);
     return now;
   }
 
   // Everything a state holds but its counters, as bits: floats as they are stored, ends as slot
   // and index, names as their characters.
-  static std::vector<uint32_t> Bits(const network_state& s) {
+  static std::vector<uint32_t> Bits(const network_snapshot& s) {
     std::vector<uint32_t> bits;
     auto put = [&](float f) { bits.push_back(std::bit_cast<uint32_t>(f)); };
     auto put_text = [&](const std::string& text) {
