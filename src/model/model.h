@@ -1,6 +1,7 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
-// statistics, the parameter and command registry, and storing doubles into floats.
+// statistics, the parameter and command registry, storing doubles into floats, and values
+// named by text.
 
 #include "model/features.h"
 #include "model/floats.h"
@@ -11,3 +12,4 @@
 #include "model/records.h"
 #include "model/registry.h"
 #include "model/statistics.h"
+#include "model/value_names.h"
