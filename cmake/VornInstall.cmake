@@ -12,7 +12,7 @@ install(TARGETS ${vorn_libraries} EXPORT vornTargets
 
 # Headers keep their layer's directory, so "model/model.h" reads the same installed or not. Each
 # layer's headers are taken as they are at install time; the platform's internals stay behind.
-foreach(layer model experiment platform shell app)
+foreach(layer model experiment batch platform shell app)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/${layer}
           FILES_MATCHING PATTERN "*.h" PATTERN "internal.h" EXCLUDE)

@@ -186,14 +186,10 @@ std::string AddValues(value_list& list, std::string_view name) {
 
 const char* ComparisonText(comparison test) {
   switch (test) {
-    case comparison::greater:
-      return ">";
-    case comparison::less:
-      return "<";
-    case comparison::greater_or_equal:
-      return ">=";
-    case comparison::less_or_equal:
-      return "<=";
+    case comparison::greater: return ">";
+    case comparison::less: return "<";
+    case comparison::greater_or_equal: return ">=";
+    case comparison::less_or_equal: return "<=";
   }
   return "?";
 }

@@ -48,24 +48,20 @@ inline void ReadValues(const value_list& list, float* out) {
 enum class comparison : uint8_t { greater, less, greater_or_equal, less_or_equal };
 
 struct condition {
-  float* Value = nullptr;                      // the value tested
-  comparison Test = comparison::greater;       // how it is compared with Threshold
-  float Threshold = 0.0f;                      // the number, as the nearest float to its text
-  std::string Name;                            // the value's column name
+  float* Value = nullptr;                 // the value tested
+  comparison Test = comparison::greater;  // how it is compared with Threshold
+  float Threshold = 0.0f;                 // the number, as the nearest float to its text
+  std::string Name;                       // the value's column name
 
   // Whether the value passes now. A NaN passes no test.
   // REQUIRES: Value is not null (the condition was parsed).
   bool Holds() const {
     const float v = *Value;
     switch (Test) {
-      case comparison::greater:
-        return v > Threshold;
-      case comparison::less:
-        return v < Threshold;
-      case comparison::greater_or_equal:
-        return v >= Threshold;
-      case comparison::less_or_equal:
-        return v <= Threshold;
+      case comparison::greater: return v > Threshold;
+      case comparison::less: return v < Threshold;
+      case comparison::greater_or_equal: return v >= Threshold;
+      case comparison::less_or_equal: return v <= Threshold;
     }
     return false;
   }

@@ -55,11 +55,10 @@ TEST_F(ValueNamesTest, NamesResolveToTheAddressesOfTheirFloats) {
       &GetLink(input_->Members[1], output_->Members[0])->Free3,
   };
   EXPECT_EQ(list.Values, expected);
-  EXPECT_EQ(list.Names,
-            (std::vector<std::string>{"lrate", "OutputSet:37:Output", "InputSet:0:Free2",
-                                      "InputSet:1:Free2", "InputSet:2:Free2", "InputSet:3:Free2",
-                                      "OutputSet:37<-InputSet:3:Weight",
-                                      "OutputSet:0<-InputSet:1:Free3"}));
+  EXPECT_EQ(list.Names, (std::vector<std::string>{
+                            "lrate", "OutputSet:37:Output", "InputSet:0:Free2", "InputSet:1:Free2",
+                            "InputSet:2:Free2", "InputSet:3:Free2",
+                            "OutputSet:37<-InputSet:3:Weight", "OutputSet:0<-InputSet:1:Free3"}));
 
   // Read each cycle: what the records hold now.
   lrate_ = 0.25f;
@@ -199,12 +198,12 @@ TEST_F(ValueNamesTest, ConditionsTestTheValueAsItIsNow) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<holds_case> cases = {
-      {"OutputSet:5:Output >= 0.5", 0.5f, true},   {"OutputSet:5:Output >= 0.5", 0.49f, false},
-      {"OutputSet:5:Output > 0.5", 0.5f, false},   {"OutputSet:5:Output > 0.5", 0.51f, true},
-      {"OutputSet:5:Output <= 0.5", 0.5f, true},   {"OutputSet:5:Output <= 0.5", 0.51f, false},
-      {"OutputSet:5:Output < 0.5", 0.5f, false},   {"OutputSet:5:Output < 0.5", -0.0f, true},
-      {"OutputSet:5:Output >= 0.7", 0.7f, true},   {"OutputSet:5:Output <= 0.3", 0.3f, true},
-      {"OutputSet:5:Output >= -inf", nan, false},  {"OutputSet:5:Output < inf", nan, false},
+      {"OutputSet:5:Output >= 0.5", 0.5f, true},  {"OutputSet:5:Output >= 0.5", 0.49f, false},
+      {"OutputSet:5:Output > 0.5", 0.5f, false},  {"OutputSet:5:Output > 0.5", 0.51f, true},
+      {"OutputSet:5:Output <= 0.5", 0.5f, true},  {"OutputSet:5:Output <= 0.5", 0.51f, false},
+      {"OutputSet:5:Output < 0.5", 0.5f, false},  {"OutputSet:5:Output < 0.5", -0.0f, true},
+      {"OutputSet:5:Output >= 0.7", 0.7f, true},  {"OutputSet:5:Output <= 0.3", 0.3f, true},
+      {"OutputSet:5:Output >= -inf", nan, false}, {"OutputSet:5:Output < inf", nan, false},
       {"OutputSet:5:Output < inf", 1e38f, true},
   };
   for (const holds_case& c : cases) {
