@@ -122,8 +122,9 @@ std::string csv_recorder::Resume(const std::string& path, const std::vector<std:
   }
   std::error_code ec;
   std::filesystem::resize_file(path, keep, ec);
-  if (ec) return "cannot cut " + path + " to its first " + std::to_string(rows) + " rows: " +
-                 ec.message();
+  if (ec)
+    return "cannot cut " + path + " to its first " + std::to_string(rows) +
+           " rows: " + ec.message();
   file_ = std::fopen(path.c_str(), "ab");
   if (file_ == nullptr) return Failure("open");
   columns_ = names.size();

@@ -46,8 +46,7 @@ class csv_recorder {
   // same columns, it must hold at least `rows` rows, and the rows after the first `rows` (written
   // after the checkpoint was made) are cut off, so the continued run writes them again once.
   std::string Create(const std::string& path, const std::vector<std::string>& names);
-  std::string Resume(const std::string& path, const std::vector<std::string>& names,
-                     int64_t rows);
+  std::string Resume(const std::string& path, const std::vector<std::string>& names, int64_t rows);
 
   // Recording one row of Columns() values.
   // REQUIRES: the recorder is open; values holds Columns() floats.

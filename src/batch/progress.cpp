@@ -56,8 +56,8 @@ std::string ProgressLine(int64_t done, int64_t total, double seconds) {
 }
 
 std::string SummaryLine(int64_t cycles, double seconds) {
-  std::string line = std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") +
-                     DurationText(seconds);
+  std::string line =
+      std::to_string(cycles) + (cycles == 1 ? " cycle in " : " cycles in ") + DurationText(seconds);
   if (seconds > 0.0) line += ", " + RateText(static_cast<double>(cycles) / seconds) + " cycles/s";
   return line;
 }

@@ -34,10 +34,9 @@ TEST(ProgressTest, SummaryLinesSayCyclesSecondsAndRate) {
 
 TEST(ProgressTest, DurationsAndRatesReadAsPeopleWriteThem) {
   const std::vector<std::pair<double, std::string>> durations = {
-      {0.04, "0.0 s"},        {0.4, "0.4 s"},          {9.94, "9.9 s"},  {10.0, "10 s"},
-      {59.4, "59 s"},         {59.6, "1 min 00 s"},    {605, "10 min 05 s"},
-      {3599.4, "59 min 59 s"}, {3600, "1 h 00 min"},   {11220, "3 h 07 min"},
-      {-1.0, "0.0 s"},
+      {0.04, "0.0 s"},      {0.4, "0.4 s"},        {9.94, "9.9 s"},      {10.0, "10 s"},
+      {59.4, "59 s"},       {59.6, "1 min 00 s"},  {605, "10 min 05 s"}, {3599.4, "59 min 59 s"},
+      {3600, "1 h 00 min"}, {11220, "3 h 07 min"}, {-1.0, "0.0 s"},
   };
   for (const auto& [seconds, text] : durations) EXPECT_EQ(DurationText(seconds), text) << seconds;
   const std::vector<std::pair<double, std::string>> rates = {
