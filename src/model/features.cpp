@@ -1,3 +1,4 @@
+// Getting and putting unit and link features by number, and the visits over sets.
 #include "model/features.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// Gathering a set's incoming links into arrays, and the whole-set walks over them.
 #include "model/link_walks.h"
 
 #include <cstdint>

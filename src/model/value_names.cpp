@@ -38,13 +38,6 @@ bool AllDigits(std::string_view word) {
   return true;
 }
 
-float* ParameterNamed(std::string_view name) {
-  for (int16_t i = 0; i < up_index; ++i) {
-    if (up_names[i] != nullptr && up[i] != nullptr && name == up_names[i]) return up[i];
-  }
-  return nullptr;
-}
-
 // A registered set by its whole name; a name holding a NUL character names none.
 set* SetNamed(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return nullptr;

@@ -33,7 +33,7 @@ void AddFeatureNames(TComboBox& list);
 // without a Plots window, a plot name, a designated unit and a selected feature.
 void BindFeatureToPlot(int achse, window_handle owner);
 
-class UnitWindow : public TWindow {
+class UnitWindow : public listed_window<UnitWindow, open_unit_controls> {
  public:
   enum : int16_t {
     id_features = 204,
@@ -78,7 +78,6 @@ class UnitWindow : public TWindow {
   virtual void OpenLinksWindow(int toSet, window_handle owner);
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   static void Publish(UnitWindow* newest);
 
