@@ -1,27 +1,46 @@
-// The seed of the session and the state actions of the Session window. The state files are not
-// part of this build yet: the three actions do nothing and say so by returning false.
+// The Session window's three actions: the session's operations, and a box when one fails.
 #include "shell/session_actions.h"
 
-#include "shell/start_values.h"
+#include <vector>
+
+#include "shell/boxes.h"
+#include "shell/message_channel.h"
+#include "shell/session.h"
 
 namespace vorn {
 
-std::optional<uint32_t> session_seed;
-
 namespace {
-const start_values session_start{session_seed};
-}  // namespace
 
-std::string SeedText() {
-  return session_seed ? "Seed: " + std::to_string(*session_seed) : std::string("Seed: clock");
+// Tells why in an "Error" box owned by owner; always false.
+bool Refused(const TWindow& owner, const std::string& why) {
+  ErrorBox(owner.HWindow, why);
+  return false;
 }
 
-bool SaveStateTo(TWindow&, const std::string&) { return false; }
+}  // namespace
 
-bool LoadStateFrom(TWindow&, const std::string&) { return false; }
+bool SaveStateTo(TWindow& owner, const std::string& name) {
+  if (name.empty()) return Refused(owner, "No filename specified!");
+  const TApplication* app = owner.GetApplication();
+  const TWindow* main = app != nullptr ? app->MainWindow() : nullptr;
+  std::string why;
+  if (!SaveSession(name, main != nullptr ? main->Title() : std::string(), &why))
+    return Refused(owner, why);
+  return true;
+}
 
-bool StartOver(TWindow&) { return false; }
+bool LoadStateFrom(TWindow& owner, const std::string& name) {
+  if (name.empty()) return Refused(owner, "No filename specified!");
+  std::vector<std::string> notes;
+  std::string why;
+  if (!LoadSession(name, true, &notes, &why)) return Refused(owner, why);
+  for (const std::string& note : notes) TellInMessages(note.c_str());
+  return true;
+}
 
-void ResetSessionActions() { session_start.Restore(); }
+bool StartOverFrom(TWindow& owner) {
+  std::string why;
+  return StartOver(&why) || Refused(owner, why);
+}
 
 }  // namespace vorn

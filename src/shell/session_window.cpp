@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
 #include "shell/window_registry.h"
@@ -91,8 +92,8 @@ void SessionWindow::Publish(SessionWindow* newest) {
   sessionwindow_open = newest != nullptr ? 1 : 0;
 }
 
-// A press may close this window (a box it owns, a state that rebuilds the network); the seed is
-// shown only while the window is still open.
+// The seed is shown again after each action (a loaded state may bring its own), through the list
+// of open windows rather than this one.
 void SessionWindow::SaveState() {
   SaveStateTo(*this, FileName());
   ShowSessionSeed();
@@ -104,7 +105,7 @@ void SessionWindow::LoadState() {
 }
 
 void SessionWindow::StartAgain() {
-  StartOver(*this);
+  StartOverFrom(*this);
   ShowSessionSeed();
 }
 
@@ -112,9 +113,6 @@ void ShowSessionSeed() {
   if (SessionWindow* window = open_session_windows.Newest()) window->ShowSeed();
 }
 
-void ResetSessionWindow() {
-  open_session_windows.Clear();
-  ResetSessionActions();
-}
+void ResetSessionWindow() { open_session_windows.Clear(); }
 
 }  // namespace vorn

@@ -74,7 +74,7 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
 
   // The whole text of the "File:" field.
   std::string FileName() const;
-  // Shows the seed in use (SeedText) again.
+  // Shows the seed in use (SeedText, session.h) again.
   void ShowSeed();
 
   static void Publish(SessionWindow* newest);
@@ -92,8 +92,7 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   TStatic* seed_;  // owned by this window
 };
 
-// Shows the seed in use in the open Session window, if one is open; for the state code, after it
-// has changed session_seed.
+// Shows the seed in use in the open Session window, if one is open; after the seed has changed.
 void ShowSessionSeed();
 
 // Start values, for tests: no Session window is open.

@@ -1,9 +1,13 @@
 // The Session window: opened once at a time from the main window's "Session", its rows and the
 // labels beside its fields, the seed it shows, and the row layout that groups are added with.
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
-#include "shell/session_actions.h"
+#include "model/random.h"
+#include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell_test.h"
 
@@ -82,19 +86,53 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
                                  frame_metrics::caption + 2 * frame_metrics::border);
 }
 
-TEST_F(SessionWindowTest, TheSeedShownFollowsTheSessionSeed) {
+TEST_F(SessionWindowTest, TheSeedShownFollowsTheSeedInUse) {
   Start();
   TWindow* session = Open(VornWindow::id_session, "Session");
   ASSERT_NE(session, nullptr);
-  session_seed = 4242u;
+  SetSeed(4242u);
   ShowSessionSeed();
   EXPECT_EQ(Driver().Text(session, SessionWindow::id_seed), "Seed: 4242");
   ASSERT_TRUE(Driver().Close(session));
   ShowSessionSeed();  // with no window open, nothing to show
   EXPECT_EQ(Driver().Text(Open(VornWindow::id_session, "Session"), SessionWindow::id_seed),
             "Seed: 4242");
-  ResetSessionActions();
-  EXPECT_EQ(SeedText(), "Seed: clock");
+  SetSeed(std::nullopt);
+}
+
+TEST_F(SessionWindowTest, TheButtonsSaveLoadAndStartOverOrSayWhyNot) {
+  Start();
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  char dir[] = "/tmp/vorn_session_window_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/session.state";
+  const struct {
+    int16_t Button;
+    std::string Name;
+    const char* Box;  // the box's text, or null for none
+  } cases[] = {
+      {SessionWindow::id_save_state, "", "No filename specified!"},
+      {SessionWindow::id_load_state, "", "No filename specified!"},
+      {SessionWindow::id_save_state, file, nullptr},
+      {SessionWindow::id_load_state, file, nullptr},
+      {SessionWindow::id_start_over, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + " button " + std::to_string(c.Button));
+    ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, c.Name));
+    ASSERT_TRUE(Driver().Press(session, c.Button));
+    if (c.Box == nullptr) {
+      EXPECT_TRUE(Driver().Boxes().empty()) << Driver().Boxes()[0].Text;
+    } else {
+      ASSERT_EQ(Driver().Boxes().size(), 1u);
+      EXPECT_EQ(Driver().Boxes()[0].Caption, "Error");
+      EXPECT_EQ(Driver().Boxes()[0].Text, c.Box);
+    }
+    Driver().ClearBoxes();
+  }
+  std::remove(file.c_str());
+  ::rmdir(dir);
 }
 
 // A window with a group added below the state rows, as later groups are.
