@@ -29,9 +29,9 @@ bool Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
 
 const glyph& GlyphOf(uint32_t code_point) {
-  const auto* found = std::lower_bound(
-      std::begin(glyphs), std::end(glyphs), code_point,
-      [](const glyph& g, uint32_t point) { return g.CodePoint < point; });
+  const auto* found =
+      std::lower_bound(std::begin(glyphs), std::end(glyphs), code_point,
+                       [](const glyph& g, uint32_t point) { return g.CodePoint < point; });
   if (found != std::end(glyphs) && found->CodePoint == code_point) return *found;
   return Question();
 }
@@ -59,8 +59,7 @@ uint32_t NextCodePoint(std::string_view text, std::size_t* at) {
       return replacement;  // cut short: only the lead byte is skipped
     point = (point << 6) | (static_cast<unsigned char>(text[start + k]) & 0x3F);
   }
-  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-    return replacement;
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return replacement;
   *at = start + more;
   return point;
 }

@@ -88,9 +88,9 @@ TEST_F(TextTest, ExtTextOutTouchesNothingOutsideItsClip) {
   const std::string text = "W\xE2\x80\xA6x";
   ASSERT_TRUE(TextOut(dc_, -2, 1, text));
   const std::vector<std::string> whole = Picture();
-  const rect clips[] = {{2, 2, 7, 6},     {0, 0, canvas_width, canvas_height},
-                        {-5, -5, 3, 3},   {9, 4, 40, 40},
-                        {4, 4, 4, 9},     {6, 3, 5, 2},
+  const rect clips[] = {{2, 2, 7, 6},      {0, 0, canvas_width, canvas_height},
+                        {-5, -5, 3, 3},    {9, 4, 40, 40},
+                        {4, 4, 4, 9},      {6, 3, 5, 2},
                         {-40, -40, -1, -1}};
   for (const rect& clip : clips) {
     SCOPED_TRACE(std::to_string(clip.Left) + " " + std::to_string(clip.Top) + " " +
@@ -123,10 +123,10 @@ TEST(Font, Utf8IsReadCharacterByCharacter) {
       {"a1 ", {'a', '1', ' '}},
       {"\xC3\xA9\xE2\x80\xA6", {0xE9, 0x2026}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\x80z", {0xFFFD, 'z'}},                       // a stray continuation byte
-      {"\xE2\x80", {0xFFFD, 0xFFFD}},                 // cut short: each byte alone
-      {"\xC0\xAF", {0xFFFD, 0xFFFD}},                 // an overlong "/"
-      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},     // a surrogate
+      {"\x80z", {0xFFFD, 'z'}},                                // a stray continuation byte
+      {"\xE2\x80", {0xFFFD, 0xFFFD}},                          // cut short: each byte alone
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // an overlong "/"
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // a surrogate
       {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
       {"\xFF", {0xFFFD}},
   };
