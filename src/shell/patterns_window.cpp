@@ -35,7 +35,7 @@ constexpr int16_t scale_room = 26;
 
 struct map_view_state {
   int32_t Every = default_every;
-  int32_t Since = 0;  // cycles counted since the last refresh
+  int32_t Since = 0;      // cycles counted since the last refresh
   winners_table Winners;  // of the last refresh, for the winner maps' repaints and renames
 };
 map_view_state views;
@@ -201,8 +201,8 @@ void PatternsWindow::OpenUMatrix() {
     ErrorBox(HWindow, name + " does not take all its links from one set");
     return;
   }
-  if (UMatrixWindow* made = MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s,
-                                                         from)) {
+  if (UMatrixWindow* made =
+          MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
     made->Show();
   }
   views.Since = 0;

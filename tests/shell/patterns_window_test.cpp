@@ -34,8 +34,8 @@ std::vector<const char*> small_labels;
 int recalls = 0;
 
 pattern_table SmallTable() {
-  return {small_in, small_map, static_cast<int16_t>(small_values.size()), 1,
-          small_values.data(), small_labels.data()};
+  return {small_in, small_map,           static_cast<int16_t>(small_values.size()),
+          1,        small_values.data(), small_labels.data()};
 }
 void SmallRecall(int16_t p) {
   ++recalls;
@@ -318,7 +318,8 @@ TEST_F(PatternsWindowTest, PresentingChangesNothingTheNextCycleReads) {
   ASSERT_EQ(Fingerprint(), before);
   PatternsWindow* patterns = Patterns();
   Open(VornWindow::id_sets, "Sets");
-  ASSERT_TRUE(Driver().DoubleClick(Driver().Find("Sets"), SetsWindow::id_list, 1));  // OutputSet's window
+  ASSERT_TRUE(
+      Driver().DoubleClick(Driver().Find("Sets"), SetsWindow::id_list, 1));  // OutputSet's window
   TWindow* set_window = Driver().Find("OutputSet");
   ASSERT_NE(set_window, nullptr);
   const std::vector<rgb> shown = set_window->Surface().Pixels();
