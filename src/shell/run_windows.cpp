@@ -13,6 +13,7 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/patterns_window.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
@@ -68,6 +69,7 @@ int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 
 // One simulation cycle, shown as shown_cycle in the Cycles window.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+  EndPresentation();
   ReadFiles();
   if (exp.Run != nullptr) exp.Run();
   DoRestOfRun(shown_cycle);
@@ -87,6 +89,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  UpdatePatternWindows();
 }
 
 // Cycles window.

@@ -7,6 +7,8 @@
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
+#include "shell/pattern_labels.h"
+#include "shell/patterns_window.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
@@ -33,6 +35,8 @@ void ResetShell() {
   ResetShutdown();
   ResetPlotTable();
   ResetPlotWindows();
+  ResetPatternWindows();
+  ResetPatternLabels();
 }
 
 }  // namespace vorn
