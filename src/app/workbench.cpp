@@ -7,6 +7,7 @@
 
 #include "platform/qt_presenter.h"
 #include "shell/file_table.h"
+#include "shell/pictures.h"
 #include "shell/shutdown.h"
 
 namespace vorn {
@@ -59,6 +60,7 @@ int RunWorkbench(int argc, char** argv) {
   }
   // The main window's end has closed them already; this covers an end without it.
   CloseAllFiles();
+  StopMovie();
   if (const int signal_number = ShutdownSignal()) return 128 + signal_number;
   return status;
 }

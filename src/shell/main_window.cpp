@@ -9,6 +9,7 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
@@ -69,6 +70,10 @@ void VORN::InitMainWindow() {
   if (experiment_.Build != nullptr) experiment_.Build();
 }
 
+void VORN::KeyDown(TWindow& window, TMessage& msg) {
+  if (!TakePictureKey(window, msg)) TApplication::KeyDown(window, msg);
+}
+
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
   Attr.Style = style_popup | style_overlapped_window | style_visible;
   Attr.Y = 0;
@@ -83,6 +88,7 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
 VornWindow::~VornWindow() {
   // Closing the main window ends the program: every record written reaches the disk.
   CloseAllFiles();
+  StopMovie();
   DeleteDrawingObjects();
 }
 

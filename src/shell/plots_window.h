@@ -14,6 +14,7 @@
 #include "model/limits.h"
 #include "platform/platform.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 #include "shell/plot_table.h"
 
 namespace vorn {
@@ -116,6 +117,8 @@ class PlotWindow : public TWindow {
 
  private:
   void Forget();
+
+  drawing_window_entry drawing_{*this};
 };
 
 }  // namespace vorn

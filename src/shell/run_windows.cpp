@@ -13,6 +13,7 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
@@ -82,6 +83,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  MovieAfterCycle();
 }
 
 // Cycles window.

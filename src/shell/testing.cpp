@@ -7,6 +7,7 @@
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
@@ -17,6 +18,7 @@
 namespace vorn {
 
 void ResetShell() {
+  ResetPictures();
   ResetRunWindows();
   ResetMessageChannel();
   ResetDrawingObjects();
