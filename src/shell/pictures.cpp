@@ -8,8 +8,10 @@
 
 #include "platform/picture.h"
 #include "shell/boxes.h"
+#include "shell/chart.h"
 #include "shell/files_window.h"
 #include "shell/message_channel.h"
+#include "shell/plots_window.h"
 #include "shell/run_windows.h"
 
 namespace vorn {
@@ -54,23 +56,23 @@ struct movie_recorder {
     return Fitted;
   }
 
-  bool AddFrame(std::string* error) {
-    if (!Movie.AddFrame(FrameOf(PictureOf(*Window)), Settings.DelayMs, error)) return false;
+  bool AddFrame(std::string* why) {
+    if (!Movie.AddFrame(FrameOf(PictureOf(*Window)), Settings.DelayMs, why)) return false;
     Frames = Movie.Frames();
     SinceFrame = 0;
     return true;
   }
 
-  // Ends the movie; why, when given, is said with the file's name and its frames.
-  void End(const char* why) {
+  // Ends the movie; reason, when given, is said with the file's name and its frames.
+  void End(const char* reason) {
     const std::string path = Movie.Path();
-    std::string error;
-    const bool finished = Movie.Finish(&error);
+    std::string why;
+    const bool finished = Movie.Finish(&why);
     Window = nullptr;
     if (!finished) {
-      Tell(error);
-    } else if (why != nullptr) {
-      Tell("Movie " + path + " ended with " + std::to_string(Frames) + " frames: " + why);
+      Tell(why);
+    } else if (reason != nullptr) {
+      Tell("Movie " + path + " ended with " + std::to_string(Frames) + " frames: " + reason);
     }
   }
 };
@@ -147,9 +149,23 @@ std::string KeyPictureName(const TWindow& window) {
 
 bool SavePicture(TWindow& window, const std::string& path, TWindow* owner) {
   if (!MayWriteFile(path.c_str(), owner, true)) return false;
-  std::string error;
-  if (WritePng(PictureOf(window), path, &error)) return true;
-  ErrorBox(owner != nullptr ? owner->HWindow : 0, error);
+  std::string why;
+  if (WritePng(PictureOf(window), path, &why)) return true;
+  ErrorBox(owner != nullptr ? owner->HWindow : 0, why);
+  return false;
+}
+
+bool SaveChart(TWindow& window, const std::string& path, TWindow* owner) {
+  const window_handle owner_handle = owner != nullptr ? owner->HWindow : 0;
+  const int p = PlotOf(&window);
+  if (p < 0) {
+    ErrorBox(owner_handle, "No plot window chosen!");
+    return false;
+  }
+  if (!MayWriteFile(path.c_str(), owner, true)) return false;
+  std::string why;
+  if (WriteChartSvg(p, path, &why)) return true;
+  ErrorBox(owner_handle, why);
   return false;
 }
 
@@ -167,11 +183,11 @@ bool TakePictureKey(TWindow& window, const TMessage& msg) {
     // No question here: the name holds the cycle, so it names a new picture unless the same
     // picture was saved before.
     const std::string name = KeyPictureName(window);
-    std::string error;
-    if (WritePng(PictureOf(window), name, &error)) {
+    std::string why;
+    if (WritePng(PictureOf(window), name, &why)) {
       Tell("Picture saved as " + name);
     } else {
-      Tell(error);
+      Tell(why);
     }
     return true;
   }
@@ -205,18 +221,18 @@ bool StartMovie(TWindow& window, const std::string& path, const movie_settings& 
   }
   if (!MayWriteFile(path.c_str(), owner, true)) return false;
   const surface& picture = PictureOf(window);
-  std::string error;
-  if (!recorder.Movie.Open(path, picture.Width(), picture.Height(), &error)) {
-    ErrorBox(owner_handle, error);
+  std::string why;
+  if (!recorder.Movie.Open(path, picture.Width(), picture.Height(), &why)) {
+    ErrorBox(owner_handle, why);
     return false;
   }
   recorder.Window = &window;
   recorder.Settings = settings;
   recorder.Settings.Every = std::max(settings.Every, 1);
   recorder.Frames = 0;
-  if (!recorder.AddFrame(&error)) {
+  if (!recorder.AddFrame(&why)) {
     recorder.End(nullptr);
-    ErrorBox(owner_handle, error);
+    ErrorBox(owner_handle, why);
     return false;
   }
   return true;
@@ -238,9 +254,9 @@ void MovieAfterCycle() {
     return;
   }
   if (++recorder.SinceFrame < recorder.Settings.Every) return;
-  std::string error;
-  if (!recorder.AddFrame(&error)) {
-    Tell(error);
+  std::string why;
+  if (!recorder.AddFrame(&why)) {
+    Tell(why);
     recorder.End("the frame could not be added");
   }
 }

@@ -41,6 +41,9 @@ extern TCheckBox* PlotLines;
 // open.
 extern open_windows<PlotsWindow> open_plots_windows;
 
+// The plot whose open window this is, or -1 (not a plot window, or closed).
+int PlotOf(const TWindow* window);
+
 // The whole text of the newest Plots window's plot-name field, or "" when none is open.
 std::string PlotNameField();
 
