@@ -24,11 +24,11 @@ struct chart {
   std::vector<bool> XIsTime;  // bound to the plot's own time counter
   bool Points = false;
   double XLower = 0, XUpper = 0, YLower = 0, YUpper = 0;  // as typed
-  int64_t Steps = 0;   // steps since the plot opened
-  int64_t Stride = 1;  // one step in Stride is kept
-  size_t Capacity = 1;  // kept steps at most
-  std::vector<int64_t> StepOf;  // the step of each kept row
-  std::vector<float> Values;    // per kept row: the X values, then the Y values
+  int64_t Steps = 0;                                      // steps since the plot opened
+  int64_t Stride = 1;                                     // one step in Stride is kept
+  size_t Capacity = 1;                                    // kept steps at most
+  std::vector<int64_t> StepOf;                            // the step of each kept row
+  std::vector<float> Values;  // per kept row: the X values, then the Y values
 
   size_t Width() const { return XNames.size() + YNames.size(); }
   size_t Rows() const { return StepOf.size(); }
@@ -77,9 +77,8 @@ std::string Escaped(const std::string& text) {
       case '\'': out += "&apos;"; break;
       default:
         // XML 1.0 takes no control characters but tab, newline and return.
-        out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                   ? '?'
-                   : c;
+        out +=
+            (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') ? '?' : c;
     }
   }
   return out;
@@ -229,8 +228,8 @@ std::string ChartSvg(int p) {
            Number(area_bottom) + "\" stroke=\"#dddddd\"/>";
     svg += "<line x1=\"" + x + "\" y1=\"" + Number(area_bottom) + "\" x2=\"" + x + "\" y2=\"" +
            Number(area_bottom + 6) + "\" stroke=\"black\"/>";
-    svg += "<text x=\"" + x + "\" y=\"" + Number(area_bottom + 20) + "\">" +
-           TickText(t, step_x) + "</text>\n";
+    svg += "<text x=\"" + x + "\" y=\"" + Number(area_bottom + 20) + "\">" + TickText(t, step_x) +
+           "</text>\n";
   }
   std::string x_label;
   for (size_t s = 0; s < xs; ++s) x_label += (s > 0 ? ", " : "") + c.XNames[s];
@@ -243,8 +242,8 @@ std::string ChartSvg(int p) {
     const std::string y = Number(at_y(t));
     svg += "<line x1=\"" + Number(area_left) + "\" y1=\"" + y + "\" x2=\"" + Number(area_right) +
            "\" y2=\"" + y + "\" stroke=\"#dddddd\"/>";
-    svg += "<line x1=\"" + Number(area_left - 6) + "\" y1=\"" + y + "\" x2=\"" +
-           Number(area_left) + "\" y2=\"" + y + "\" stroke=\"black\"/>";
+    svg += "<line x1=\"" + Number(area_left - 6) + "\" y1=\"" + y + "\" x2=\"" + Number(area_left) +
+           "\" y2=\"" + y + "\" stroke=\"black\"/>";
     svg += "<text x=\"" + Number(area_left - 9) + "\" y=\"" + Number(at_y(t) + 4) + "\">" +
            TickText(t, step_y) + "</text>\n";
   }

@@ -353,7 +353,8 @@ TEST_F(ChartTest, APlotWindowIsADrawingWindowAndItsChartReadsAsSvg) {
       "g = {e.get('id'): e for e in root.iter('{http://www.w3.org/2000/svg}g')}\n"
       "print([t.text for t in g['legend'].findall('s:text', ns)])\n"
       "print([t.text for t in g['x-axis'].findall('s:text', ns)][-2:])\n"
-      "print(len(g['y-axis'].findall('s:text', ns)) >= 3, len(g['curves'].findall('s:path', ns)))\" " +
+      "print(len(g['y-axis'].findall('s:text', ns)) >= 3, len(g['curves'].findall('s:path', "
+      "ns)))\" " +
       path;
   EXPECT_EQ(Output(check), "['a']\n['100', 'time']\nTrue 1\n");
   // A window that is no plot has no chart.
