@@ -90,8 +90,8 @@ void BM_MovieAgainstCycle(benchmark::State& state) {
   for (auto _ : state) {
     cycle_us.push_back(MicrosecondsOf([] { Run(); }));
     for (int m = 0; m < 3; ++m) {
-      frame_us[m].push_back(MicrosecondsOf(
-          [&] { movies[m].AddFrame(PictureOf(*windows[m]), 100, nullptr); }));
+      frame_us[m].push_back(
+          MicrosecondsOf([&] { movies[m].AddFrame(PictureOf(*windows[m]), 100, nullptr); }));
     }
     ten_without_us.push_back(MicrosecondsOf(ten_cycles));
     std::remove(run_movie.c_str());  // no overwrite question

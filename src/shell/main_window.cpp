@@ -12,6 +12,7 @@
 #include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
+#include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell/window_registry.h"
 
@@ -66,8 +67,10 @@ void VORN::InitMainWindow() {
   std::fill(std::begin(LinksToSetWinds), std::end(LinksToSetWinds), window_handle{0});
   std::fill(std::begin(LinksFromSetWinds), std::end(LinksFromSetWinds), window_handle{0});
 
-  // The network is built while the main window exists but is not yet on screen.
+  // The network is built while the main window exists but is not yet on screen; "Start over"
+  // goes back to it as it is now.
   if (experiment_.Build != nullptr) experiment_.Build();
+  TakeStartState();
 }
 
 void VORN::KeyDown(TWindow& window, TMessage& msg) {
