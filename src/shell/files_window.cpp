@@ -28,23 +28,28 @@ void FileOpenMessage(TWindow* window, int f) {
                                                 : "File was already open for writing!");
 }
 
-std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+bool MayWriteFile(const char* filename, TWindow* window, bool ask) {
   if (*filename == '\0') {
     TellError(window, "No filename specified!");
-    return nullptr;
+    return false;
   }
   const on_disk there = WhatIs(filename);
   if (there == on_disk::other) {
     TellError(window, not_a_file);
-    return nullptr;
+    return false;
   }
   // The question is asked for any file of that name, readable or not.
-  if (write == 1 && there == on_disk::file) {
+  if (ask && there == on_disk::file) {
     const int answer =
         MessageBox(OwnerOf(window), "    File exists already. \nDo you want to overwrite it?",
                    "Warning", mb_yes_no | mb_icon_question);
-    if (answer != id_yes) return nullptr;
+    if (answer != id_yes) return false;
   }
+  return true;
+}
+
+std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+  if (!MayWriteFile(filename, window, write == 1)) return nullptr;
   std::FILE* stream =
       OpenRegularFile(filename, write == 1 ? open_mode::writing : open_mode::appending);
   if (stream == nullptr) {

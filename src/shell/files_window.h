@@ -28,6 +28,10 @@ void FileOpenMessage(TWindow* window, int f);
 // readable or not) or appending (write 0). Only regular files are opened; every failure is told in
 // an "Error" box owned by window, and null is returned.
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
+// FileWrite's checks before it opens: a name, not a directory, device or pipe, and, when ask is
+// true and a file of that name exists, the overwrite question answered "Yes". Each refusal is told
+// as FileWrite tells it; true when the file may be written.
+bool MayWriteFile(const char* filename, TWindow* window, bool ask);
 // The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
 // EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
 void store_parameters_for_file_output();

@@ -76,7 +76,9 @@ link* GetLinkFromLinkWindow() {
 void BindLinkFeatureToPlot(int achse, window_handle window) {
   const int16_t feature =
       FeatureOfEntry(ComboLinkFeatureNames != nullptr ? ComboLinkFeatureNames->GetSelIndex() : -1);
-  BindToCurrentPlot(achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature));
+  BindToCurrentPlot(
+      achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature),
+      TextOf(FromEdit) + " > " + TextOf(ToEdit) + " " + TextOf(ComboLinkFeatureNames));
 }
 
 // Link control.

@@ -9,6 +9,7 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
@@ -74,6 +75,10 @@ void VORN::InitMainWindow() {
   TakeStartState();
 }
 
+void VORN::KeyDown(TWindow& window, TMessage& msg) {
+  if (!TakePictureKey(window, msg)) TApplication::KeyDown(window, msg);
+}
+
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
   Attr.Style = style_popup | style_overlapped_window | style_visible;
   Attr.Y = 0;
@@ -88,6 +93,7 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
 VornWindow::~VornWindow() {
   // Closing the main window ends the program: every record written reaches the disk.
   CloseAllFiles();
+  StopMovie();
   DeleteDrawingObjects();
 }
 

@@ -22,6 +22,10 @@ class VORN : public TApplication, public experiment_host {
 
   void InitMainWindow() override;
 
+ protected:
+  // The picture keys of every drawing window (pictures.h), then the window's own.
+  void KeyDown(TWindow& window, TMessage& msg) override;
+
  private:
   experiment experiment_;
 };

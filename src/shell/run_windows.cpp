@@ -14,6 +14,7 @@
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
@@ -90,6 +91,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateSetWindows();
   UpdateLinkWindows();
   UpdatePatternWindows();
+  MovieAfterCycle();
 }
 
 // Cycles window.

@@ -9,6 +9,7 @@
 #include "shell/parameters_window.h"
 #include "shell/pattern_labels.h"
 #include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
@@ -20,6 +21,7 @@
 namespace vorn {
 
 void ResetShell() {
+  ResetPictures();
   ResetRunWindows();
   ResetMessageChannel();
   ResetDrawingObjects();
