@@ -106,7 +106,32 @@ TWindow* TApplication::MakeWindow(std::unique_ptr<TWindow> window) {
     if (main_window_) return nullptr;
     main_window_ = std::move(window);
   }
-  return Put(*made) ? made : nullptr;
+  if (!Put(*made)) return nullptr;
+  TellWatchers();
+  return made;
+}
+
+int TApplication::WatchWindows(std::function<void()> watcher) {
+  watchers_.emplace_back(++last_watcher_, std::move(watcher));
+  return last_watcher_;
+}
+
+void TApplication::UnwatchWindows(int id) {
+  std::erase_if(watchers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void TApplication::TellWatchers() {
+  // A watcher may change the list: each is looked up again before it is called.
+  std::vector<int> ids;
+  for (const auto& entry : watchers_) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = std::find_if(watchers_.begin(), watchers_.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it != watchers_.end()) {
+      const std::function<void()> watcher = it->second;
+      watcher();
+    }
+  }
 }
 
 bool TApplication::Put(TWindow& window) {
@@ -207,6 +232,7 @@ bool TApplication::Destroy(window_handle handle) {
   if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) return true;
   const bool is_main = window == main_window_.get();
   CloseTree(*window);
+  if (!is_main) TellWatchers();
   if (is_main && backend_) backend_->Quit(0);
   return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,12 @@ class TApplication {
     return static_cast<W*>(MakeWindow(std::unique_ptr<TWindow>(std::move(window))));
   }
 
+  // Watchers of the windows on screen: each is called after a window is made and after a close
+  // (of a window and those it owns). WatchWindows returns the number to UnwatchWindows it with;
+  // a watcher may unwatch itself or others while it is called.
+  int WatchWindows(std::function<void()> watcher);
+  void UnwatchWindows(int id);
+
   // The window with this handle, or null when it has closed or never existed.
   TWindow* FindWindow(window_handle handle) const;
   // Every window on screen, in the order they were made.
@@ -159,6 +166,7 @@ class TApplication {
  private:
   friend class TWindow;
   void Notify(TWindow& window, int16_t id, notification code);
+  void TellWatchers();
   void Forget(TWindow& window);
   window_handle NextHandle();
   // Asks the running handler to stop; false when none runs.
@@ -200,7 +208,9 @@ class TApplication {
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;
-  std::vector<TWindow*> running_;           // windows whose handlers run now, innermost last
+  std::vector<TWindow*> running_;  // windows whose handlers run now, innermost last
+  std::vector<std::pair<int, std::function<void()>>> watchers_;  // WatchWindows, oldest first
+  int last_watcher_ = 0;                                         // the number last handed out
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
 };
 

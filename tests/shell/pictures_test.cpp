@@ -24,6 +24,7 @@
 #include "shell/message_channel.h"
 #include "shell/pictures.h"
 #include "shell/plots_window.h"
+#include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
 
@@ -159,6 +160,56 @@ TEST_F(PicturesTest, TheDrawingWindowsAreListedInTheOrderMadeAndLeaveWhenClosed)
   EXPECT_FALSE(IsDrawingWindow(messages_));
   ASSERT_TRUE(Driver().Close(input_));
   EXPECT_EQ(DrawingWindows(), (std::vector<TWindow*>{output_, map}));
+}
+
+// The Session window's "Window:" follows the drawing windows as they open and close, and its
+// buttons act on the one chosen.
+TEST_F(PicturesTest, TheSessionWindowListsTheDrawingWindowsAndActsOnTheOneChosen) {
+  StartBuiltIn();
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  auto* list = static_cast<TComboBox*>(session->Control(SessionWindow::id_window));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"InputSet", "OutputSet"}));
+  auto* map = App().MakeWindow(std::make_unique<LinksToSetWindow>(Main(), "Links to OutputSet 0"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(list->Entries(),
+            (std::vector<std::string>{"InputSet", "OutputSet", "Links to OutputSet 0"}));
+  ASSERT_TRUE(Driver().Choose(session, SessionWindow::id_window, "OutputSet"));
+  ASSERT_TRUE(Driver().Close(input_));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"OutputSet", "Links to OutputSet 0"}));
+  EXPECT_EQ(list->GetSelIndex(), 0);  // the window chosen stays chosen
+
+  RunCycles(5);
+  const std::string picture = PathOf("map.png");
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, picture));
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_picture));
+  EXPECT_TRUE(Driver().Boxes().empty());
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadPng(picture, &w, &h), output_->Surface().Pixels());
+
+  const std::string movie = PathOf("map.gif");
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, movie));
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_every, "2"));
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_start_movie));
+  RunCycles(6);
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_stop_movie));
+  EXPECT_FALSE(MovieRecording());
+  EXPECT_EQ(Output("identify -format '%n\\n' " + movie + " | head -1"), "4\n");
+  EXPECT_TRUE(Driver().Boxes().empty());
+
+  // Bad settings, and a list with nothing chosen, are told.
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_every, "0"));
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_start_movie));
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(Driver().Boxes()[0].Caption, "Error");
+  Driver().ClearBoxes();
+  ASSERT_TRUE(Driver().Close(output_));
+  ASSERT_TRUE(Driver().Close(map));
+  EXPECT_TRUE(list->Entries().empty());
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_picture));
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(Driver().Boxes()[0].Text, "No window chosen!");
 }
 
 TEST_F(PicturesTest, ASavedPictureIsTheSurfacePixelForPixel) {
