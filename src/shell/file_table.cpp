@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "model/features.h"
 #include "shell/value_file.h"
@@ -25,8 +26,31 @@ namespace {
 
 // Where each reading stream stands between numbers (see value_reader).
 value_reader file_readers[max_files];
-// Whether a write error of the file in slot f has been told in the Messages list already.
-bool write_error_told[max_files] = {};
+// How the records of a writing file have fared. Records are written whole, one write each: a
+// record the disk does not take is lost as a whole (a part that went through is cut off again),
+// and the next one is tried as if nothing happened. A run of lost records is a gap.
+struct record_state {
+  std::string Line;       // the buffer records are formed in, kept from record to record
+  int32_t Tried = 0;      // records tried since the file was opened
+  int32_t Lost = 0;       // records lost
+  int32_t FirstLost = 0;  // the cycles of the first and the last of them
+  int32_t LastLost = 0;
+  int32_t GapFirst = 0;  // the first cycle of the gap the file is in, if it is in one
+  int Error = 0;         // why the last record was lost (errno)
+  bool InGap = false;
+  bool GapStartTold = false;  // the sink has told that the current gap began
+  bool AllTold = true;        // every gap has been told, its beginning and its end
+
+  void Reset() {
+    Tried = Lost = FirstLost = LastLost = GapFirst = 0;
+    Error = 0;
+    InGap = GapStartTold = false;
+    AllTold = true;
+  }
+};
+record_state records[max_files];
+// The cycle a record belongs to, when the application points at its counter.
+const int32_t* cycle_counter = nullptr;
 
 // The streams and slots are changed only with this held, so that the end of the program on a
 // signal (FlushAllFiles, from another thread) never meets a stream half opened or closed.
@@ -108,7 +132,7 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   read_file[f] = reading;
   std::memcpy(file_name_array[f], name.c_str(), name.size() + 1);
   file_readers[f].Reset();
-  write_error_told[f] = false;
+  records[f].Reset();
 }
 
 namespace {
@@ -118,7 +142,8 @@ namespace {
 file_loss FlushAndCheck(int f) {
   std::FILE* stream = file_array[f];
   if (stream == nullptr || read_file[f] != 0) return file_loss::none;
-  if (std::fflush(stream) != 0 || std::ferror(stream) != 0) return file_loss::write_failed;
+  if (records[f].Lost > 0 || std::fflush(stream) != 0 || std::ferror(stream) != 0)
+    return file_loss::write_failed;
   struct stat st;
   if (::fstat(::fileno(stream), &st) == 0 && st.st_nlink == 0) return file_loss::removed;
   return file_loss::none;
@@ -136,12 +161,35 @@ const char* LossText(file_loss loss) {
   return "";
 }
 
-file_loss EmptySlot(int f) {
+namespace {
+
+// Whether the sink has told every gap of these records, the one the file is in too.
+bool EverythingTold(const record_state& r) { return r.AllTold && !(r.InGap && !r.GapStartTold); }
+
+// What the user has not been told of the losses of slot f: every lost cycle and why.
+std::string UntoldLoss(int f, file_loss loss) {
+  const record_state& r = records[f];
+  if (loss == file_loss::removed) return LossText(loss);
+  if (loss != file_loss::write_failed || EverythingTold(r)) return "";
+  if (r.Lost == 0) return LossText(loss);
+  char text[max_file_name + 200];
+  std::snprintf(text, sizeof text,
+                "%.*s: cycles %ld to %ld could not be written (%s): %ld %s lost!", max_file_name,
+                file_name_array[f], static_cast<long>(r.FirstLost), static_cast<long>(r.LastLost),
+                std::strerror(r.Error), static_cast<long>(r.Lost),
+                r.Lost == 1 ? "record is" : "records are");
+  return text;
+}
+
+}  // namespace
+
+file_loss EmptySlot(int f, std::string* untold) {
   const std::lock_guard<std::mutex> lock(file_table_mutex);
   file_loss loss = FlushAndCheck(f);
   if (file_array[f] != nullptr && std::fclose(file_array[f]) != 0 && read_file[f] == 0 &&
       loss == file_loss::none)
     loss = file_loss::write_failed;
+  if (untold != nullptr) *untold = UntoldLoss(f, loss);
   file_array[f] = nullptr;
   file_name_array[f][0] = '\0';
   read_file[f] = 0;
@@ -152,24 +200,94 @@ file_loss EmptySlot(int f) {
     write_file_array[k][f] = 0;
   }
   file_readers[f].Reset();
-  write_error_told[f] = false;
+  records[f].Reset();
   return loss;
 }
 
-bool WriteErrorTold(int f) { return write_error_told[f]; }
+bool WriteErrorTold(int f) { return records[f].Lost > 0 && EverythingTold(records[f]); }
 
 void SetFileMessageSink(file_message_sink sink) { message_sink = sink; }
+void SetFileCycleCounter(const int32_t* counter) { cycle_counter = counter; }
 
 namespace {
 
-// Tells once, through the sink, that a file stopped taking its records. While the sink cannot
-// tell it, it is told when it can, or when the file is closed.
-void TellWriteError(int f) {
-  if (write_error_told[f] || message_sink == nullptr) return;
-  char text[max_file_name + 64];
-  std::snprintf(text, sizeof text, "Cannot write to %.*s: values are lost!", max_file_name,
-                file_name_array[f]);
-  write_error_told[f] = message_sink(text);
+// Tells, through the sink, what changed in the losses of slot f since the last record: a gap
+// that began (once, as soon as the sink can tell it) or one that ended.
+void TellLosses(int f, bool gap_ended, int32_t gap_first, int32_t gap_last) {
+  record_state& r = records[f];
+  if (message_sink == nullptr) {
+    if (gap_ended) r.AllTold = false;
+    return;
+  }
+  char text[max_file_name + 200];
+  if (gap_ended) {
+    std::snprintf(text, sizeof text,
+                  "%.*s takes its records again from cycle %ld: cycles %ld to %ld are lost.",
+                  max_file_name, file_name_array[f], static_cast<long>(gap_last) + 1,
+                  static_cast<long>(gap_first), static_cast<long>(gap_last));
+    if (!message_sink(text)) r.AllTold = false;
+  } else if (r.InGap && !r.GapStartTold) {
+    std::snprintf(text, sizeof text,
+                  "Cannot write to %.*s from cycle %ld on (%s): values are lost!", max_file_name,
+                  file_name_array[f], static_cast<long>(r.GapFirst), std::strerror(r.Error));
+    r.GapStartTold = message_sink(text);
+  }
+}
+
+// Writes one whole record to the stream of slot f, beside its stdio buffer (which stays empty):
+// a record is in the file whole or not at all. What a failed write let through is cut off again,
+// so the file ends with the last whole record. Returns 0 or why the record was lost (errno).
+int WriteWhole(int f, std::string_view record) {
+  const int fd = ::fileno(file_array[f]);
+  std::size_t done = 0;
+  int error = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+  }
+  if (error != 0 && done > 0) {
+    // The write moved the offset past what it wrote, in both modes (appending too).
+    const off_t start = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(done);
+    if (start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+  }
+  return error;
+}
+
+// Keeps the account of slot f's record of this cycle: written (error 0) or lost.
+struct loss_change {
+  bool GapEnded = false;
+  int32_t GapFirst = 0;
+  int32_t GapLast = 0;
+};
+loss_change Account(int f, int error) {
+  record_state& r = records[f];
+  ++r.Tried;
+  const int32_t now = cycle_counter != nullptr ? *cycle_counter : r.Tried;
+  loss_change change;
+  if (error == 0) {
+    if (r.InGap) {
+      change = {true, r.GapFirst, r.LastLost};
+      r.InGap = false;
+      if (!r.GapStartTold) r.AllTold = false;
+    }
+    return change;
+  }
+  if (r.Lost++ == 0) r.FirstLost = now;
+  r.LastLost = now;
+  r.Error = error;
+  if (!r.InGap) {
+    r.InGap = true;
+    r.GapFirst = now;
+    r.GapStartTold = false;
+  }
+  return change;
 }
 
 // One feature of every unit of s, in member order.
@@ -177,10 +295,10 @@ void AddFeatureOfSet(record_line& line, set* s, int16_t feature) {
   for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
 }
 
-// One record of file f's bindings: its set's features when a set is bound, its single values
-// otherwise. Returns false when the stream did not take it all.
-bool WriteRecord(int f) {
-  record_line line(file_array[f]);
+// One record of file f's bindings, written whole: its set's features when a set is bound, its
+// single values otherwise. A record without values is not written.
+loss_change WriteRecord(int f) {
+  record_line line(records[f].Line);
   if (set* s = file_set_array[f]) {
     for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
       AddFeatureOfSet(line, s, static_cast<int16_t>(write_file_array[k][f] - 1));
@@ -189,7 +307,9 @@ bool WriteRecord(int f) {
     for (int k = 0; k < max_files && file_parameter_pointers_array[k][f] != nullptr; ++k)
       line.Add(*file_parameter_pointers_array[k][f]);
   }
-  return line.End();
+  line.End();
+  if (line.Count() == 0) return {};
+  return Account(f, WriteWhole(f, line.Text()));
 }
 
 // A unit feature number that the model knows.
@@ -275,14 +395,15 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
 bool WritePatternToFile(const char* filename, set* s) {
   const int f = FindFile(filename);
   if (s == nullptr || f >= max_files || !IsWriting(f)) return false;
-  bool written;
+  loss_change change;
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);
-    record_line line(file_array[f]);
+    record_line line(records[f].Line);
     AddFeatureOfSet(line, s, 0);
-    written = line.End();
+    line.End();
+    if (line.Count() > 0) change = Account(f, WriteWhole(f, line.Text()));
   }
-  if (!written) TellWriteError(f);
+  TellLosses(f, change.GapEnded, change.GapFirst, change.GapLast);
   return true;
 }
 
@@ -325,13 +446,16 @@ void ReadFiles() {
 
 void WriteFiles() {
   // Told after the table is let go: telling may let the display catch up.
-  bool failed[max_files] = {};
+  loss_change changes[max_files];
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);
-    for (int f = 0; f < max_files; ++f) failed[f] = IsWriting(f) && !WriteRecord(f);
+    for (int f = 0; f < max_files; ++f)
+      if (IsWriting(f)) changes[f] = WriteRecord(f);
   }
-  for (int f = 0; f < max_files; ++f)
-    if (failed[f]) TellWriteError(f);
+  for (int f = 0; f < max_files; ++f) {
+    if (IsWriting(f) && (records[f].InGap || changes[f].GapEnded))
+      TellLosses(f, changes[f].GapEnded, changes[f].GapFirst, changes[f].GapLast);
+  }
 }
 
 void FlushAllFiles() {
@@ -340,14 +464,23 @@ void FlushAllFiles() {
     if (IsWriting(f)) std::fflush(file_array[f]);
 }
 
-void CloseAllFiles() {
+std::vector<std::string> CloseFilesTellingLosses() {
+  std::vector<std::string> untold;
   for (int f = 0; f < max_files; ++f) {
     if (file_array[f] == nullptr) continue;
     char name[max_file_name + 1];
     std::memcpy(name, file_name_array[f], sizeof name);
-    const file_loss loss = EmptySlot(f);
-    if (loss != file_loss::none) std::fprintf(stderr, "vorn: %s: %s\n", name, LossText(loss));
+    std::string text;
+    const file_loss loss = EmptySlot(f, &text);
+    if (loss == file_loss::removed) text = std::string(name) + ": " + text;
+    if (!text.empty()) untold.push_back(std::move(text));
   }
+  return untold;
+}
+
+void CloseAllFiles() {
+  for (const std::string& text : CloseFilesTellingLosses())
+    std::fprintf(stderr, "vorn: %s\n", text.c_str());
 }
 
 void ResetFileTable() {

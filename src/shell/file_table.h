@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/limits.h"
 #include "model/records.h"
@@ -44,6 +45,9 @@ extern int16_t write_file_array[max_files][max_files];
 // be told now (it is then told at the file's close). Null: nothing is told until then.
 using file_message_sink = bool (*)(const char* text);
 void SetFileMessageSink(file_message_sink sink);
+// The counter whose value names the cycle of each record in what is told (the application's
+// count of cycles); null: records are counted from 1 since the file was opened.
+void SetFileCycleCounter(const int32_t* counter);
 
 // Lookups; 10 means no slot qualifies.
 int FindFile(const char* filename);  // first slot whose name begins with filename; "" gives 0
@@ -79,9 +83,11 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
 // its name on disk while open.
 enum class file_loss { none, write_failed, removed };
 const char* LossText(file_loss loss);  // "" for none
-// Closes slot f and empties it with all its bindings; returns what became of its records.
-file_loss EmptySlot(int f);
-// Whether the sink has told already that the file in slot f loses records.
+// Closes slot f and empties it with all its bindings; returns what became of its records. With
+// untold, it also gives the text of what the sink has not told of them (every lost cycle and why),
+// "" when there is nothing more to tell.
+file_loss EmptySlot(int f, std::string* untold = nullptr);
+// Whether the sink has told already everything that the file in slot f lost.
 bool WriteErrorTold(int f);
 
 // Binding. Each binds nothing and returns false when the file is not in the table, the slot it
@@ -103,13 +109,19 @@ bool ReadPatternFromFile(const char* filename, set* s);
 // The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
 // a unit whose number cannot be read (the file ended, or the text is no number) keeps its
 // feature. Every file bound for writing gets one record (after the cycle); a record without
-// values is not written. A file's lost records are told once, through the sink. Neither
-// allocates.
+// values is not written. A record is written whole, in one write beside the stream's buffer, so
+// it is in the file as soon as it is written, and a file holds whole records only, whatever
+// happens to the disk or the program: a record the disk does not take is lost whole (a part that
+// went through is cut off), and the next is tried anew. The sink is told once when a file begins
+// to lose records (from which cycle, and why) and once when it takes them again. Neither
+// allocates once a file's first record has been formed.
 void ReadFiles();
 void WriteFiles();
 
-// Flushes and closes every open file, telling of lost records on the standard error. Run when
-// the program ends, by any path it can survive.
+// Closes every open file; returns, one text a file, what was not told yet of lost records.
+std::vector<std::string> CloseFilesTellingLosses();
+// Closes every open file, telling on the standard error what was not told yet of lost records.
+// Run when the program ends, by any path it can survive.
 void CloseAllFiles();
 // Hands everything written so far to the system. Safe to call from another thread (the end of
 // the program on a signal): the table is changed only under a lock.

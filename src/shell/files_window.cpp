@@ -155,9 +155,9 @@ void FilesWindow::CloseFile(TMessage&) {
   const int f = FindFile(name.c_str());
   if (f >= max_files) return;
   // A loss the Messages list has told already is not told again.
-  const bool told = WriteErrorTold(f);
-  const file_loss loss = EmptySlot(f);
-  if (loss != file_loss::none && !told) TellError(this, LossText(loss));
+  std::string untold;
+  EmptySlot(f, &untold);
+  if (!untold.empty()) TellError(this, untold.c_str());
 }
 
 void FilesWindow::BindFile(TMessage&) { store_parameters_for_file_output(); }

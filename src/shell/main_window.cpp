@@ -54,6 +54,7 @@ const main_button main_buttons[] = {
 VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
+  SetFileCycleCounter(&AllCycles);
 }
 
 void VORN::InitMainWindow() {

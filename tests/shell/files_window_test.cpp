@@ -463,8 +463,9 @@ TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
     std::strcpy(file_name_array[f], name);
     ASSERT_TRUE(BindValueToFile(name, &lrate));
   };
-  const texts at_close = {
-      "Error: Not every value could be written to the file (is the disk full?)!"};
+  const std::string why = std::strerror(ENOSPC);
+  const texts at_close = {"Error: quiet: cycles 1 to 5 could not be written (" + why +
+                          "): 5 records are lost!"};
 
   // No Messages window: nothing can be told during the run, so "Close" tells it.
   open_full(0, "quiet");
@@ -478,7 +479,8 @@ TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
   // With a Messages window: one line for the whole run, and "Close" says nothing more.
   open_full(0, "full");
   RunCycles(run, "20");
-  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full: values are lost!"}));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full from cycle 6 on (" +
+                                                       why + "): values are lost!"}));
   Press(FilesWindow::id_close, "full");
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(file_array[0], nullptr);
@@ -497,13 +499,13 @@ TEST_F(FilesTest, AFileRemovedWhileOpenIsToldAtClose) {
 
 // The end of the program.
 
-TEST_F(FilesTest, ClosingTheMainWindowPutsEveryRecordOnDisk) {
+TEST_F(FilesTest, EveryRecordIsOnDiskAsSoonAsItIsWritten) {
   OpenFiles();
   TWindow* run = Open(VornWindow::id_run, "Run");
   Press(FilesWindow::id_open_writing, Path("end.txt"));
   ASSERT_TRUE(BindValueToFile(Path("end.txt").c_str(), &lrate));
   RunCycles(run, "3");
-  EXPECT_EQ(Contents(Path("end.txt")), "");  // still in the stream's buffer
+  EXPECT_EQ(Contents(Path("end.txt")), "0.05000 \n0.05000 \n0.05000 \n");  // no buffer holds any
   ASSERT_TRUE(Driver().Close(Main()));
   EXPECT_EQ(file_array[0], nullptr);
   EXPECT_EQ(Contents(Path("end.txt")), "0.05000 \n0.05000 \n0.05000 \n");
@@ -551,7 +553,7 @@ TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
   Press(FilesWindow::id_open_writing, Path("idle.txt"));
   ASSERT_TRUE(BindValueToFile(Path("idle.txt").c_str(), &lrate));
   // No run takes the signal up: the watcher flushes and the signal ends the program. The records
-  // are written in the ending program only, and stay in its stream's buffer until the end.
+  // are written in the ending program only.
   EXPECT_EXIT(
       {
         WriteFiles();
