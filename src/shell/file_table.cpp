@@ -49,6 +49,27 @@ struct record_state {
   }
 };
 record_state records[max_files];
+// The identity of the file in each slot (device and inode), so that one file is open only once
+// whatever it is called: "data.txt", "./data.txt", a link.
+struct file_identity {
+  bool Known = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+file_identity identities[max_files];
+
+file_identity IdentityOf(const struct stat& st) { return {true, st.st_dev, st.st_ino}; }
+
+// The slot that holds the file of this identity; max_files when none does.
+int SlotOfIdentity(const file_identity& id) {
+  for (int f = 0; f < max_files; ++f) {
+    const file_identity& held = identities[f];
+    if (file_array[f] != nullptr && held.Known && held.Device == id.Device &&
+        held.Inode == id.Inode)
+      return f;
+  }
+  return max_files;
+}
 // The cycle a record belongs to, when the application points at its counter.
 const int32_t* cycle_counter = nullptr;
 
@@ -84,20 +105,27 @@ struct file_path {
 
 bool HoldsFile(int f) { return f >= 0 && f < max_files && file_name_array[f][0] != '\0'; }
 
-// The open does not block, and what was opened is checked before it is used.
+// The open does not block, and what was opened is checked before it is used: a regular file, and
+// not one in the table already. A file opened for writing is emptied only then.
 std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   const file_path path(name);
   struct stat st;
-  if (::stat(path.text, &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = ENODEV;
-    return nullptr;
+  if (::stat(path.text, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = ENODEV;
+      return nullptr;
+    }
+    if (SlotOfIdentity(IdentityOf(st)) < max_files) {
+      errno = EBUSY;
+      return nullptr;
+    }
   }
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   const char* stdio_mode = "r";
   switch (mode) {
     case open_mode::reading: flags |= O_RDONLY; break;
     case open_mode::writing:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT;
       stdio_mode = "w";
       break;
     case open_mode::appending:
@@ -108,15 +136,35 @@ std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   const int fd = ::open(path.text, flags, 0666);
   if (fd < 0) return nullptr;
   // Something else may have taken the name since the test above.
+  int refused = 0;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refused = ENODEV;
+  } else if (SlotOfIdentity(IdentityOf(st)) < max_files) {
+    refused = EBUSY;
+  } else if (mode == open_mode::writing && ::ftruncate(fd, 0) != 0) {
+    refused = errno;
+  }
+  if (refused != 0) {
     ::close(fd);
-    errno = ENODEV;
+    errno = refused;
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* stream = ::fdopen(fd, stdio_mode);
   if (stream == nullptr) ::close(fd);
   return stream;
+}
+
+int SlotOfOpenFile(const char* name) {
+  const file_path path(name);
+  struct stat st;
+  if (::stat(path.text, &st) != 0) return max_files;
+  return SlotOfIdentity(IdentityOf(st));
+}
+
+int OpenSlotOf(const char* name) {
+  const int f = FindFile(name);
+  return f < max_files ? f : SlotOfOpenFile(name);
 }
 
 on_disk WhatIs(const char* name) {
@@ -133,6 +181,9 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   std::memcpy(file_name_array[f], name.c_str(), name.size() + 1);
   file_readers[f].Reset();
   records[f].Reset();
+  struct stat st;
+  identities[f] =
+      stream != nullptr && ::fstat(::fileno(stream), &st) == 0 ? IdentityOf(st) : file_identity{};
 }
 
 namespace {
@@ -201,6 +252,7 @@ file_loss EmptySlot(int f, std::string* untold) {
   }
   file_readers[f].Reset();
   records[f].Reset();
+  identities[f] = {};
   return loss;
 }
 
@@ -350,7 +402,7 @@ name_refusal CheckNewFile(const std::string& name) {
   if (name.empty()) return name_refusal::no_name;
   if (name.size() > static_cast<std::size_t>(max_file_name)) return name_refusal::too_long;
   if (name.find('\0') != std::string::npos) return name_refusal::bad_path;
-  if (FindFile(name.c_str()) < max_files) return name_refusal::open_already;
+  if (OpenSlotOf(name.c_str()) < max_files) return name_refusal::open_already;
   if (FFirstEmptySlotFileName() >= max_files) return name_refusal::table_full;
   return name_refusal::none;
 }

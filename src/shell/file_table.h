@@ -11,10 +11,11 @@
 // too), then a line end; they are read as a stream of numbers in any layout. A file is addressed
 // by the name it was opened under, or any beginning of it (FindFile).
 //
-// Names are opened as typed: a relative name is taken from the working directory; the same file
-// under two names ("data.txt", "./data.txt") gets two streams. Names are held in Latin-1 and the
-// file system spells them in UTF-8, so a name is converted when it is opened. Only regular files
-// are opened, without ever waiting on a pipe or device. The line end written is "\n".
+// Names are opened as typed: a relative name is taken from the working directory. A file is open
+// once at most: under another name ("data.txt", "./data.txt", a link) it is refused as open. Names
+// are held in Latin-1 and the file system spells them in UTF-8, so a name is converted when it is
+// opened. Only regular files are opened, without ever waiting on a pipe or device. The line end
+// written is "\n".
 
 #include <cstdint>
 #include <cstdio>
@@ -61,7 +62,8 @@ bool HoldsFile(int f);
 // Opening.
 enum class open_mode { reading, writing, appending };
 // What refuses a name before anything on disk is touched: none, an empty name, one longer than
-// max_file_name, one holding a NUL, a name that FindFile finds open already, or a full table.
+// max_file_name, one holding a NUL, a file open already (by a name that FindFile finds, or
+// under any other name: see OpenSlotOf), or a full table.
 enum class name_refusal { none, no_name, too_long, bad_path, open_already, table_full };
 name_refusal CheckNewFile(const std::string& name);
 // The "Error" text of a refusal; "" for none and open_already (whose text tells the direction).
@@ -72,9 +74,15 @@ inline constexpr const char* not_a_file = "Not a file: a directory, device or pi
 // or something that is no file.
 enum class on_disk { nothing, file, other };
 on_disk WhatIs(const char* name);
-// Opens a regular file only: a directory, device or pipe is refused without waiting for it.
-// Null when the file cannot be opened or is no regular file; errno then tells why (ENODEV: not
-// a regular file).
+// The slot that holds the file a name leads to, whatever the name it was opened under ("data.txt",
+// "./data.txt", a link: one file, by device and inode); max_files when none does.
+int SlotOfOpenFile(const char* name);
+// The slot a new file of this name would clash with: FindFile's, else SlotOfOpenFile's.
+int OpenSlotOf(const char* name);
+// Opens a regular file only: a directory, device or pipe is refused without waiting for it, and
+// so is a file in the table already; a file opened for writing is emptied only once it passed.
+// Null when the file cannot be opened or is refused; errno then tells why (ENODEV: not a
+// regular file; EBUSY: open in the table already, see SlotOfOpenFile).
 std::FILE* OpenRegularFile(const char* name, open_mode mode);
 // Puts an opened stream into the free slot f under name (reading: 1 for a reading stream).
 void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name);

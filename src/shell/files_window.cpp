@@ -18,6 +18,16 @@ namespace {
 window_handle OwnerOf(const TWindow* window) { return window != nullptr ? window->HWindow : 0; }
 void TellError(const TWindow* window, const char* text) { ErrorBox(OwnerOf(window), text); }
 
+// Why OpenRegularFile refused a name (errno), or otherwise the window's own text.
+void TellOpenFailure(TWindow* window, const char* name, const char* otherwise) {
+  const int why = errno;
+  const int f = SlotOfOpenFile(name);
+  if (why == EBUSY && f < max_files)
+    FileOpenMessage(window, f);
+  else
+    TellError(window, why == ENODEV ? not_a_file : otherwise);
+}
+
 }  // namespace
 
 void FileOpenMessage(TWindow* window, int f) {
@@ -28,6 +38,11 @@ void FileOpenMessage(TWindow* window, int f) {
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
   if (*filename == '\0') {
     TellError(window, "No filename specified!");
+    return nullptr;
+  }
+  // A file open already, under this name or another: never the overwrite question.
+  if (const int f = OpenSlotOf(filename); f < max_files) {
+    FileOpenMessage(window, f);
     return nullptr;
   }
   const on_disk there = WhatIs(filename);
@@ -44,9 +59,7 @@ std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
   }
   std::FILE* stream =
       OpenRegularFile(filename, write == 1 ? open_mode::writing : open_mode::appending);
-  if (stream == nullptr) {
-    TellError(window, errno == ENODEV ? not_a_file : "Path of file is wrong!");
-  }
+  if (stream == nullptr) TellOpenFailure(window, filename, "Path of file is wrong!");
   return stream;
 }
 
@@ -59,7 +72,7 @@ namespace {
 bool MayOpen(TWindow* window, const std::string& name) {
   const name_refusal refusal = CheckNewFile(name);
   if (refusal == name_refusal::open_already)
-    FileOpenMessage(window, FindFile(name.c_str()));
+    FileOpenMessage(window, OpenSlotOf(name.c_str()));
   else if (refusal != name_refusal::none)
     TellError(window, RefusalText(refusal));
   return refusal == name_refusal::none;
@@ -132,7 +145,7 @@ void FilesWindow::OpenFileForReading(TMessage&) {
   std::FILE* stream = OpenRegularFile(name.c_str(), open_mode::reading);
   if (stream == nullptr) {
     // Whatever else keeps a file from being read gets the one answer this window gives.
-    TellError(this, errno == ENODEV ? not_a_file : "File does not exist yet!");
+    TellOpenFailure(this, name.c_str(), "File does not exist yet!");
     return;
   }
   TakeSlot(FFirstEmptySlotFileName(), stream, 1, name);

@@ -21,8 +21,9 @@ extern TComboBox* ComboParameters;  // parameter to bind
 // Tells that the file in slot f is open already, and in which direction ("Warning").
 void FileOpenMessage(TWindow* window, int f);
 // Opens a file for writing (write 1: after asking whether to overwrite a file of that name,
-// readable or not) or appending (write 0). Only regular files are opened; every failure is told in
-// an "Error" box owned by window, and null is returned.
+// readable or not) or appending (write 0). Only regular files are opened; a file open in the table
+// already, under this name or any other, gets FileOpenMessage and no question; every other
+// failure is told in an "Error" box owned by window. Null is returned after each.
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
 // The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
 // EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.

@@ -285,25 +285,42 @@ TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
                       "ber.txt")));
 }
 
-TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndTwoNamesGiveTwoStreams) {
+TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndOneFileIsOpenOnce) {
   OpenFiles();
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
   Press(FilesWindow::id_open_appending, "same.txt");
-  Press(FilesWindow::id_open_appending, "./same.txt");
-  fs::current_path(before);
   EXPECT_TRUE(Boxes().empty());
   ASSERT_NE(file_array[0], nullptr);
-  ASSERT_NE(file_array[1], nullptr);
-  EXPECT_NE(file_array[0], file_array[1]);
+  fs::create_hard_link(Path("same.txt"), Path("link.txt"));
+  // The same file under another name, for every open: the warning of its direction, no
+  // overwrite question, nothing touched on disk.
+  const std::string up = "../" + dir_.filename().string() + "/same.txt";
+  for (const std::string& other : {std::string("./same.txt"), up, std::string("link.txt")}) {
+    for (int16_t button : {FilesWindow::id_open_appending, FilesWindow::id_open_writing,
+                           FilesWindow::id_open_reading}) {
+      Press(button, other);
+      EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for writing!"})) << other;
+    }
+  }
+  Press(FilesWindow::id_open_appending, "other.txt");
+  EXPECT_TRUE(Boxes().empty());
+  // Called directly, FileWrite refuses it too.
+  EXPECT_EQ(FileWrite("./same.txt", files_, 1), nullptr);
+  EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for writing!"}));
+  // A reading file is recognised the same way.
+  Put(Path("in.txt"), "1\n");
+  Press(FilesWindow::id_open_reading, "in.txt");
+  Press(FilesWindow::id_open_writing, "./in.txt");
+  EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for reading!"}));
+  EXPECT_EQ(Contents(Path("in.txt")), "1\n");
+  fs::current_path(before);
   float one = 1.0f;
-  float two = 2.0f;
   ASSERT_TRUE(BindValueToFile("same.txt", &one));
-  ASSERT_TRUE(BindValueToFile("./same.txt", &two));
-  WriteFiles();
+  for (int i = 0; i < 3; ++i) WriteFiles();
   CloseAllFiles();
-  // Each stream appends its own record.
-  EXPECT_EQ(Contents(Path("same.txt")), "1.00000 \n2.00000 \n");
+  EXPECT_EQ(Contents(Path("same.txt")), "1.00000 \n1.00000 \n1.00000 \n");
+  EXPECT_EQ(file_array[1], nullptr);
 }
 
 // Recording.
