@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -83,22 +84,23 @@ bool IsWriting(int f) { return file_array[f] != nullptr && read_file[f] == 0; }
 // Where losses are told; see SetFileMessageSink.
 file_message_sink message_sink = nullptr;
 
-// The name as the file system spells it. The table holds Latin-1, one byte per character; the
-// file system names files in UTF-8, so every byte from 0x80 up becomes two.
+// The name as the file system spells it, for a name of any length. The table holds Latin-1, one
+// byte per character; the file system names files in UTF-8, so every byte from 0x80 up becomes
+// two.
 struct file_path {
   explicit file_path(const char* name) {
-    char* out = text;
     for (const unsigned char* in = reinterpret_cast<const unsigned char*>(name); *in; ++in) {
       if (*in < 0x80) {
-        *out++ = static_cast<char>(*in);
+        spelled.push_back(static_cast<char>(*in));
       } else {
-        *out++ = static_cast<char>(0xC0 | (*in >> 6));
-        *out++ = static_cast<char>(0x80 | (*in & 0x3F));
+        spelled.push_back(static_cast<char>(0xC0 | (*in >> 6)));
+        spelled.push_back(static_cast<char>(0x80 | (*in & 0x3F)));
       }
     }
-    *out = '\0';
+    text = spelled.c_str();
   }
-  char text[2 * max_file_name + 1];
+  std::string spelled;
+  const char* text;
 };
 
 }  // namespace
@@ -178,7 +180,10 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   const std::lock_guard<std::mutex> lock(file_table_mutex);
   file_array[f] = stream;
   read_file[f] = reading;
-  std::memcpy(file_name_array[f], name.c_str(), name.size() + 1);
+  // CheckNewFile refuses longer names; the table never holds more than it has room for.
+  const std::size_t n = std::min(name.size(), static_cast<std::size_t>(max_file_name));
+  std::memcpy(file_name_array[f], name.data(), n);
+  file_name_array[f][n] = '\0';
   file_readers[f].Reset();
   records[f].Reset();
   struct stat st;

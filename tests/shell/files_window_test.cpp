@@ -271,6 +271,20 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   EXPECT_EQ(FFirstEmptySlotFileName(), 0);
 }
 
+TEST_F(FilesTest, FileWriteTakesANameOfAnyLength) {
+  OpenFiles();
+  // Longer than the table holds: FileWrite alone still opens exactly that file, or says why not.
+  const std::string long_name(250, 'a');
+  std::FILE* stream = FileWrite(Path(long_name).c_str(), files_, 0);
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  EXPECT_TRUE(fs::exists(Path(long_name)));
+  const std::string deep = Path(std::string(300, 'b') + "/" + std::string(3000, 'c'));
+  EXPECT_EQ(FileWrite(deep.c_str(), files_, 1), nullptr);
+  EXPECT_EQ(Boxes(), (texts{"Error: Path of file is wrong!"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
   OpenFiles();
   Put(Path("d\xC3\xA9j\xC3\xA0.txt"), "3.5\n");  // "déjà.txt" as the file system spells it
