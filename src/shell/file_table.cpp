@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -71,6 +72,10 @@ int SlotOfIdentity(const file_identity& id) {
   }
   return max_files;
 }
+// Whether the sink has told that the reading file in slot f stopped at text that is no number,
+// and the text it is told with (formed under the table's lock, told after it).
+bool read_stop_told[max_files] = {};
+char read_stop_text[max_files][max_file_name + 160] = {};
 // The cycle a record belongs to, when the application points at its counter.
 const int32_t* cycle_counter = nullptr;
 
@@ -186,6 +191,7 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   file_name_array[f][n] = '\0';
   file_readers[f].Reset();
   records[f].Reset();
+  read_stop_told[f] = false;
   struct stat st;
   identities[f] =
       stream != nullptr && ::fstat(::fileno(stream), &st) == 0 ? IdentityOf(st) : file_identity{};
@@ -257,6 +263,7 @@ file_loss EmptySlot(int f, std::string* untold) {
   }
   file_readers[f].Reset();
   records[f].Reset();
+  read_stop_told[f] = false;
   identities[f] = {};
   return loss;
 }
@@ -486,19 +493,75 @@ bool ReadPatternFromFile(const char* filename, set* s) {
 
 // The per-cycle passes.
 
-void ReadFiles() {
-  const std::lock_guard<std::mutex> lock(file_table_mutex);
-  for (int f = 0; f < max_files; ++f) {
-    set* s = file_set_array[f];
-    if (file_array[f] == nullptr || read_file[f] != 1 || s == nullptr) continue;
-    // A unit whose number cannot be read keeps its feature: nothing is made up for it.
-    for (int16_t i = 0; i < s->Length; ++i) {
-      float value;
-      if (ReadValue(file_array[f], file_readers[f], &value))
-        PutUnitParam(SetMember(s, i), read_file_param[f], value);
-    }
-    EndOfRecord(file_array[f], file_readers[f]);
+namespace {
+
+// After a number could not be read from the reading file in slot f: whether the stream stands at
+// text that is no number (rather than at its end), and if so the text that tells where and what.
+bool DescribeStop(int f) {
+  std::FILE* stream = file_array[f];
+  const value_reader& reader = file_readers[f];
+  const long here = std::ftell(stream);
+  char found[16];
+  std::size_t n = 0;
+  if (reader.PendingLength > 0) {
+    n = std::min(reader.PendingLength, sizeof found);
+    std::memcpy(found, reader.Pending, n);
+  } else {
+    for (int c; n < sizeof found && (c = std::getc(stream)) != EOF && !std::isspace(c);)
+      found[n++] = static_cast<char>(c);
+    std::clearerr(stream);
+    if (here >= 0) std::fseek(stream, here, SEEK_SET);
+    if (n == 0) return false;  // the end of the file: it starts over
   }
+  // What was found, as it can be shown: printable characters as they are, others in hexadecimal.
+  char shown[4 * sizeof found + 1];
+  char* out = shown;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(found[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      *out++ = static_cast<char>(c);
+    } else {
+      out += std::snprintf(out, 5, "\\x%02x", c);
+    }
+  }
+  *out = '\0';
+  const long at = here < 0 ? -1 : here - static_cast<long>(reader.PendingLength);
+  std::snprintf(read_stop_text[f], sizeof read_stop_text[f],
+                "No number in %.*s at byte %ld (found \"%s\"): it gives no more values, and what "
+                "it fed keeps its values.",
+                max_file_name, file_name_array[f], at, shown);
+  return true;
+}
+
+// Tells, once, what a reading file stopped at; false when it is still to be told.
+void TellReadStop(int f) {
+  if (message_sink != nullptr && message_sink(read_stop_text[f])) read_stop_told[f] = true;
+}
+
+}  // namespace
+
+void ReadFiles() {
+  bool stopped[max_files] = {};
+  {
+    const std::lock_guard<std::mutex> lock(file_table_mutex);
+    for (int f = 0; f < max_files; ++f) {
+      set* s = file_set_array[f];
+      if (file_array[f] == nullptr || read_file[f] != 1 || s == nullptr) continue;
+      // A unit whose number cannot be read keeps its feature: nothing is made up for it.
+      bool all_read = true;
+      for (int16_t i = 0; i < s->Length; ++i) {
+        float value;
+        if (ReadValue(file_array[f], file_readers[f], &value))
+          PutUnitParam(SetMember(s, i), read_file_param[f], value);
+        else
+          all_read = false;
+      }
+      if (!all_read && !read_stop_told[f]) stopped[f] = DescribeStop(f);
+      EndOfRecord(file_array[f], file_readers[f]);
+    }
+  }
+  for (int f = 0; f < max_files; ++f)
+    if (stopped[f]) TellReadStop(f);
 }
 
 void WriteFiles() {

@@ -116,13 +116,14 @@ bool ReadPatternFromFile(const char* filename, set* s);
 
 // The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
 // a unit whose number cannot be read (the file ended, or the text is no number) keeps its
-// feature. Every file bound for writing gets one record (after the cycle); a record without
-// values is not written. A record is written whole, in one write beside the stream's buffer, so
-// it is in the file as soon as it is written, and a file holds whole records only, whatever
-// happens to the disk or the program: a record the disk does not take is lost whole (a part that
-// went through is cut off), and the next is tried anew. The sink is told once when a file begins
-// to lose records (from which cycle, and why) and once when it takes them again. Neither
-// allocates once a file's first record has been formed.
+// feature. A file that stops at text that is no number gives no more values; the sink is told so
+// once (the file, the byte offset, what was found). Every file bound for writing gets one record
+// (after the cycle); a record without values is not written. A record is written whole, in one
+// write beside the stream's buffer, so it is in the file as soon as it is written, and a file holds
+// whole records only, whatever happens to the disk or the program: a record the disk does not take
+// is lost whole (a part that went through is cut off), and the next is tried anew. The sink is told
+// once when a file begins to lose records (from which cycle, and why) and once when it takes them
+// again. Neither allocates once a file's first record has been formed.
 void ReadFiles();
 void WriteFiles();
 

@@ -450,6 +450,35 @@ TEST_F(FilesTest, ReadingFeedsTheBoundSetAndKeepsWhatCannotBeRead) {
   EXPECT_EQ(features(), (std::vector<float>{8, 0, 0}));
 }
 
+TEST_F(FilesTest, AReadingFileThatStopsAtTextThatIsNoNumberIsToldOnce) {
+  set* two = nullptr;
+  on_test_build = [&] { two = MakeSet("Two", 1, 2); };
+  OpenFiles(test_experiment);
+  TWindow* messages = Open(VornWindow::id_messages, "Messages");
+  const auto* list = static_cast<const TListBox*>(messages->Control(MessageWindow::id_list));
+  Put(Path("binary.txt"), std::string("0.5 0.25\n1 \x01\x7f\xff\x02 2\n", 16));
+  Put(Path("stray.txt"), "3 4\n5 1e\n");
+  Press(FilesWindow::id_open_reading, Path("binary.txt"));
+  ASSERT_TRUE(BindSetFeatureToFile(Path("binary.txt").c_str(), two, 0));
+  for (int i = 0; i < 5; ++i) ReadFiles();
+  EXPECT_EQ(two->Members[0]->Output, 1.0f);
+  EXPECT_EQ(two->Members[1]->Output, 0.25f);  // kept as it was
+  Press(FilesWindow::id_close, Path("binary.txt"));
+  Press(FilesWindow::id_open_reading, Path("stray.txt"));
+  ASSERT_TRUE(BindSetFeatureToFile(Path("stray.txt").c_str(), two, 0));
+  for (int i = 0; i < 5; ++i) ReadFiles();
+  EXPECT_EQ(two->Members[0]->Output, 5.0f);
+  EXPECT_EQ(two->Members[1]->Output, 1.0f);  // "1e" reads as 1, and its "e" stops the file
+  EXPECT_EQ(list->Entries(),
+            (std::vector<std::string>{
+                "No number in " + Path("binary.txt") +
+                    " at byte 11 (found \"\\x01\\x7f\\xff\\x02\"): it gives no more values, and "
+                    "what it fed keeps its values.",
+                "No number in " + Path("stray.txt") +
+                    " at byte 7 (found \"e\"): it gives no more values, and what it fed keeps "
+                    "its values."}));
+}
+
 TEST_F(FilesTest, PatternsUseTheStreamOnlyInItsDirection) {
   set* three = nullptr;
   on_test_build = [&] { three = MakeSet("Three", 1, 3); };
