@@ -2,9 +2,13 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
@@ -12,6 +16,7 @@
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -79,6 +84,17 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
     MakeChild<TButton>(b.Id, b.Text, b.X, -1, b.W, 25, true);
     OnControl(b.Id, b.Handler);
   }
+}
+
+void VornWindow::WMDestroy(TMessage&) {
+  const std::vector<std::string> untold = CloseFilesTellingLosses();
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& loss : untold) {
+    std::fprintf(stderr, "vorn: %s\n", loss.c_str());
+    text += (text.empty() ? "" : "\n") + loss;
+  }
+  if (ShutdownSignal() == 0) ErrorBox(HWindow, text);
 }
 
 VornWindow::~VornWindow() {

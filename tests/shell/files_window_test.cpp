@@ -571,6 +571,37 @@ TEST_F(FilesTest, EveryRecordIsOnDiskAsSoonAsItIsWritten) {
   EXPECT_EQ(Contents(Path("end.txt")), "0.05000 \n0.05000 \n0.05000 \n");
 }
 
+TEST_F(FilesTest, ALossNotToldYetIsToldInABoxWhenTheMainWindowCloses) {
+  OpenFiles();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  TakeSlot(0, full, 0, "full");
+  ASSERT_TRUE(BindValueToFile("full", &lrate));
+  RunCycles(run, "3");  // no Messages window: nothing told yet
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_TRUE(Driver().Close(Main()));
+  EXPECT_EQ(Boxes(), (texts{"Error: full: cycles 1 to 3 could not be written (" +
+                            std::string(std::strerror(ENOSPC)) + "): 3 records are lost!"}));
+  EXPECT_EQ(file_array[0], nullptr);
+}
+
+TEST_F(FilesTest, AtAnEndByASignalALossGoesToTheStandardErrorOnly) {
+  OpenFiles();
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  TakeSlot(0, full, 0, "full");
+  ASSERT_TRUE(BindValueToFile("full", &lrate));
+  WriteFiles();
+  RequestShutdown(SIGTERM);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(EndProgramIfAsked());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_NE(said.find("full: cycles 1 to 1 could not be written"), std::string::npos) << said;
+  ResetShutdown();
+}
+
 TEST_F(FilesTest, ASignalStopsARunBetweenCyclesAndEndsTheProgram) {
   int runs = 0;
   on_test_run = [&] {
