@@ -27,6 +27,7 @@
 // times, and the screen still shows every pixel as the core has it.
 #include "platform/qt_presenter.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,6 +63,8 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "platform/controls.h"
 #include "platform/qt_display.h"
@@ -259,6 +262,18 @@ class busy_filter : public QObject {
   qt_screen& screen_;
 };
 
+// On X, the main window may be destroyed rather than closed (xkill, a window manager that
+// crashes): Qt then goes on with a widget that has no window. This watches the X events for the
+// end of the main window's X window and closes the main window as its close button does.
+class destroy_watch : public QAbstractNativeEventFilter {
+ public:
+  explicit destroy_watch(qt_screen& screen) : screen_(screen) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+ private:
+  qt_screen& screen_;
+};
+
 class qt_screen {
  public:
   qt_screen(TApplication& app, int& argc, char** argv);
@@ -288,6 +303,8 @@ class qt_screen {
   // Input from the widgets, by window handle.
   void Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at, int32_t time);
   void CloseRequested(window_handle handle);
+  // The X window of id was destroyed by someone else: when it was the main window's, closes it.
+  void XWindowDestroyed(WId id);
   void FrameMoved(window_handle handle, const frame_widget& frame);
   void FrameResized(window_handle handle, const frame_widget& frame);
   int32_t LastInputTime() const { return clock_.Last(); }
@@ -333,6 +350,7 @@ class qt_screen {
   std::unique_ptr<QApplication> owned_qt_;
   input_clock clock_;
   busy_filter busy_filter_{*this};
+  destroy_watch destroy_watch_{*this};
   QPointer<QWidget> pressed_stop_;  // a stop button pressed while the handler runs
   QTimer drain_timer_;
   QElapsedTimer since_flush_;
@@ -448,6 +466,7 @@ qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
   QApplication::setFont(font);
   qApp->installEventFilter(&clock_);
   qApp->installEventFilter(&busy_filter_);
+  qApp->installNativeEventFilter(&destroy_watch_);
   drain_timer_.setSingleShot(true);
   QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
   surface_timer_.setSingleShot(true);
@@ -766,6 +785,25 @@ void qt_screen::CloseRequested(window_handle handle) {
     return;
   }
   Deliver([this, handle] { app_.Close(handle); });
+}
+
+bool destroy_watch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY) {
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    screen_.XWindowDestroyed(static_cast<WId>(destroyed->window));
+  }
+  return false;  // Qt sees it too
+}
+
+void qt_screen::XWindowDestroyed(WId id) {
+  const TWindow* main = app_.MainWindow();
+  if (main == nullptr || !main->IsMade()) return;
+  const window_view* view = ViewOf(main->HWindow);
+  // internalWinId makes no window; a window Qt itself replaced has another id by now.
+  if (view == nullptr || view->Frame->internalWinId() != id) return;
+  CloseRequested(main->HWindow);
 }
 
 void qt_screen::FrameMoved(window_handle handle, const frame_widget& frame) {
