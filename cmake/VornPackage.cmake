@@ -29,9 +29,10 @@ if(VORN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, \
-libqt6widgets6, libxcb1, qt6-qpa-plugins")
+libqt6widgets6, libxcb1, libpng16-16, libgif7, qt6-qpa-plugins")
 endif()
 # What building a workbench of one's own takes.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev, \
+libpng-dev, libgif-dev")
 
 include(CPack)

@@ -1,7 +1,7 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
-// statistics, the parameter and command registry, storing doubles into floats, and declared
-// patterns with the measures of how a map answers them.
+// statistics, the parameter and command registry, storing doubles into floats, declared
+// patterns with the measures of how a map answers them, and values named by text.
 
 #include "model/features.h"
 #include "model/floats.h"
@@ -14,3 +14,4 @@
 #include "model/records.h"
 #include "model/registry.h"
 #include "model/statistics.h"
+#include "model/value_names.h"

@@ -29,8 +29,6 @@ open_windows<LinkWindow2> open_link_hover_windows{&LinkWindow2::Publish};
 
 namespace {
 
-constexpr const char* link_feature_names[] = {"Weight", "Free1", "Free2", "Free3"};
-
 // The feature number of a list entry: entry i is link feature i + 1; no entry is feature 0.
 int16_t FeatureOfEntry(int entry) {
   constexpr int entries = static_cast<int>(std::size(link_feature_names));
