@@ -13,8 +13,7 @@
 // user input. Whatever else changes a widget is input through the same path, be it the user's keys
 // and mouse or assistive technology (a screen reader or a UI-automation tool setting a field's text
 // or turning a check box over the accessibility bus). Every field is named for assistive technology
-// by its label. Texts are Latin-1 on both sides, one byte per character, as the program counts
-// them.
+// by its label. Texts are UTF-8 in the core; a text limit counts characters.
 //
 // While a handler runs (TApplication::Busy) no input may reach the core. Input that arrives then,
 // from a nested event loop or from events that are not user input (closing, moving), waits in a
@@ -86,16 +85,15 @@ constexpr int font_points = 9;           // small enough for texts in 24-pixel c
 
 static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
 
+// Texts are UTF-8 in the core, whatever the user types.
 QString ToQt(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QLatin1String View(const std::string& text) {
-  return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString View(const std::string& text) { return ToQt(text); }
 
 std::string FromQt(const QString& text) {
-  const QByteArray bytes = text.toLatin1();
+  const QByteArray bytes = text.toUtf8();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "model/features.h"
+#include "model/utf8.h"
 #include "shell/value_file.h"
 
 namespace vorn {
 
-char file_name_array[max_files][max_file_name + 1] = {};
+char file_name_array[max_files][max_file_name_bytes + 1] = {};
 std::FILE* file_array[max_files] = {};
 int16_t read_file[max_files] = {};
 int16_t read_file_param[max_files] = {};
@@ -75,7 +76,7 @@ int SlotOfIdentity(const file_identity& id) {
 // Whether the sink has told that the reading file in slot f stopped at text that is no number,
 // and the text it is told with (formed under the table's lock, told after it).
 bool read_stop_told[max_files] = {};
-char read_stop_text[max_files][max_file_name + 160] = {};
+char read_stop_text[max_files][max_file_name_bytes + 160] = {};
 // The cycle a record belongs to, when the application points at its counter.
 const int32_t* cycle_counter = nullptr;
 
@@ -89,22 +90,10 @@ bool IsWriting(int f) { return file_array[f] != nullptr && read_file[f] == 0; }
 // Where losses are told; see SetFileMessageSink.
 file_message_sink message_sink = nullptr;
 
-// The name as the file system spells it, for a name of any length. The table holds Latin-1, one
-// byte per character; the file system names files in UTF-8, so every byte from 0x80 up becomes
-// two.
+// The name as the file system spells it: the name itself, UTF-8 as the table holds it, of any
+// length.
 struct file_path {
-  explicit file_path(const char* name) {
-    for (const unsigned char* in = reinterpret_cast<const unsigned char*>(name); *in; ++in) {
-      if (*in < 0x80) {
-        spelled.push_back(static_cast<char>(*in));
-      } else {
-        spelled.push_back(static_cast<char>(0xC0 | (*in >> 6)));
-        spelled.push_back(static_cast<char>(0x80 | (*in & 0x3F)));
-      }
-    }
-    text = spelled.c_str();
-  }
-  std::string spelled;
+  explicit file_path(const char* name) : text(name) {}
   const char* text;
 };
 
@@ -186,7 +175,7 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   file_array[f] = stream;
   read_file[f] = reading;
   // CheckNewFile refuses longer names; the table never holds more than it has room for.
-  const std::size_t n = std::min(name.size(), static_cast<std::size_t>(max_file_name));
+  const std::size_t n = FirstBytes(name, static_cast<std::size_t>(max_file_name_bytes)).size();
   std::memcpy(file_name_array[f], name.data(), n);
   file_name_array[f][n] = '\0';
   file_readers[f].Reset();
@@ -234,11 +223,11 @@ std::string UntoldLoss(int f, file_loss loss) {
   if (loss == file_loss::removed) return LossText(loss);
   if (loss != file_loss::write_failed || EverythingTold(r)) return "";
   if (r.Lost == 0) return LossText(loss);
-  char text[max_file_name + 200];
+  char text[max_file_name_bytes + 200];
   std::snprintf(text, sizeof text,
-                "%.*s: cycles %ld to %ld could not be written (%s): %ld %s lost!", max_file_name,
-                file_name_array[f], static_cast<long>(r.FirstLost), static_cast<long>(r.LastLost),
-                std::strerror(r.Error), static_cast<long>(r.Lost),
+                "%.*s: cycles %ld to %ld could not be written (%s): %ld %s lost!",
+                max_file_name_bytes, file_name_array[f], static_cast<long>(r.FirstLost),
+                static_cast<long>(r.LastLost), std::strerror(r.Error), static_cast<long>(r.Lost),
                 r.Lost == 1 ? "record is" : "records are");
   return text;
 }
@@ -283,17 +272,18 @@ void TellLosses(int f, bool gap_ended, int32_t gap_first, int32_t gap_last) {
     if (gap_ended) r.AllTold = false;
     return;
   }
-  char text[max_file_name + 200];
+  char text[max_file_name_bytes + 200];
   if (gap_ended) {
     std::snprintf(text, sizeof text,
                   "%.*s takes its records again from cycle %ld: cycles %ld to %ld are lost.",
-                  max_file_name, file_name_array[f], static_cast<long>(gap_last) + 1,
+                  max_file_name_bytes, file_name_array[f], static_cast<long>(gap_last) + 1,
                   static_cast<long>(gap_first), static_cast<long>(gap_last));
     if (!message_sink(text)) r.AllTold = false;
   } else if (r.InGap && !r.GapStartTold) {
     std::snprintf(text, sizeof text,
-                  "Cannot write to %.*s from cycle %ld on (%s): values are lost!", max_file_name,
-                  file_name_array[f], static_cast<long>(r.GapFirst), std::strerror(r.Error));
+                  "Cannot write to %.*s from cycle %ld on (%s): values are lost!",
+                  max_file_name_bytes, file_name_array[f], static_cast<long>(r.GapFirst),
+                  std::strerror(r.Error));
     r.GapStartTold = message_sink(text);
   }
 }
@@ -412,7 +402,7 @@ int FindFirstEmptySlotWriteFile(const char* filename) {
 
 name_refusal CheckNewFile(const std::string& name) {
   if (name.empty()) return name_refusal::no_name;
-  if (name.size() > static_cast<std::size_t>(max_file_name)) return name_refusal::too_long;
+  if (CharacterCount(name) > static_cast<std::size_t>(max_file_name)) return name_refusal::too_long;
   if (name.find('\0') != std::string::npos) return name_refusal::bad_path;
   if (OpenSlotOf(name.c_str()) < max_files) return name_refusal::open_already;
   if (FFirstEmptySlotFileName() >= max_files) return name_refusal::table_full;
@@ -529,7 +519,7 @@ bool DescribeStop(int f) {
   std::snprintf(read_stop_text[f], sizeof read_stop_text[f],
                 "No number in %.*s at byte %ld (found \"%s\"): it gives no more values, and what "
                 "it fed keeps its values.",
-                max_file_name, file_name_array[f], at, shown);
+                max_file_name_bytes, file_name_array[f], at, shown);
   return true;
 }
 
@@ -588,7 +578,7 @@ std::vector<std::string> CloseFilesTellingLosses() {
   std::vector<std::string> untold;
   for (int f = 0; f < max_files; ++f) {
     if (file_array[f] == nullptr) continue;
-    char name[max_file_name + 1];
+    char name[max_file_name_bytes + 1];
     std::memcpy(name, file_name_array[f], sizeof name);
     std::string text;
     const file_loss loss = EmptySlot(f, &text);

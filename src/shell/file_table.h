@@ -13,9 +13,9 @@
 //
 // Names are opened as typed: a relative name is taken from the working directory. A file is open
 // once at most: under another name ("data.txt", "./data.txt", a link) it is refused as open. Names
-// are held in Latin-1 and the file system spells them in UTF-8, so a name is converted when it is
-// opened. Only regular files are opened, without ever waiting on a pipe or device. The line end
-// written is "\n".
+// are UTF-8, as the user types them and the file system spells them: a name opens exactly the
+// file of that name. Only regular files are opened, without ever waiting on a pipe or device. The
+// line end written is "\n".
 
 #include <cstdint>
 #include <cstdio>
@@ -27,12 +27,14 @@
 
 namespace vorn {
 
-// The longest name the table holds; a longer one is refused, never cut to a different path.
+// The longest name the table holds, in characters; a longer one is refused, never cut to a
+// different path. Names are UTF-8, so a slot has room for max_file_name_bytes.
 inline constexpr int max_file_name = 99;
+inline constexpr int max_file_name_bytes = 4 * max_file_name;
 
 // The file table: slot f of each array belongs to the file in slot f. An empty name marks a free
 // slot. Value slots and feature slots fill from 0 and are emptied all together by EmptySlot.
-extern char file_name_array[max_files][max_file_name + 1];
+extern char file_name_array[max_files][max_file_name_bytes + 1];
 extern std::FILE* file_array[max_files];
 extern int16_t read_file[max_files];        // 1: open for reading; 0: for writing or appending
 extern int16_t read_file_param[max_files];  // reading files: the unit feature that receives values

@@ -285,18 +285,32 @@ TEST_F(FilesTest, FileWriteTakesANameOfAnyLength) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
+TEST_F(FilesTest, AnyNameOpensTheFileTheFileManagerShows) {
   OpenFiles();
-  Put(Path("d\xC3\xA9j\xC3\xA0.txt"), "3.5\n");  // "déjà.txt" as the file system spells it
-  Press(FilesWindow::id_open_reading, Path("d\xE9j\xE0.txt"));  // as the field holds it
+  // UTF-8, as the field holds it and the file system spells it.
+  const std::string cyrillic = "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt";
+  Put(Path(cyrillic), "3.5\n");
+  Press(FilesWindow::id_open_reading, Path(cyrillic));
   EXPECT_TRUE(Boxes().empty());
   ASSERT_NE(file_array[0], nullptr);
-  EXPECT_EQ(std::string(file_name_array[0]), Path("d\xE9j\xE0.txt"));
-  Press(FilesWindow::id_open_writing, Path("\xFC"
+  EXPECT_EQ(std::string(file_name_array[0]), Path(cyrillic));
+  Press(FilesWindow::id_open_writing, Path("\xC3\xBC"
                                            "ber.txt"));
   EXPECT_TRUE(
       fs::exists(Path("\xC3\xBC"
                       "ber.txt")));
+  // The limit counts characters: 99 two-byte letters are taken, 100 are not.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  std::string letters;
+  for (int i = 0; i < max_file_name; ++i) letters += "\xD0\xB6";
+  Press(FilesWindow::id_open_appending, letters);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(fs::exists(Path(letters)));
+  EXPECT_EQ(std::string(file_name_array[2]), letters);
+  Press(FilesWindow::id_open_appending, letters + "\xD0\xB6");
+  fs::current_path(before);
+  EXPECT_EQ(Boxes(), (texts{"Error: File name is too long: at most 99 characters!"}));
 }
 
 TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndOneFileIsOpenOnce) {
