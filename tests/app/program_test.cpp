@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,8 +170,14 @@ xcb_window_t WindowNamed(xcb_connection_t* x, const std::string& name) {
 TEST(vorn_program, ADestroyedMainWindowEndsTheProgramAsItsCloseDoes) {
   const virtual_x server;
   if (server.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  // A program that runs to its end under LeakSanitizer: libdbus (below Qt) leaves a buffer behind
+  // at exit, which is not ours to free.
+  const std::string suppressions =
+      ::testing::TempDir() + "vorn-lsan-" + std::to_string(::getpid()) + ".txt";
+  { std::ofstream(suppressions) << "leak:libdbus-1.so\n"; }
   int errors = -1;
-  const pid_t pid = Start({"DISPLAY=" + server.Display()}, &errors);
+  const pid_t pid =
+      Start({"DISPLAY=" + server.Display(), "LSAN_OPTIONS=suppressions=" + suppressions}, &errors);
   ASSERT_GT(pid, 0);
   xcb_connection_t* x = xcb_connect(server.Display().c_str(), nullptr);
   ASSERT_EQ(xcb_connection_has_error(x), 0);
@@ -184,6 +192,7 @@ TEST(vorn_program, ADestroyedMainWindowEndsTheProgramAsItsCloseDoes) {
   xcb_flush(x);
   const run_result result = Finish(pid, errors);
   xcb_disconnect(x);
+  std::remove(suppressions.c_str());
   EXPECT_TRUE(result.Exited) << result.Errors;
   EXPECT_EQ(result.Status, 0) << result.Errors;
 }
