@@ -120,6 +120,9 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
+  // A key pressed in the window (key: a key_code, keys: key_shift and key_control); the
+  // application's KeyDown gets it.
+  bool Key(window_handle window, uint16_t key, uint16_t keys, int32_t time);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // Whether Click would take a click on the control now: a button or check box of an open window,
@@ -147,6 +150,11 @@ class TApplication {
   // finish the step it is in and return. The request is forgotten when that handler returns.
   void Poll();
   bool Interrupted() const { return interrupted_; }
+
+ protected:
+  // A key message for window: by default the window's WMKeyDown. An application that binds keys
+  // for many kinds of window at once (the picture keys of the drawing windows) answers them here.
+  virtual void KeyDown(TWindow& window, TMessage& msg) { window.WMKeyDown(msg); }
 
  private:
   friend class TWindow;

@@ -160,6 +160,7 @@ class frame_widget : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -304,6 +305,7 @@ class qt_screen {
 
   // Input from the widgets, by window handle.
   void Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at, int32_t time);
+  void Key(window_handle handle, uint16_t key, uint16_t keys);
   void CloseRequested(window_handle handle);
   // The X window of id was destroyed by someone else: when it was the main window's, closes it.
   void XWindowDestroyed(WId id);
@@ -396,6 +398,19 @@ void frame_widget::closeEvent(QCloseEvent* event) {
   // The core decides: it closes the owned windows first and then tells the presenter to delete.
   event->ignore();
   if (live_) screen_.CloseRequested(handle_);
+}
+
+void frame_widget::keyPressEvent(QKeyEvent* event) {
+  // Letters only, as their upper-case codes; a key that a control has the focus for never gets
+  // here, since the control takes it first.
+  const int key = event->key();
+  if (!live_ || key < Qt::Key_A || key > Qt::Key_Z) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  screen_.Key(handle_, static_cast<uint16_t>('A' + (key - Qt::Key_A)),
+              KeyState(Qt::NoButton, event->modifiers()));
 }
 
 void frame_widget::moveEvent(QMoveEvent* event) {
@@ -797,6 +812,11 @@ void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QP
   const int16_t x = Clamp16(at.x());
   const int16_t y = Clamp16(at.y());
   Deliver([this, handle, kind, keys, x, y, time] { app_.Mouse(handle, kind, keys, x, y, time); });
+}
+
+void qt_screen::Key(window_handle handle, uint16_t key, uint16_t keys) {
+  const int32_t time = LastInputTime();
+  Deliver([this, handle, key, keys, time] { app_.Key(handle, key, keys, time); });
 }
 
 void qt_screen::CloseRequested(window_handle handle) {
