@@ -46,7 +46,7 @@ bool MayWriteFile(const char* filename, TWindow* window, bool ask) {
   // A file open already, under this name or another: never the overwrite question.
   if (const int f = OpenSlotOf(filename); f < max_files) {
     FileOpenMessage(window, f);
-    return nullptr;
+    return false;
   }
   const on_disk there = WhatIs(filename);
   if (there == on_disk::other) {
