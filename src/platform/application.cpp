@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/utf8.h"
 #include "platform/controls.h"
 #include "platform/internal.h"
 
@@ -372,7 +373,8 @@ bool TApplication::Type(window_handle window, const TControl* control, std::stri
   } else {
     return false;
   }
-  if (limit > 0 && text.size() > static_cast<size_t>(limit)) text = text.substr(0, limit);
+  // The limit counts characters (texts are UTF-8).
+  if (limit > 0) text = FirstCharacters(text, static_cast<size_t>(limit));
   target->SetText(text);
   message_time_ = time;
   Notify(*FindWindow(window), target->Id(), notify_edit_change);

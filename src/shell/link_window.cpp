@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/utf8.h"
 #include "shell/bindings.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
@@ -42,6 +43,7 @@ int16_t FeatureOfEntry(int entry) {
 int TextWidthBound(std::string_view text) {
   int pixels = 0;
   for (const char c : text) {
+    if (ContinuesCharacter(c)) continue;  // UTF-8: a character counts once
     if (std::string_view(" .,:;'!|()[]ijlrtfIJ").find(c) != std::string_view::npos) {
       pixels += 5;
     } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z' && c != 'm' && c != 'w') ||

@@ -2,9 +2,13 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
@@ -15,6 +19,7 @@
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -58,6 +63,7 @@ const main_button main_buttons[] = {
 VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
+  SetFileCycleCounter(&AllCycles);
 }
 
 void VORN::InitMainWindow() {
@@ -88,6 +94,17 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
     MakeChild<TButton>(b.Id, b.Text, b.X, -1, b.W, 25, true);
     OnControl(b.Id, b.Handler);
   }
+}
+
+void VornWindow::WMDestroy(TMessage&) {
+  const std::vector<std::string> untold = CloseFilesTellingLosses();
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& loss : untold) {
+    std::fprintf(stderr, "vorn: %s\n", loss.c_str());
+    text += (text.empty() ? "" : "\n") + loss;
+  }
+  if (ShutdownSignal() == 0) ErrorBox(HWindow, text);
 }
 
 VornWindow::~VornWindow() {

@@ -49,6 +49,9 @@ class VornWindow : public TWindow {
 
   VornWindow(TWindow* parent, std::string_view title);
   ~VornWindow() override;
+  // Closes every file before the program ends; a loss the user has not been told of yet is told
+  // in an "Error" box (on the standard error at an end by a signal, which no box may hold up).
+  void WMDestroy(TMessage& msg) override;
 
   // Each press opens another window of its kind, with this window as its owner.
   void HandleCyclesButton(TMessage& msg);

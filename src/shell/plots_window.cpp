@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "model/registry.h"
+#include "model/utf8.h"
 #include "shell/boxes.h"
 #include "shell/chart.h"
 #include "shell/drawing_objects.h"
@@ -219,7 +220,7 @@ void PlotsWindow::OpenPlot() {
     ErrorBox(HWindow, refusal);
     return;
   }
-  const std::string name = TextOf(name_).substr(0, max_plot_name);
+  const std::string name(FirstBytes(TextOf(name_), max_plot_name));
 
   TApplication* app = GetApplication();
   if (app == nullptr) return;
