@@ -37,6 +37,7 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
   running_.pop_back();
   if (depth_ > 0) return;
   interrupted_ = false;
+  BringPicturesUpToDate();
   if (close_when_idle_) {
     close_when_idle_ = false;
     if (main_window_ && main_window_->IsMade()) Destroy(main_window_->HWindow);
@@ -46,6 +47,17 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
   std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
   closing_.clear();
   for (auto& object : waiting) object.reset();
+}
+
+void TApplication::BringPicturesUpToDate() {
+  if (PicturesHeld()) return;
+  // The handles are copied first: the walk holds even if a picture closed a window.
+  for (window_handle handle : std::vector<window_handle>(order_)) {
+    TWindow* window = FindWindow(handle);
+    if (!window || !window->IsStale()) continue;
+    if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) continue;
+    window->BringUpToDate();
+  }
 }
 
 void TApplication::Poll() {

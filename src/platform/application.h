@@ -148,6 +148,19 @@ class TApplication {
   void Poll();
   bool Interrupted() const { return interrupted_; }
 
+  // While held, stale pictures (TWindow::MarkStale) are not drawn when read: the surface shows
+  // what was drawn last. The cycle driver holds them while a cycle is half done, so that a
+  // presenter that shows the screen meanwhile never draws a network between two states. Holds
+  // nest; when the last is released nothing is drawn until someone reads.
+  void HoldPictures() { ++held_; }
+  void ReleasePictures() {
+    if (held_ > 0) --held_;
+  }
+  bool PicturesHeld() const { return held_ > 0; }
+  // Draws every stale picture; done whenever the outermost handler returns, so that between
+  // handlers every surface shows the state as it is.
+  void BringPicturesUpToDate();
+
  private:
   friend class TWindow;
   void Notify(TWindow& window, int16_t id, notification code);
@@ -184,6 +197,7 @@ class TApplication {
   window_handle last_handle_ = 0;
   int32_t message_time_ = 0;
   int depth_ = 0;
+  int held_ = 0;
   bool interrupted_ = false;
   bool close_when_idle_ = false;                   // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
@@ -194,6 +208,22 @@ class TApplication {
   int16_t tile_row_height_ = 0;
   std::vector<TWindow*> running_;           // windows whose handlers run now, innermost last
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
+};
+
+// Holds pictures for as long as it lives (TApplication::HoldPictures).
+class picture_hold {
+ public:
+  explicit picture_hold(TApplication* app) : app_(app) {
+    if (app_) app_->HoldPictures();
+  }
+  ~picture_hold() {
+    if (app_) app_->ReleasePictures();
+  }
+  picture_hold(const picture_hold&) = delete;
+  picture_hold& operator=(const picture_hold&) = delete;
+
+ private:
+  TApplication* app_;
 };
 
 // Free operations on the current application, as the windows call them.

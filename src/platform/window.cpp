@@ -87,6 +87,23 @@ void TWindow::MoveWindow(int16_t x, int16_t y, int16_t w, int16_t h) {
   app->Place(*this, x, y, w, h, true);
 }
 
+void TWindow::MarkStale() {
+  stale_ = true;
+  TApplication* app = TApplication::Current();
+  // Told every time: a presenter that copied the picture while pictures were held takes it again.
+  if (IsMade() && app && app->Backend() && app->FindWindow(HWindow) == this)
+    app->Backend()->SurfaceChanged(*this);
+}
+
+void TWindow::BringUpToDate() {
+  if (!stale_) return;
+  TApplication* app = TApplication::Current();
+  if (app && app->PicturesHeld()) return;
+  // Cleared first: UpdatePicture draws through this same surface.
+  stale_ = false;
+  if (IsMade()) UpdatePicture();
+}
+
 void TWindow::OnControl(int16_t id, notify_handler handler) { handlers_[id] = std::move(handler); }
 
 TApplication* TWindow::GetApplication() const { return TApplication::Current(); }

@@ -75,9 +75,26 @@ class TWindow {
   // Windows owned by this one, oldest first.
   const std::vector<std::unique_ptr<TWindow>>& OwnedWindows() const { return owned_; }
 
-  // The client area: pixels that drawing contexts draw into, and its size.
-  const surface& Surface() const { return surface_; }
-  surface& Surface() { return surface_; }
+  // The client area: pixels that drawing contexts draw into, and its size. A window whose
+  // picture is stale (MarkStale) draws it first, so whoever reads or draws the pixels (the
+  // presenter's copy to the screen, a test, a picture export) finds them up to date.
+  const surface& Surface() const {
+    if (stale_) const_cast<TWindow*>(this)->BringUpToDate();
+    return surface_;
+  }
+  surface& Surface() {
+    if (stale_) BringUpToDate();
+    return surface_;
+  }
+  // A picture of state that changes more often than anyone looks (a set window after every
+  // cycle) need not be drawn each time: MarkStale says that it lags behind, tells the backend
+  // that the surface changed, and leaves the drawing to UpdatePicture, which runs once before the
+  // surface is next read. Pixels drawn late are exactly those drawn at once, as long as
+  // UpdatePicture draws from the state alone.
+  void MarkStale();
+  bool IsStale() const { return stale_; }
+  // Draws a stale picture now, unless pictures are held (TApplication::HoldPictures).
+  void BringUpToDate();
   int16_t ClientWidth() const;
   int16_t ClientHeight() const;
   // Screen position of the client area's top-left pixel.
@@ -116,6 +133,8 @@ class TWindow {
   virtual void WMLButtonUp(TMessage&) {}
   virtual void WMRButtonUp(TMessage&) {}
   virtual void WMDestroy(TMessage&) {}
+  // Brings a stale picture up to date (see MarkStale); the surface reads as it is meanwhile.
+  virtual void UpdatePicture() {}
 
  private:
   friend class TApplication;
@@ -127,6 +146,7 @@ class TWindow {
   std::vector<std::unique_ptr<TWindow>> owned_;
   std::unordered_map<int16_t, notify_handler> handlers_;
   surface surface_;
+  bool stale_ = false;
 };
 
 }  // namespace vorn

@@ -1,10 +1,11 @@
 // The link maps: opening, drawing, the per-cycle refresh, closing, and the mouse.
 //
-// A map draws its whole picture when it opens and on every repaint. After each cycle it redraws
-// only the cells whose square has changed since they were last drawn into it; the links of its
-// cells are found once and kept until a link is made anywhere in the network, and the two
-// extremes are taken in one pass over the links they cover. The pixels stay exactly as a refresh
-// that finds every link afresh and redraws every cell would leave them.
+// A map draws its whole picture when it opens and on every repaint. After each cycle it is marked
+// stale, and when it is next seen it redraws only the cells whose square has changed since they
+// were last drawn into it; the links of its cells are found once and kept until a link is made
+// anywhere in the network, and the two extremes are taken in one pass over the links they cover.
+// The pixels stay exactly as a refresh that finds every link afresh and redraws every cell would
+// leave them.
 #include "shell/link_maps.h"
 
 #include <algorithm>
@@ -230,11 +231,14 @@ void UpdateLinksFromSetWindow(int i) { UpdateLinksWindow(false, i); }
 
 void UpdateLinkWindows() {
   // Every slot is looked at: how many maps were opened since start says nothing of which are.
-  for (int i = 0; i < max_link_maps; ++i) {
-    if (LinksFromSetWinds[i] != 0) UpdateLinksFromSetWindow(i);
-  }
-  for (int i = 0; i < max_link_maps; ++i) {
-    if (LinksToSetWinds[i] != 0) UpdateLinksToSetWindow(i);
+  // Each map's picture depends on its own slot alone, so the order of drawing is free.
+  for (bool to_set : {false, true}) {
+    const slot_tables tables = TablesOf(to_set);
+    for (int i = 0; i < max_link_maps; ++i) {
+      if (tables.Winds[i] == 0) continue;
+      LinkMapWindow* map = MapOf(tables.Winds[i]);
+      if (map != nullptr && map->ToSet() == to_set) map->MarkStale();
+    }
   }
 }
 
@@ -260,6 +264,11 @@ LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_se
 
 void LinkMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   PaintLinksWindow(to_set_, paint_dc, HWindow);
+}
+
+void LinkMapWindow::UpdatePicture() {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot >= 0) UpdateLinksWindow(to_set_, slot);
 }
 
 void LinkMapWindow::WMDestroy(TMessage& msg) {

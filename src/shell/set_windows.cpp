@@ -1,8 +1,9 @@
 // The Sets window and the set windows.
 //
-// A set window draws its whole picture when it opens and on every repaint; after each cycle it
-// redraws only the cells whose square has changed since they were last drawn into it, and in
-// those only the pixels that differ, which leaves the pixels exactly as a full redraw would.
+// A set window draws its whole picture when it opens and on every repaint. After each cycle its
+// picture is only marked stale; when it is next read (shown, copied, tested) it redraws only the
+// cells whose square has changed since they were last drawn into it, and in those only the
+// pixels that differ, which leaves the pixels exactly as a full redraw after every cycle would.
 #include "shell/set_windows.h"
 
 #include <algorithm>
@@ -82,6 +83,14 @@ void SetWindow::Paint(dc_handle paint_dc, paint_struct&) {
   ShowUnits(s, paint_dc, &shown_);
 }
 
+void SetWindow::UpdatePicture() {
+  set* s = DetermineSet(HWindow);
+  if (s == nullptr) return;
+  const dc_handle dc = GetDC(HWindow);
+  ShowUnits(s, dc, &shown_);
+  ReleaseDC(HWindow, dc);
+}
+
 void SetWindow::WMDestroy(TMessage& msg) {
   listed_window::WMDestroy(msg);
   for (int i = 0; i < currentset && i < max_sets; ++i) {
@@ -150,7 +159,8 @@ void ShowUnitsOutputSq(set* s) {
 
 void UpdateSetWindows() {
   for (int i = 0; i < currentset && i < max_sets; ++i) {
-    if (SetArray[i] != nullptr && SetArray[i]->SetHD != 0) ShowUnitsOutputSq(SetArray[i]);
+    if (SetArray[i] == nullptr || SetArray[i]->SetHD == 0) continue;
+    if (SetWindow* window = WindowOf(SetArray[i])) window->MarkStale();
   }
 }
 

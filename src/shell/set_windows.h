@@ -53,6 +53,8 @@ class SetWindow : public listed_window<SetWindow, open_set_windows> {
   // The background and every cell.
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMDestroy(TMessage& msg) override;
+  // Redraws the cells that changed since the picture was last brought up to date.
+  void UpdatePicture() override;
 
   // The mouse on the cells: the unit hover window, Shift flips, and double clicks that open the
   // Unit control (left) and the Set control (right).
@@ -88,7 +90,8 @@ int OutsideSetSquare(set* s, TMessage& msg);
 void ShowUnits(set* s, dc_handle dc, cell_memory* memory = nullptr);
 // Redraws every cell of s in its open window, if it has one.
 void ShowUnitsOutputSq(set* s);
-// Redraws the cells of every open set window; called after each cycle.
+// Marks the picture of every open set window stale, to be redrawn when it is next seen (the
+// changed cells only); called after each cycle.
 void UpdateSetWindows();
 
 // Start values, for tests.
