@@ -120,6 +120,12 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
+  // Ctrl with the wheel, Ctrl + or Ctrl - over a window: steps > 0 zooms in, < 0 out, keeping the
+  // client position (x, y) in place; WMZoom gets the surface position.
+  bool Zoom(window_handle window, int16_t steps, int16_t x, int16_t y, int32_t time);
+  // The user moved a scroll bar or turned the wheel: the viewport's new offset (held in range;
+  // the backend is told when that differs). Taken while a handler runs too: it runs no handler.
+  bool Scrolled(window_handle window, int16_t x, int16_t y);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // Whether Click would take a click on the control now: a button or check box of an open window,
@@ -203,6 +209,16 @@ class TApplication {
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).
   void Tile(window_attr& attr);
+  // The screen as the backend tells it.
+  int16_t ScreenWidth() const;
+  int16_t ScreenHeight() const;
+  // The captioned windows on screen but window.
+  std::vector<window_attr> OthersOnScreen(const TWindow& window) const;
+  // Whether place lies on the screen and covers no other window.
+  bool Free(const TWindow& window, const window_attr& place) const;
+  // Moves attr to the first place, top to bottom and left to right, where it covers no other
+  // window; a window that scrolls takes the largest such place, made smaller if need be.
+  void FindFreePlace(const TWindow& window, window_attr& attr) const;
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;

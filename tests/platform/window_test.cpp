@@ -137,7 +137,8 @@ TEST_F(WindowTest, WindowsWithoutPositionAreLaidInRowsBelowTheMainWindow) {
       {300, 150, 316, 57},  // beside it
       {300, 100, 624, 57},  // still fits: 624 + 300 <= 1024
       {200, 100, 8, 215},   // the next row starts below the row's tallest window
-      {200, 600, 8, 57},    // would reach past the bottom of the screen: the rows start over
+      // Past the bottom of the screen in the rows, it takes the first place free of the others.
+      {200, 600, 624, 165},
   };
   for (const auto& c : cases) {
     TWindow* made = open_sized(c.W, c.H);
