@@ -308,8 +308,27 @@ const LinkMapWindow::found_links& LinkMapWindow::Links(set* shown, unit* u) {
   return links_;
 }
 
+int16_t LinkMapWindow::Side() const {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  const set* shown = slot >= 0 ? TablesOf(to_set_).Sets[slot] : nullptr;
+  return shown != nullptr ? ZoomedSide(shown->SquareSize, zoom_) : 0;
+}
+
+void LinkMapWindow::WMZoom(TMessage& msg) {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot < 0) return;
+  set* shown = TablesOf(to_set_).Sets[slot];
+  if (!ZoomGridWindow(*this, shown, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y())) {
+    return;
+  }
+  const dc_handle dc = GetDC(HWindow);
+  PaintLinksWindow(to_set_, dc, HWindow);
+  ReleaseDC(HWindow, dc);
+}
+
 void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
-  const cell_grid grid = GridOf(shown);
+  const int16_t side = shown != nullptr ? ZoomedSide(shown->SquareSize, zoom_) : 0;
+  const cell_grid grid = GridOf(shown, side);
   if (whole) {
     shown_.Reset(grid);
   } else {
@@ -320,7 +339,7 @@ void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
   for (const link* l : links.Counted) range.Add(l->Weight);
   const map_extremes e = ExtremesOf(to_set_, range);
 
-  if (whole) DrawGridBackground(dc, shown);
+  if (whole) DrawGridBackground(dc, shown, side);
   // A whole picture starts with no cell known; a refresh keeps the outlines of the cells it does
   // not know and clears only their interior.
   RefreshCells(dc, grid, &shown_, whole ? unknown_cell::whole : unknown_cell::interior, [&](int q) {
@@ -337,7 +356,7 @@ bool LinkMapWindow::HitTest(int16_t x, int16_t y, hit& out) {
   const slot_tables tables = TablesOf(to_set_);
   out.Set = tables.Sets[slot];
   out.Unit = tables.Units[slot];
-  out.Cell = GridOf(out.Set).CellAt(x, y);
+  out.Cell = GridOf(out.Set, Side()).CellAt(x, y);
   if (out.Cell < 0) return false;
   out.Link = CellLink(to_set_, out.Unit, SetMember(out.Set, static_cast<int16_t>(out.Cell)));
   return out.Link != nullptr;
@@ -348,7 +367,7 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   if (msg.WParam != key_left_button) return;
   const int slot = FindLinkMapSlot(to_set_, HWindow);
   if (slot < 0) return;
-  if (!GridOf(TablesOf(to_set_).Sets[slot]).Inside(msg.X(), msg.Y())) {
+  if (!GridOf(TablesOf(to_set_).Sets[slot], Side()).Inside(msg.X(), msg.Y())) {
     HideHover();
     return;
   }
@@ -362,7 +381,7 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   // then opens left of the pointer, whole.
   hover->ShowLink(h.Link);
   const screen_point at =
-      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height, hover->Attr.W);
+      HoverPosition(*this, msg.X(), msg.Y(), Side(), LinkWindow2::height, hover->Attr.W);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
   LinkWindow2* made = app->MakeWindow(std::move(hover));

@@ -93,6 +93,10 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   void WMDestroy(TMessage& msg) override;
   // Refreshes the map from the current weights (UpdateLinksWindow of its slot).
   void UpdatePicture() override;
+  // Zooms the cells as a set window does, and draws the whole map anew.
+  void WMZoom(TMessage& msg) override;
+  // The side of the cells as drawn: the shown set's SquareSize, zoomed.
+  int16_t Side() const;
 
   // Moving with the left button alone shows the link under the pointer in the link hover window;
   // a move outside the grid area or over the frame hides it; a double click on a linked cell
@@ -135,6 +139,7 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   bool to_set_;
   found_links links_;
   cell_memory shown_;
+  int zoom_ = 0;
 };
 
 class LinksToSetWindow : public LinkMapWindow {

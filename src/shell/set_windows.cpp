@@ -78,16 +78,33 @@ void SetWindow::Paint(dc_handle paint_dc, paint_struct&) {
   // While the window is being made no set names it yet: OpenASetWindow draws it then.
   set* s = DetermineSet(HWindow);
   if (s == nullptr) return;
-  DrawGridBackground(paint_dc, s);
+  DrawGridBackground(paint_dc, s, Side());
   shown_.Forget();
-  ShowUnits(s, paint_dc, &shown_);
+  ShowUnits(s, paint_dc, &shown_, Side());
+}
+
+int16_t SetWindow::Side() const {
+  const set* s = DetermineSet(HWindow);
+  return s != nullptr ? ZoomedSide(s->SquareSize, zoom_) : 0;
+}
+
+void SetWindow::WMZoom(TMessage& msg) {
+  set* s = DetermineSet(HWindow);
+  if (!ZoomGridWindow(*this, s, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y())) {
+    return;
+  }
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, s, Side());
+  shown_.Forget();
+  ShowUnits(s, dc, &shown_, Side());
+  ReleaseDC(HWindow, dc);
 }
 
 void SetWindow::UpdatePicture() {
   set* s = DetermineSet(HWindow);
   if (s == nullptr) return;
   const dc_handle dc = GetDC(HWindow);
-  ShowUnits(s, dc, &shown_);
+  ShowUnits(s, dc, &shown_, Side());
   ReleaseDC(HWindow, dc);
 }
 
@@ -139,8 +156,8 @@ set* DetermineSet(window_handle window) {
   return nullptr;
 }
 
-void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
-  const cell_grid grid = GridOf(s);
+void ShowUnits(set* s, dc_handle dc, cell_memory* memory, int16_t side) {
+  const cell_grid grid = GridOf(s, side);
   if (memory != nullptr) memory->Fit(grid);
   RefreshCells(dc, grid, memory, unknown_cell::whole, [&](int q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
@@ -153,7 +170,7 @@ void ShowUnitsOutputSq(set* s) {
   SetWindow* window = WindowOf(s);
   if (window == nullptr) return;
   const dc_handle dc = GetDC(window->HWindow);
-  ShowUnits(s, dc, &window->Shown());
+  ShowUnits(s, dc, &window->Shown(), window->Side());
   ReleaseDC(window->HWindow, dc);
 }
 
