@@ -17,7 +17,7 @@ install(TARGETS ${vorn_libraries} EXPORT vornTargets
 # behind qt_presenter), and the program's own choice of experiment.
 set(vorn_private_headers model/arena.h platform/internal.h platform/display_check.h
     platform/qt_display.h app/builtin_experiment.h)
-foreach(layer model experiment platform shell app)
+foreach(layer model experiment batch platform shell app)
   set(excluded)
   foreach(header ${vorn_private_headers})
     if(header MATCHES "^${layer}/(.*)$")

@@ -1,5 +1,7 @@
 // Making links singly and in connection patterns, and finding them.
 #include <cstdio>
+#include <new>
+#include <vector>
 
 #include "model/arena.h"
 #include "model/links.h"
@@ -8,6 +10,12 @@
 namespace vorn {
 
 namespace {
+
+// Every link made, oldest first; never destroyed, like the records.
+std::vector<link*>& MadeLinks() {
+  static auto* links = new std::vector<link*>;
+  return *links;
+}
 
 // Every pattern draws its weight right before the link, even when the limits are equal
 // or inverted and CreateLink then takes the higher limit instead.
@@ -28,7 +36,16 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
     return;
   }
   link* l = AllocateLink();
-  if (l == nullptr) {
+  // The record is listed before it is linked in, so a list that cannot grow makes no link.
+  bool listed = false;
+  if (l != nullptr) {
+    try {
+      MadeLinks().push_back(l);
+      listed = true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!listed) {
     error = 1;
     std::fputs("CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n", stdout);
     return;
@@ -154,6 +171,15 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower) {
     ConnectUnits(Member(Fromset, k), Member(Toset, k), upper, lower);
   }
 }
+
+std::span<link* const> LinksInMakingOrder() { return MadeLinks(); }
+
+void DropNewestLinks(std::size_t n) {
+  std::vector<link*>& links = MadeLinks();
+  links.resize(n < links.size() ? links.size() - n : 0);
+}
+
+void ForgetLinkOrder() { MadeLinks().clear(); }
 
 link* GetLink(unit* Fromunit, unit* Tounit) {
   if (Tounit == nullptr) return nullptr;

@@ -3,7 +3,9 @@
 // goes to the head of its To unit's list, so a unit's links run newest first. Links are
 // never freed, so a link's address stays valid for the whole run.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "model/records.h"
 
@@ -37,5 +39,16 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower);
 
 // The newest link from Fromunit to Tounit, or null.
 link* GetLink(unit* Fromunit, unit* Tounit);
+
+// Every link made, in making order: entry k is the k-th link CreateLink made, from 0 (the
+// number a state file gives it). The view is valid until the next link is made.
+std::span<link* const> LinksInMakingOrder();
+
+// Takes the newest n entries off the making order (a restore that could not finish takes back
+// the links it made; it unlinks them from their lists itself).
+void DropNewestLinks(std::size_t n);
+
+// Forgets the making order (the model's reset for tests; the records stay).
+void ForgetLinkOrder();
 
 }  // namespace vorn

@@ -567,6 +567,15 @@ bool TApplication::Scrolled(window_handle window, int16_t x, int16_t y) {
   return true;
 }
 
+bool TApplication::Key(window_handle window, uint16_t key, uint16_t keys, int32_t time) {
+  TWindow* target = FindWindow(window);
+  if (!target || Busy()) return false;
+  TMessage msg{msg_key_down, key, keys};
+  message_time_ = time;
+  Dispatch(*target, [this, target, &msg] { KeyDown(*target, msg); });
+  return true;
+}
+
 bool TApplication::Close(window_handle window) {
   if (!Busy()) return Destroy(window);
   TWindow* target = FindWindow(window);

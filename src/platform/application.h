@@ -126,6 +126,9 @@ class TApplication {
   // The user moved a scroll bar or turned the wheel: the viewport's new offset (held in range;
   // the backend is told when that differs). Taken while a handler runs too: it runs no handler.
   bool Scrolled(window_handle window, int16_t x, int16_t y);
+  // A key pressed in the window (key: a key_code, keys: key_shift and key_control); the
+  // application's KeyDown gets it.
+  bool Key(window_handle window, uint16_t key, uint16_t keys, int32_t time);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // Whether Click would take a click on the control now: a button or check box of an open window,
@@ -166,6 +169,11 @@ class TApplication {
   // Draws every stale picture; done whenever the outermost handler returns, so that between
   // handlers every surface shows the state as it is.
   void BringPicturesUpToDate();
+
+ protected:
+  // A key message for window: by default the window's WMKeyDown. An application that binds keys
+  // for many kinds of window at once (the picture keys of the drawing windows) answers them here.
+  virtual void KeyDown(TWindow& window, TMessage& msg) { window.WMKeyDown(msg); }
 
  private:
   friend class TWindow;

@@ -305,6 +305,7 @@ class qt_screen {
 
   // Input from the widgets, by window handle.
   void Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at, int32_t time);
+  void Key(window_handle handle, uint16_t key, uint16_t keys);
   void CloseRequested(window_handle handle);
   // Ctrl with the wheel or Ctrl + and Ctrl -; at is a client position.
   void Zoom(window_handle handle, int steps, QPoint at, int32_t time);
@@ -405,6 +406,25 @@ void frame_widget::closeEvent(QCloseEvent* event) {
   if (live_) screen_.CloseRequested(handle_);
 }
 
+void frame_widget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  // Ctrl + and Ctrl - zoom a window that answers zoom requests.
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (live_ && control && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+    screen_.ZoomAtCentre(handle_, key == Qt::Key_Minus ? -1 : 1, MessageTimeOf(*event));
+    return;
+  }
+  // Letters only, as their upper-case codes; a key that a control has the focus for never gets
+  // here, since the control takes it first.
+  if (!live_ || key < Qt::Key_A || key > Qt::Key_Z) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  screen_.Key(handle_, static_cast<uint16_t>('A' + (key - Qt::Key_A)),
+              KeyState(Qt::NoButton, event->modifiers()));
+}
+
 void frame_widget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (live_) screen_.FrameMoved(handle_, *this);
@@ -471,17 +491,6 @@ void client_widget::wheelEvent(QWheelEvent* event) {
   // Three lines of 16 pixels a notch, as scroll bars commonly go.
   const QPoint moved = event->pixelDelta().isNull() ? turned * 48 / 120 : event->pixelDelta();
   screen_.Wheel(handle_, -moved);
-}
-
-void frame_widget::keyPressEvent(QKeyEvent* event) {
-  const bool control = event->modifiers() & Qt::ControlModifier;
-  const int key = event->key();
-  if (live_ && control && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
-    const int steps = key == Qt::Key_Minus ? -1 : 1;
-    screen_.ZoomAtCentre(handle_, steps, MessageTimeOf(*event));
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void client_widget::Press(QMouseEvent& event) {
@@ -917,6 +926,11 @@ void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QP
   const int16_t x = Clamp16(at.x());
   const int16_t y = Clamp16(at.y());
   Deliver([this, handle, kind, keys, x, y, time] { app_.Mouse(handle, kind, keys, x, y, time); });
+}
+
+void qt_screen::Key(window_handle handle, uint16_t key, uint16_t keys) {
+  const int32_t time = LastInputTime();
+  Deliver([this, handle, key, keys, time] { app_.Key(handle, key, keys, time); });
 }
 
 void qt_screen::CloseRequested(window_handle handle) {

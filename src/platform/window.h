@@ -158,6 +158,8 @@ class TWindow {
   virtual void WMZoom(TMessage&) {}
   // Brings a stale picture up to date (see MarkStale); the surface reads as it is meanwhile.
   virtual void UpdatePicture() {}
+  // A key pressed while the window has the keyboard; see TApplication::KeyDown.
+  virtual void WMKeyDown(TMessage&) {}
 
  private:
   friend class TApplication;

@@ -1,3 +1,5 @@
+// The file table: opening and emptying its slots, the bindings, and the reading and writing
+// of each cycle.
 #include "shell/file_table.h"
 
 #include <fcntl.h>

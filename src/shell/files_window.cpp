@@ -1,3 +1,5 @@
+// The Files window, which opens and closes the files of the file table and binds parameters to
+// them, and the helpers with which the control windows reach the file named in it.
 #include "shell/files_window.h"
 
 #include <cerrno>
@@ -12,6 +14,7 @@ namespace vorn {
 
 TEdit* EditFiles = nullptr;
 TComboBox* ComboParameters = nullptr;
+open_windows<FilesWindow> open_files_windows{&FilesWindow::Publish};
 
 namespace {
 
@@ -25,23 +28,28 @@ void FileOpenMessage(TWindow* window, int f) {
                                                 : "File was already open for writing!");
 }
 
-std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+bool MayWriteFile(const char* filename, TWindow* window, bool ask) {
   if (*filename == '\0') {
     TellError(window, "No filename specified!");
-    return nullptr;
+    return false;
   }
   const on_disk there = WhatIs(filename);
   if (there == on_disk::other) {
     TellError(window, not_a_file);
-    return nullptr;
+    return false;
   }
   // The question is asked for any file of that name, readable or not.
-  if (write == 1 && there == on_disk::file) {
+  if (ask && there == on_disk::file) {
     const int answer =
         MessageBox(OwnerOf(window), "    File exists already. \nDo you want to overwrite it?",
                    "Warning", mb_yes_no | mb_icon_question);
-    if (answer != id_yes) return nullptr;
+    if (answer != id_yes) return false;
   }
+  return true;
+}
+
+std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+  if (!MayWriteFile(filename, window, write == 1)) return nullptr;
   std::FILE* stream =
       OpenRegularFile(filename, write == 1 ? open_mode::writing : open_mode::appending);
   if (stream == nullptr) {
@@ -84,7 +92,7 @@ void store_parameters_for_file_output() {
 
 // The Files window.
 
-FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 240;
   Attr.H = 176;
@@ -105,26 +113,18 @@ FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : TWindow(pare
   OnControl(id_close, &FilesWindow::CloseFile);
 }
 
-FilesWindow::~FilesWindow() { Forget(); }
-
-void FilesWindow::Forget() {
-  if (EditFiles == edit_files_) {
-    EditFiles = nullptr;
-    ComboParameters = nullptr;
-  }
-  if (FilesWind == this) FilesWind = nullptr;
-  filewindow_open = 0;
-}
-
 void FilesWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   for (int16_t i = 0; IsInstalled(i); ++i)
     combo_parameters_->AddString(up_names[i] != nullptr ? up_names[i] : "");
-  EditFiles = edit_files_;
-  ComboParameters = combo_parameters_;
 }
 
-void FilesWindow::WMDestroy(TMessage&) { Forget(); }
+void FilesWindow::Publish(FilesWindow* newest) {
+  FilesWind = newest;
+  filewindow_open = newest != nullptr ? 1 : 0;
+  PublishControls(newest, published{EditFiles, &FilesWindow::edit_files_},
+                  published{ComboParameters, &FilesWindow::combo_parameters_});
+}
 
 void FilesWindow::OpenFileForReading(TMessage&) {
   const std::string name = TextOf(edit_files_);
@@ -162,9 +162,6 @@ void FilesWindow::CloseFile(TMessage&) {
 
 void FilesWindow::BindFile(TMessage&) { store_parameters_for_file_output(); }
 
-void ResetFilesWindow() {
-  EditFiles = nullptr;
-  ComboParameters = nullptr;
-}
+void ResetFilesWindow() { open_files_windows.Clear(); }
 
 }  // namespace vorn

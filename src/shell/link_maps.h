@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "shell/cells.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 
 namespace vorn {
 
@@ -140,6 +141,7 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   found_links links_;
   cell_memory shown_;
   int zoom_ = 0;
+  drawing_window_entry drawing_{*this};
 };
 
 class LinksToSetWindow : public LinkMapWindow {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/cells.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 
 namespace vorn {
 
@@ -76,6 +77,7 @@ class SetWindow : public listed_window<SetWindow, open_set_windows> {
  private:
   cell_memory shown_;
   int zoom_ = 0;  // zoom level, 0 at the set's own SquareSize
+  drawing_window_entry drawing_{*this};
 };
 
 // Opens the window of the set in SetArray slot i, unless it has one; returns the window, or null
