@@ -1,7 +1,9 @@
 // What a movie costs against the model cycle, timed interleaved in one benchmark: the built-in
 // experiment's cycle, one GIF frame of each of its two set windows and of a 100 x 100 set's
-// window, and ten cycles through the shell's refresh with and without a movie of the map window
-// recording every 10 cycles. Medians in microseconds and the ratios are given as counters.
+// window (encoded and written at once, as the recorder's thread does), and ten cycles through
+// the shell's refresh with and without a movie of the map window recording every 10 cycles
+// (started within the time), and a hundred cycles with and without one going all along. Medians
+// in microseconds and the ratios are given as counters.
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +82,8 @@ void BM_MovieAgainstCycle(benchmark::State& state) {
     }
   }
   const std::string run_movie = TempName("run");
-  std::vector<double> cycle_us, frame_us[3], ten_without_us, ten_with_us;
+  std::vector<double> cycle_us, frame_us[3], ten_without_us, ten_with_us, run_without_us,
+      run_with_us;
   const auto ten_cycles = [] {
     for (int i = 0; i < 10; ++i) {
       Run();
@@ -100,6 +103,18 @@ void BM_MovieAgainstCycle(benchmark::State& state) {
       break;
     }
     ten_with_us.push_back(MicrosecondsOf(ten_cycles));
+    StopMovie();
+    // A long run with the movie going: frames keep coming every ten cycles, so the thread that
+    // writes them must keep up or the run waits for room in its queue. The movie starts before
+    // and ends after the time taken (its end writes what still waits).
+    run_without_us.push_back(MicrosecondsOf([&] {
+      for (int k = 0; k < 10; ++k) ten_cycles();
+    }));
+    std::remove(run_movie.c_str());
+    StartMovie(*output, run_movie, movie_settings{10, 100}, nullptr);
+    run_with_us.push_back(MicrosecondsOf([&] {
+      for (int k = 0; k < 10; ++k) ten_cycles();
+    }));
     StopMovie();
     // A movie grows without end otherwise; each keeps a few hundred frames at most.
     for (int m = 0; m < 3; ++m) {
@@ -124,6 +139,10 @@ void BM_MovieAgainstCycle(benchmark::State& state) {
   state.counters["ten_cycles_movie_us"] = Median(ten_with_us);
   state.counters["movie_every_10_per_cycle/cycle"] =
       (Median(ten_with_us) - Median(ten_without_us)) / 10 / cycle;
+  state.counters["hundred_cycles_us"] = Median(run_without_us);
+  state.counters["hundred_cycles_movie_us"] = Median(run_with_us);
+  state.counters["movie_every_10_long_run_per_cycle/cycle"] =
+      (Median(run_with_us) - Median(run_without_us)) / 100 / cycle;
   for (int m = 0; m < 3; ++m) {
     movies[m].Finish(nullptr);
     std::remove(TempName(names[m]).c_str());

@@ -354,7 +354,16 @@ bool gif_movie::Finish(std::string* error) {
 
 // ---- GIF on a thread of its own ----
 
-queued_gif_movie::~queued_gif_movie() { Finish(nullptr); }
+queued_gif_movie::~queued_gif_movie() {
+  Finish(nullptr);
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
 
 bool queued_gif_movie::Open(const std::string& path, int width, int height, std::string* error) {
   if (open_) {
@@ -363,12 +372,13 @@ bool queued_gif_movie::Open(const std::string& path, int width, int height, std:
   }
   if (!movie_.Open(path, width, height, error)) return false;
   open_ = true;
-  stop_ = false;
+  std::lock_guard<std::mutex> held(lock_);
   failed_ = false;
   told_ = false;
   failure_.clear();
   written_ = 0;
-  writer_ = std::thread([this] { Write(); });
+  // One thread serves every movie of this object: started with the first, it waits between them.
+  if (!writer_.joinable()) writer_ = std::thread([this] { Write(); });
   return true;
 }
 
@@ -420,7 +430,7 @@ void queued_gif_movie::Write() {
   std::unique_lock<std::mutex> held(lock_);
   for (;;) {
     changed_.wait(held, [this] { return stop_ || !queued_.empty(); });
-    if (queued_.empty()) return;  // stopped, and everything is written
+    if (queued_.empty()) return;  // stopped, and everything written
     queued_frame next = std::move(queued_.front());
     queued_.pop_front();
     writing_ = true;
@@ -444,14 +454,9 @@ void queued_gif_movie::Write() {
 
 bool queued_gif_movie::Finish(std::string* error) {
   if (!open_) return true;
-  {
-    std::lock_guard<std::mutex> held(lock_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  writer_.join();
+  std::unique_lock<std::mutex> held(lock_);
+  changed_.wait(held, [this] { return queued_.empty() && !writing_; });
   open_ = false;
-  spare_.clear();
   // A failure that AddFrame or Flush told already is not told again.
   if (failed_ && !told_) {
     told_ = true;

@@ -108,8 +108,8 @@ class queued_gif_movie {
   bool AddFrame(const surface& frame, int delay_ms, std::string* error);
   // Waits until every queued frame is written; false as AddFrame when one could not be.
   bool Flush(std::string* error);
-  // Writes what waits, stops the thread and finishes the file; false with the first reason a
-  // frame or the file gave.
+  // Writes what waits and finishes the file; false with the first reason a frame or the file
+  // gave. The thread waits for the next movie; the destructor ends it.
   bool Finish(std::string* error);
 
   bool IsOpen() const { return open_; }
@@ -135,7 +135,7 @@ class queued_gif_movie {
   std::deque<queued_frame> queued_;
   std::vector<surface> spare_;  // written frames' pictures, their memory used again
   bool writing_ = false;        // the thread holds a frame taken from the queue
-  bool stop_ = false;
+  bool stop_ = false;           // the destructor ends the thread
   bool failed_ = false;
   bool told_ = false;    // failure_ was said by AddFrame or Flush
   std::string failure_;  // why a frame failed
