@@ -3,6 +3,8 @@
 // lands whole, followed by the trailer.
 #include "platform/picture.h"
 
+#include "platform/gif_lzw.h"
+
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -298,20 +300,30 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
   const size_t extension_size = EGifGCBToExtension(&control, extension);
 
   GifFileType* gif = Encoder(gif_);
-  ColorMapObject* map = GifMakeMapObject(static_cast<int>(table), colours.data());
-  const bool encoded =
-      map &&
-      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size), extension) ==
-          GIF_OK &&
-      EGifPutImageDesc(gif, part.Left, part.Top, part.Width, part.Height, false, map) == GIF_OK &&
-      EGifPutLine(gif, indices_.data(), part.Width * part.Height) == GIF_OK;
-  GifFreeMapObject(map);
-  if (!encoded) {
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size), extension) !=
+      GIF_OK) {
     // The encoder's state is unknown now: the movie ends with the frames it has.
     Say(error, std::string("cannot encode the frame: ") + GifErrorString(gif->Error));
     Finish(nullptr);
     return false;
   }
+  // The image itself is written here, not by giflib's EGifPutImageDesc and EGifPutLine, whose
+  // bytes AppendGifImageData gives more quickly: the descriptor (its place and size, and a local
+  // colour table of 2^bits entries), the table, then the compressed indices.
+  int bits = 1;
+  while ((size_t{1} << bits) < table) ++bits;
+  const auto put16 = [this](int value) {
+    staged_.push_back(static_cast<uint8_t>(value & 0xFF));
+    staged_.push_back(static_cast<uint8_t>(value >> 8));
+  };
+  staged_.push_back(0x2C);  // ',': an image descriptor
+  put16(part.Left);
+  put16(part.Top);
+  put16(part.Width);
+  put16(part.Height);
+  staged_.push_back(static_cast<uint8_t>(0x80 | (bits - 1)));
+  for (const GifColorType& c : colours) staged_.insert(staged_.end(), {c.Red, c.Green, c.Blue});
+  AppendGifImageData(indices_.data(), indices_.size(), bits, &staged_);
   if (!Commit(error)) return false;
   ++frames_;
   previous_ = frame.Pixels();

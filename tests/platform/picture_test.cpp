@@ -2,6 +2,7 @@
 // decoders and ImageMagick. A movie is read after every frame, after a crash of the program that
 // wrote it, and after the disk filled up under it.
 #include "platform/picture.h"
+#include "platform/gif_lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -267,6 +269,62 @@ TEST_F(PictureTest, GifFramesDecodeToTheSurfacesAndTheFilePlaysAfterEveryFrame) 
   char said[256] = {};
   ASSERT_NE(std::fgets(said, sizeof said, out.get()), nullptr);
   EXPECT_STREQ(said, "40 30;40 30;40 30;40 30;1 1;6 2;40 30;");
+}
+
+int Collect(GifFileType* gif, const GifByteType* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + size);
+  return size;
+}
+
+// The image data giflib's own encoder gives for indices: its file less the header, the image
+// descriptor, the colour table and the trailer.
+std::vector<uint8_t> GiflibImageData(const std::vector<uint8_t>& indices, int width, int bits) {
+  std::vector<uint8_t> file;
+  int code = 0;
+  GifFileType* gif = EGifOpen(&file, Collect, &code);
+  const int height = static_cast<int>(indices.size()) / width;
+  std::vector<GifColorType> colours(size_t{1} << bits, GifColorType{1, 2, 3});
+  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+  EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, nullptr), GIF_OK);
+  EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, map), GIF_OK);
+  std::vector<uint8_t> line = indices;
+  EXPECT_EQ(EGifPutLine(gif, line.data(), static_cast<int>(line.size())), GIF_OK);
+  GifFreeMapObject(map);
+  EGifCloseFile(gif, &code);
+  const size_t start = 13 + 10 + 3 * (size_t{1} << bits);
+  return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end() - 1);
+}
+
+TEST(GifLzw, GivesGiflibsBytes) {
+  uint32_t state = 7;
+  const auto noise = [&state](int k) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>((state >> 16) % k);
+  };
+  const struct {
+    const char* What;
+    int Bits;
+    int Width;
+    std::function<uint8_t(int)> Index;  // of pixel i
+  } cases[] = {
+      {"one pixel", 1, 1, [](int) { return uint8_t{1}; }},
+      {"two colours in runs", 1, 300, [](int i) { return static_cast<uint8_t>(i / 7 % 2); }},
+      {"a grid of cells", 3, 278,
+       [](int i) { return static_cast<uint8_t>(i % 278 % 24 == 0 ? 0 : i / 97 % 6 + 1); }},
+      {"noise of 16 colours, the table cleared again and again", 4, 200,
+       [&](int) { return noise(16); }},
+      {"noise of 256 colours", 8, 256, [&](int) { return noise(256); }},
+      {"one colour", 2, 500, [](int) { return uint8_t{3}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<uint8_t> indices(static_cast<size_t>(c.Width) * (c.Width == 1 ? 1 : 150));
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = c.Index(static_cast<int>(i));
+    std::vector<uint8_t> ours;
+    AppendGifImageData(indices.data(), indices.size(), c.Bits, &ours);
+    EXPECT_EQ(ours, GiflibImageData(indices, c.Width, c.Bits));
+  }
 }
 
 TEST_F(PictureTest, AQueuedMovieWritesEveryFrameInOrderAndFinishWritesWhatWaits) {
