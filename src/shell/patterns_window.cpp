@@ -83,6 +83,23 @@ float* FeatureOf(unit* u, std::size_t f) {
   }
 }
 
+// A value of the U-matrix's scale at (x, y). Where before (the text drawn there last) is
+// given, its cells are made light grey again first, unless it is the same text.
+void DrawScaleValue(dc_handle dc, int x, int y, const std::string& text,
+                    const std::string* before) {
+  if (before != nullptr) {
+    if (*before == text) return;
+    SelectObject(dc, hBrush1);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    // With the null pen, Rectangle fills up to right - 2 and bottom - 2.
+    Rectangle(dc, Clamp16(x), Clamp16(y), Clamp16(x + TextWidth(*before) + 1),
+              Clamp16(y + font_cell_height + 1));
+    SelectObject(dc, GetStockObject(stock_black_pen));
+  }
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOut(dc, Clamp16(x), Clamp16(y), text);
+}
+
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A window laid out like a set window of s, owned by the application's main window.
@@ -227,7 +244,7 @@ WinnerMapWindow::WinnerMapWindow(TWindow* parent, std::string_view title, set* m
 
 void WinnerMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   DrawGridBackground(paint_dc, map_);
-  Draw(paint_dc);
+  Draw(paint_dc, true);
 }
 
 void WinnerMapWindow::Show(const winners_table& w) {
@@ -238,9 +255,12 @@ void WinnerMapWindow::Show(const winners_table& w) {
     for (int q = 0; q < grid.Cells && static_cast<std::size_t>(q) < w.Won.size(); ++q)
       cells_[static_cast<std::size_t>(q)] = CellTextLines(JoinedLabels(w.Won[q]), room);
   }
-  if (!IsMade()) return;
+  if (IsMade()) MarkStale();
+}
+
+void WinnerMapWindow::UpdatePicture() {
   const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
+  Draw(dc, false);
   ReleaseDC(HWindow, dc);
 }
 
@@ -249,9 +269,19 @@ const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
   return q >= 0 && static_cast<std::size_t>(q) < cells_.size() ? cells_[q] : none;
 }
 
-void WinnerMapWindow::Draw(dc_handle dc) const {
+void WinnerMapWindow::Draw(dc_handle dc, bool whole) {
   const cell_grid grid = GridOf(map_);
-  for (int q = 0; q < grid.Cells; ++q) DrawCellText(dc, grid, q, CellText(q));
+  // Drawing a cell anew gives what it shows already when its lines are the same: those skipped.
+  const bool known = !whole && grid == drawn_grid_;
+  drawn_.resize(static_cast<std::size_t>(grid.Cells));
+  for (int q = 0; q < grid.Cells; ++q) {
+    const std::vector<std::string>& lines = CellText(q);
+    std::vector<std::string>& drawn = drawn_[static_cast<std::size_t>(q)];
+    if (known && drawn == lines) continue;
+    DrawCellText(dc, grid, q, lines);
+    drawn = lines;
+  }
+  drawn_grid_ = grid;
 }
 
 // U-matrix.
@@ -267,20 +297,30 @@ UMatrixWindow::UMatrixWindow(TWindow* parent, std::string_view title, set* map, 
 
 void UMatrixWindow::Paint(dc_handle paint_dc, paint_struct&) {
   DrawGridBackground(paint_dc, map_);
-  Draw(paint_dc);
+  Draw(paint_dc, true);
 }
 
-void UMatrixWindow::Show() {
-  u_ = UMatrix(map_, from_);
-  if (!IsMade()) return;
+void UMatrixWindow::Show() { Show(UMatrix(map_, from_)); }
+
+void UMatrixWindow::Show(const u_matrix& measured) {
+  u_ = measured;
+  if (IsMade()) MarkStale();
+}
+
+void UMatrixWindow::UpdatePicture() {
   const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
+  Draw(dc, false);
   ReleaseDC(HWindow, dc);
 }
 
-void UMatrixWindow::Draw(dc_handle dc) const {
+void UMatrixWindow::Draw(dc_handle dc, bool whole) {
   const cell_grid grid = GridOf(map_);
   if (grid.Cells == 0) return;
+  // Drawing a cell anew gives what it shows already when its grey is the same, and the scale's
+  // bar never changes: those are skipped once drawn in this grid.
+  const bool known = !whole && grid == drawn_grid_;
+  constexpr int16_t light_grey = 256;  // a cell without a value: hBrush1
+  drawn_.resize(static_cast<std::size_t>(grid.Cells), -1);
   // One brush for each grey level drawn, made on first use and deleted at the end.
   std::array<gdi_handle, 256> greys{};
   auto grey = [&greys](uint8_t level) {
@@ -289,35 +329,45 @@ void UMatrixWindow::Draw(dc_handle dc) const {
   };
   SelectObject(dc, GetStockObject(stock_black_pen));
   for (int q = 0; q < grid.Cells; ++q) {
-    const bool known = static_cast<std::size_t>(q) < u_.Values.size();
-    SelectObject(dc, known ? grey(UMatrixGrey(u_, u_.Values[q])) : hBrush1);
+    const bool valued = static_cast<std::size_t>(q) < u_.Values.size();
+    const int16_t level = valued ? UMatrixGrey(u_, u_.Values[q]) : light_grey;
+    int16_t& drawn = drawn_[static_cast<std::size_t>(q)];
+    if (known && drawn == level) continue;
+    drawn = level;
+    SelectObject(dc, valued ? grey(static_cast<uint8_t>(level)) : hBrush1);
     const int h = grid.Left(q), v = grid.Top(q);
     Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
   }
   // The scale: a bar from black at the top (the largest value) to white at the bottom.
   const int left = 5 + grid.Columns * (grid.Side - 1) + 7, right = left + 10;
   const int top = 5, bottom = 5 + grid.Rows * (grid.Side - 1) + 1;
-  SelectObject(dc, hBrush1);
-  Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
-  SelectObject(dc, GetStockObject(stock_null_pen));
-  const int inside = bottom - top - 2;
-  for (int y = top + 1; y < bottom - 1; ++y) {
-    const double share = inside > 1 ? static_cast<double>(y - top - 1) / (inside - 1) : 1.0;
-    SelectObject(dc, grey(static_cast<uint8_t>(std::lround(255.0 * share))));
-    Rectangle(dc, Clamp16(left + 1), Clamp16(y), Clamp16(right), Clamp16(y + 2));
+  if (!known) {
+    SelectObject(dc, hBrush1);
+    Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    const int inside = bottom - top - 2;
+    for (int y = top + 1; y < bottom - 1; ++y) {
+      const double share = inside > 1 ? static_cast<double>(y - top - 1) / (inside - 1) : 1.0;
+      SelectObject(dc, grey(static_cast<uint8_t>(std::lround(255.0 * share))));
+      Rectangle(dc, Clamp16(left + 1), Clamp16(y), Clamp16(right), Clamp16(y + 2));
+    }
   }
+  drawn_grid_ = grid;
   SelectObject(dc, hBrush1);
   SelectObject(dc, GetStockObject(stock_black_pen));
   for (gdi_handle brush : greys) {
     if (brush != 0) DeleteObject(brush);
   }
+  // The values beside the bar, each on light grey: what a value drawn before showed is cleared
+  // first, so the picture is the one a repaint gives.
   char text[32];
-  SetTextColor(dc, RGB(0, 0, 0));
   std::snprintf(text, sizeof text, "%.2f", u_.Max);
-  TextOut(dc, Clamp16(right + 3), Clamp16(top), text);
+  DrawScaleValue(dc, right + 3, top, text, known ? &drawn_max_ : nullptr);
+  drawn_max_ = text;
   if (bottom - font_cell_height > top + font_cell_height) {
     std::snprintf(text, sizeof text, "%.2f", u_.Min);
-    TextOut(dc, Clamp16(right + 3), Clamp16(bottom - font_cell_height), text);
+    DrawScaleValue(dc, right + 3, bottom - font_cell_height, text, known ? &drawn_min_ : nullptr);
+    drawn_min_ = text;
   }
 }
 
@@ -331,7 +381,15 @@ void RefreshMapViews() {
   views.Winners = m.Winners;
   EachOpen<PatternsWindow>([&m](PatternsWindow& w) { w.ShowErrors(m); });
   EachOpen<WinnerMapWindow>([&m](WinnerMapWindow& w) { w.Show(m.Winners); });
-  EachOpen<UMatrixWindow>([](UMatrixWindow& w) { w.Show(); });
+  // The U-matrix of the map from the patterns' input was measured with the rest.
+  const pattern_table t = d->Table();
+  EachOpen<UMatrixWindow>([&m, &t](UMatrixWindow& w) {
+    if (w.Map() == t.Map && w.From() == t.Input && !m.U.Values.empty()) {
+      w.Show(m.U);
+    } else {
+      w.Show();
+    }
+  });
 }
 
 void UpdatePatternWindows() {

@@ -15,6 +15,7 @@
 
 #include "model/map_measures.h"
 #include "platform/platform.h"
+#include "shell/cells.h"
 #include "shell/open_windows.h"
 
 namespace vorn {
@@ -80,15 +81,21 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   static void Publish(WinnerMapWindow*) {}
 
   set* Map() const { return map_; }
-  // Takes the winners of the latest measuring and draws every cell.
+  // Takes the winners of the latest measuring; the cells are drawn when the picture is next
+  // seen (MarkStale), only those whose lines changed.
   void Show(const winners_table& w);
   // The lines cell q shows.
   const std::vector<std::string>& CellText(int q) const;
+  void UpdatePicture() override;
 
  private:
-  void Draw(dc_handle dc) const;
+  // Draws every cell, or (with a memory of what was drawn in this grid) only the cells whose
+  // lines differ from it; the pixels are the same either way.
+  void Draw(dc_handle dc, bool whole);
   set* map_;
   std::vector<std::vector<std::string>> cells_;
+  std::vector<std::vector<std::string>> drawn_;  // what each cell showed when last drawn
+  cell_grid drawn_grid_;                         // the grid drawn_ belongs to
 };
 
 // Each cell of a set grey by its U-matrix value: white at the smallest, black at the largest;
@@ -101,15 +108,25 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
 
   set* Map() const { return map_; }
   set* From() const { return from_; }
-  // Measures the set anew and draws every cell and the scale.
+  // Measures the set anew, or takes the U-matrix measured already for Map from From; the cells
+  // and the scale are drawn when the picture is next seen (MarkStale), only the cells whose grey
+  // changed.
   void Show();
+  void Show(const u_matrix& measured);
   const u_matrix& Shown() const { return u_; }
+  void UpdatePicture() override;
 
  private:
-  void Draw(dc_handle dc) const;
+  // Draws every cell and the scale, or (with a memory of what was drawn in this grid) only the
+  // cells whose grey differs from it and the scale's values; the pixels are the same either way.
+  void Draw(dc_handle dc, bool whole);
   set* map_;
   set* from_;
   u_matrix u_;
+  std::vector<int16_t> drawn_;  // each cell's grey when last drawn; 256 for the light grey
+  cell_grid drawn_grid_;        // the grid drawn_ belongs to
+  std::string drawn_max_;       // the scale's values as last drawn
+  std::string drawn_min_;
 };
 
 // The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.
