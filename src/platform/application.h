@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,13 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
+  // The user moved a slider to position (clamped into its range).
+  bool Slide(window_handle window, const TControl* control, int32_t position, int32_t time);
+  // The user pressed a shortcut key in the window: the application's shortcut handler is
+  // called as a handler of that window. False when none is set or a handler runs.
+  bool Shortcut(window_handle window, shortcut key, int32_t time);
+  using shortcut_handler = std::function<void(shortcut)>;
+  void SetShortcutHandler(shortcut_handler handler) { shortcut_handler_ = std::move(handler); }
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // Whether Click would take a click on the control now: a button or check box of an open window,
@@ -185,6 +193,7 @@ class TApplication {
   int32_t message_time_ = 0;
   int depth_ = 0;
   bool interrupted_ = false;
+  shortcut_handler shortcut_handler_;
   bool close_when_idle_ = false;                   // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).

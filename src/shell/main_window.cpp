@@ -14,6 +14,7 @@
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -57,6 +58,7 @@ const main_button main_buttons[] = {
 VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
+  SetShortcutHandler([](shortcut key) { key == shortcut::undo ? Undo() : Redo(); });
 }
 
 void VORN::InitMainWindow() {

@@ -6,6 +6,7 @@
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -34,6 +35,7 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
       {id_start_over, "Start over", 90, [this] { StartAgain(); }},
   });
   seed_ = AddText(id_seed, SeedText());
+  AddTimelineGroup(*this);
 }
 
 void SessionWindow::EndRow(int16_t h) {
@@ -74,6 +76,14 @@ void SessionWindow::AddButtons(std::initializer_list<button> buttons) {
     x = static_cast<int16_t>(x + b.W + button_gap);
   }
   EndRow(button_height);
+}
+
+TSlider* SessionWindow::AddSlider(int16_t id) {
+  TSlider* slider = MakeChild<TSlider>(
+      id, margin, y_, static_cast<int16_t>(width - 2 * frame_metrics::border - 2 * margin),
+      field_height);
+  EndRow(field_height);
+  return slider;
 }
 
 TStatic* SessionWindow::AddText(int16_t id, std::string_view text) {

@@ -66,6 +66,8 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries);
   // A row of buttons, left to right. A button without an action answers what OnControl gives it.
   void AddButtons(std::initializer_list<button> buttons);
+  // A row holding a slider across the window; returns it.
+  TSlider* AddSlider(int16_t id);
   // A row of text across the window; returns it.
   TStatic* AddText(int16_t id, std::string_view text);
 

@@ -48,7 +48,8 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
   TWindow* session = Open(VornWindow::id_session, "Session");
   ASSERT_NE(session, nullptr);
   const auto& c = session->Controls();
-  ASSERT_EQ(c.size(), 6u);
+  // The state rows come first; the groups follow them.
+  ASSERT_GE(c.size(), 6u);
   EXPECT_EQ(c[0]->Kind(), control_kind::static_text);
   EXPECT_EQ(c[0]->Text(), "File:");
   const TControl* file = session->Control(SessionWindow::id_file);
@@ -81,8 +82,10 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
   }
   EXPECT_EQ(Driver().Text(session, SessionWindow::id_seed), "Seed: clock");
   const TControl* seed = session->Control(SessionWindow::id_seed);
-  // The window ends below its last row, with the caption and frame.
-  EXPECT_EQ(session->Attr.H, seed->Attr.Y + seed->Attr.H + SessionWindow::margin +
+  // The window ends below its last row (the groups' below the seed), with the caption and frame.
+  const TControl& last = *c.back();
+  EXPECT_GE(last.Attr.Y, seed->Attr.Y + seed->Attr.H);
+  EXPECT_EQ(session->Attr.H, last.Attr.Y + last.Attr.H + SessionWindow::margin +
                                  frame_metrics::caption + 2 * frame_metrics::border);
 }
 
@@ -153,21 +156,23 @@ class grouped_session : public SessionWindow {
 
 TEST_F(SessionWindowTest, AGroupGoesBelowTheRowsBeforeItAndTheWindowGrows) {
   Start();
-  const int16_t plain_height = SessionWindow(nullptr, "Session").Attr.H;
+  const SessionWindow plain(nullptr, "Session");
+  const int16_t plain_height = plain.Attr.H;
+  const std::size_t n = plain.Controls().size();
   auto* made = App().MakeWindow(std::make_unique<grouped_session>(Main()));
   ASSERT_NE(made, nullptr);
   const auto& c = made->Controls();
-  ASSERT_EQ(c.size(), 6u + 7u);
-  const TControl& title = *c[6];
+  ASSERT_EQ(c.size(), n + 7u);
+  const TControl& title = *c[n];
   EXPECT_EQ(title.Text(), "Movie");
   EXPECT_GT(title.Attr.Y, made->top);
-  const TControl& every_label = *c[7];
+  const TControl& every_label = *c[n + 1];
   EXPECT_EQ(every_label.Text(), "Every:");
   EXPECT_GE(made->every->Attr.Y, title.Attr.Y + title.Attr.H);
   EXPECT_EQ(made->every->Text(), "10");
   EXPECT_EQ(made->every->TextLimit(), 6);
   EXPECT_EQ(made->every->Attr.X, SessionWindow::field_x);
-  EXPECT_EQ(c[9]->Text(), "Window:");
+  EXPECT_EQ(c[n + 3]->Text(), "Window:");
   EXPECT_GE(made->window->Attr.Y, made->every->Attr.Y + made->every->Attr.H);
   EXPECT_EQ(made->window->ComboKind(), combo_kind::drop_down_list);
   const TControl* start = made->Control(402);
