@@ -232,9 +232,11 @@ void ReplayCycle(const experiment& exp, int64_t t) {
   if (exp.Run != nullptr) exp.Run();
 }
 
+experiment replay_experiment{nullptr, nullptr};
+
 experiment TheExperiment() {
   TApplication* app = TApplication::Current();
-  if (app == nullptr || app->MainWindow() == nullptr) return {nullptr, nullptr};
+  if (app == nullptr || app->MainWindow() == nullptr) return replay_experiment;
   return ExperimentOf(*app->MainWindow());
 }
 
@@ -551,6 +553,7 @@ int64_t ShownCycle() { return shown_cycle; }
 int64_t OldestCycle() { return History().Oldest(); }
 int64_t NewestCycle() { return History().Newest(); }
 history& Timeline() { return History(); }
+void SetReplayExperiment(const experiment& exp) { replay_experiment = exp; }
 
 // ---- undo ----
 

@@ -80,8 +80,11 @@ void NoteChange();
 bool Undo();
 bool Redo();
 
-// The history itself, for tests and benchmarks.
+// The history itself, and the experiment that replays cycles when no application carries one;
+// for tests and benchmarks.
 history& Timeline();
+struct experiment;
+void SetReplayExperiment(const experiment& exp);
 
 // Start values: no history, nothing to undo, the fields empty. For tests.
 void ResetTimeline();

@@ -32,8 +32,7 @@ void WatchedRun() {
   if (!watching) return;
   ++cycles_run;
   // About one cycle in 400 is kept to compare with.
-  if (references != nullptr && (*chooser)() % 400 == 0)
-    CaptureState({}, (*references)[cycles_run]);
+  if (references != nullptr && (*chooser)() % 400 == 0) CaptureState({}, (*references)[cycles_run]);
 }
 
 class TimelineTest : public ShellTest {
@@ -95,7 +94,9 @@ TEST_F(TimelineTest, EveryCycleIsReachedAgainBitForBitAfterOutsideChangesAndFile
     RunCycles(run_, std::to_string(count));
     switch (random() % 8) {
       case 0: lrate = 0.01f + 0.001f * static_cast<float>(random() % 50); break;
-      case 1: SetMember(OutputSet, static_cast<int16_t>(random() % 100))->Links->Weight += 0.25f; break;
+      case 1:
+        SetMember(OutputSet, static_cast<int16_t>(random() % 100))->Links->Weight += 0.25f;
+        break;
       case 2: SetMember(InputSet, static_cast<int16_t>(random() % 30))->Free2 = 3.0f; break;
       case 3: SetRandomState(random()); break;
       case 4:
