@@ -39,7 +39,7 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   // Layout metrics, in client pixels.
   static constexpr int16_t width = 300;
   static constexpr int16_t margin = 5;
-  static constexpr int16_t label_width = 75;
+  static constexpr int16_t label_width = 90;
   static constexpr int16_t field_x = margin + label_width + 5;
   static constexpr int16_t field_width = width - 2 * frame_metrics::border - field_x - margin;
   static constexpr int16_t field_height = 24;
