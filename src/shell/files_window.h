@@ -25,9 +25,14 @@ extern open_windows<FilesWindow> open_files_windows;
 // Tells that the file in slot f is open already, and in which direction ("Warning").
 void FileOpenMessage(TWindow* window, int f);
 // Opens a file for writing (write 1: after asking whether to overwrite a file of that name,
-// readable or not) or appending (write 0). Only regular files are opened; every failure is told in
-// an "Error" box owned by window, and null is returned.
+// readable or not) or appending (write 0). Only regular files are opened; a file open in the table
+// already, under this name or any other, gets FileOpenMessage and no question; every other
+// failure is told in an "Error" box owned by window. Null is returned after each.
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
+// FileWrite's checks before it opens: a name, not a directory, device or pipe, and, when ask is
+// true and a file of that name exists, the overwrite question answered "Yes". Each refusal is told
+// as FileWrite tells it; true when the file may be written.
+bool MayWriteFile(const char* filename, TWindow* window, bool ask);
 // The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
 // EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
 void store_parameters_for_file_output();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/utf8.h"
 #include "shell/bindings.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
@@ -43,6 +44,7 @@ int16_t FeatureOfEntry(int entry) {
 int TextWidthBound(std::string_view text) {
   int pixels = 0;
   for (const char c : text) {
+    if (ContinuesCharacter(c)) continue;  // UTF-8: a character counts once
     if (std::string_view(" .,:;'!|()[]ijlrtfIJ").find(c) != std::string_view::npos) {
       pixels += 5;
     } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z' && c != 'm' && c != 'w') ||
@@ -77,7 +79,9 @@ link* GetLinkFromLinkWindow() {
 void BindLinkFeatureToPlot(int achse, window_handle window) {
   const int16_t feature =
       FeatureOfEntry(ComboLinkFeatureNames != nullptr ? ComboLinkFeatureNames->GetSelIndex() : -1);
-  BindToCurrentPlot(achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature));
+  BindToCurrentPlot(
+      achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature),
+      TextOf(FromEdit) + " > " + TextOf(ToEdit) + " " + TextOf(ComboLinkFeatureNames));
 }
 
 // Link control.

@@ -2,18 +2,24 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/timeline.h"
 #include "shell/window_registry.h"
 
@@ -58,6 +64,7 @@ const main_button main_buttons[] = {
 VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
+  SetFileCycleCounter(&AllCycles);
   SetShortcutHandler([](shortcut key) { key == shortcut::undo ? Undo() : Redo(); });
 }
 
@@ -76,6 +83,10 @@ void VORN::InitMainWindow() {
   TakeStartState();
 }
 
+void VORN::KeyDown(TWindow& window, TMessage& msg) {
+  if (!TakePictureKey(window, msg)) TApplication::KeyDown(window, msg);
+}
+
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
   Attr.Style = style_popup | style_overlapped_window | style_visible;
   Attr.Y = 0;
@@ -87,9 +98,21 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
   }
 }
 
+void VornWindow::WMDestroy(TMessage&) {
+  const std::vector<std::string> untold = CloseFilesTellingLosses();
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& loss : untold) {
+    std::fprintf(stderr, "vorn: %s\n", loss.c_str());
+    text += (text.empty() ? "" : "\n") + loss;
+  }
+  if (ShutdownSignal() == 0) ErrorBox(HWindow, text);
+}
+
 VornWindow::~VornWindow() {
   // Closing the main window ends the program: every record written reaches the disk.
   CloseAllFiles();
+  StopMovie();
   DeleteDrawingObjects();
 }
 

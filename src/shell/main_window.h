@@ -22,6 +22,10 @@ class VORN : public TApplication, public experiment_host {
 
   void InitMainWindow() override;
 
+ protected:
+  // The picture keys of every drawing window (pictures.h), then the window's own.
+  void KeyDown(TWindow& window, TMessage& msg) override;
+
  private:
   experiment experiment_;
 };
@@ -45,6 +49,9 @@ class VornWindow : public TWindow {
 
   VornWindow(TWindow* parent, std::string_view title);
   ~VornWindow() override;
+  // Closes every file before the program ends; a loss the user has not been told of yet is told
+  // in an "Error" box (on the standard error at an end by a signal, which no box may hold up).
+  void WMDestroy(TMessage& msg) override;
 
   // Each press opens another window of its kind, with this window as its owner.
   void HandleCyclesButton(TMessage& msg);

@@ -13,6 +13,8 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
@@ -70,10 +72,16 @@ int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 }  // namespace
 
 bool DoOneCycle(const experiment& exp, int32_t shown_cycle, bool one) {
-  ReadFiles();
-  TimelineFilesRead();
-  if (exp.Run != nullptr) exp.Run();
-  const bool pause = TimelineCycleDone(one);
+  EndPresentation();
+  bool pause = false;
+  {
+    // Whatever is shown while the cycle is half done shows the last cycle's pictures.
+    const picture_hold hold(TApplication::Current());
+    ReadFiles();
+    TimelineFilesRead();
+    if (exp.Run != nullptr) exp.Run();
+    pause = TimelineCycleDone(one);
+  }
   DoRestOfRun(shown_cycle);
   if (pause) SetMessage(TimelinePauseMessage());
   return pause;
@@ -91,6 +99,8 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  UpdatePatternWindows();
+  MovieAfterCycle();
 }
 
 // Cycles window.

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include "shell/boxes.h"
+#include "shell/experiment_interface.h"
+#include "shell/files_window.h"
+#include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
@@ -36,6 +41,94 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
   });
   seed_ = AddText(id_seed, SeedText());
   AddTimelineGroup(*this);
+  if (parent != nullptr && ExperimentOf(*parent).Patterns != nullptr) {
+    AddGroup("Patterns");
+    AddButtons({{id_patterns, "Patterns…", 90, [this] { OpenPatternsWindow(this); }}});
+  }
+  AddPictureGroups();
+}
+
+SessionWindow::~SessionWindow() {
+  if (watch_ != 0 && GetApplication() != nullptr) GetApplication()->UnwatchWindows(watch_);
+}
+
+void SessionWindow::AddPictureGroups() {
+  AddGroup("Pictures");
+  window_ = AddChoice(id_window, "Window:", 8);
+  AddButtons({
+      {id_save_picture, "Save picture", 90, [this] { SavePictureOfChosen(); }},
+      {id_save_chart, "Save chart", 90, [this] { SaveChartOfChosen(); }},
+  });
+  AddGroup("Movie");
+  const movie_settings start;
+  every_ = AddField(id_every, "Every:", std::to_string(start.Every), 7);
+  delay_ = AddField(id_delay, "Delay (ms):", std::to_string(start.DelayMs), 6);
+  AddButtons({
+      {id_start_movie, "Start movie", 90, [this] { StartMovieOfChosen(); }},
+      {id_stop_movie, "Stop movie", 90, [] { StopMovie(); }},
+  });
+}
+
+void SessionWindow::SetupWindow() {
+  listed_window::SetupWindow();
+  ListDrawingWindows();
+  // Drawing windows come and go while this window is open: the list follows them.
+  if (TApplication* app = GetApplication())
+    watch_ = app->WatchWindows([this] { ListDrawingWindows(); });
+}
+
+void SessionWindow::ListDrawingWindows() {
+  if (window_ == nullptr || !IsMade()) return;
+  const int chosen = window_->GetSelIndex();
+  const window_handle kept = chosen >= 0 && chosen < static_cast<int>(listed_.size())
+                                 ? listed_[static_cast<std::size_t>(chosen)]
+                                 : 0;
+  window_->ClearList();
+  listed_.clear();
+  int again = -1;
+  for (TWindow* w : DrawingWindows()) {
+    if (w->HWindow == kept) again = static_cast<int>(listed_.size());
+    window_->AddString(w->Title());
+    listed_.push_back(w->HWindow);
+  }
+  window_->SetSelIndex(again >= 0 ? again : (listed_.empty() ? -1 : 0));
+}
+
+TWindow* SessionWindow::ChosenWindow() const {
+  const int chosen = window_ != nullptr ? window_->GetSelIndex() : -1;
+  if (chosen < 0 || chosen >= static_cast<int>(listed_.size())) return nullptr;
+  const TApplication* app = GetApplication();
+  TWindow* w =
+      app != nullptr ? app->FindWindow(listed_[static_cast<std::size_t>(chosen)]) : nullptr;
+  return IsDrawingWindow(w) ? w : nullptr;
+}
+
+void SessionWindow::SavePictureOfChosen() {
+  if (TWindow* w = ChosenWindow())
+    SavePicture(*w, FileName(), this);
+  else
+    ErrorBox(HWindow, "No window chosen!");
+}
+
+void SessionWindow::SaveChartOfChosen() {
+  if (TWindow* w = ChosenWindow())
+    SaveChart(*w, FileName(), this);
+  else
+    ErrorBox(HWindow, "No window chosen!");
+}
+
+void SessionWindow::StartMovieOfChosen() {
+  TWindow* w = ChosenWindow();
+  if (w == nullptr) {
+    ErrorBox(HWindow, "No window chosen!");
+    return;
+  }
+  movie_settings settings;
+  if (const char* refusal = ReadMovieSettings(TextOf(every_), TextOf(delay_), &settings)) {
+    ErrorBox(HWindow, refusal);
+    return;
+  }
+  StartMovie(*w, FileName(), settings, this);
 }
 
 void SessionWindow::EndRow(int16_t h) {
@@ -105,7 +198,10 @@ void SessionWindow::Publish(SessionWindow* newest) {
 // The seed is shown again after each action (a loaded state may bring its own), through the list
 // of open windows rather than this one.
 void SessionWindow::SaveState() {
-  SaveStateTo(*this, FileName());
+  // A file that exists is only written over when the user says so, as in the Files window.
+  const std::string name = FileName();
+  if (!name.empty() && !MayWriteFile(name.c_str(), this, true)) return;
+  SaveStateTo(*this, name);
   ShowSessionSeed();
 }
 

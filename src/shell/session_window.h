@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/open_windows.h"
@@ -34,6 +35,14 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
     id_load_state = 302,
     id_start_over = 303,
     id_seed = 304,
+    id_patterns = 310,
+    id_window = 320,
+    id_save_picture = 321,
+    id_save_chart = 322,
+    id_every = 330,
+    id_delay = 331,
+    id_start_movie = 332,
+    id_stop_movie = 333,
   };
 
   // Layout metrics, in client pixels.
@@ -49,6 +58,7 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   static constexpr int16_t group_gap = 10;
 
   SessionWindow(TWindow* parent, std::string_view title);
+  ~SessionWindow() override;
 
   // A button of a button row: its id, its text, its width and what a press does.
   struct button {
@@ -78,8 +88,13 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   std::string FileName() const;
   // Shows the seed in use (SeedText, session.h) again.
   void ShowSeed();
+  // Lists the drawing windows on screen under "Window:" again, keeping the one chosen.
+  void ListDrawingWindows();
 
   static void Publish(SessionWindow* newest);
+
+ protected:
+  void SetupWindow() override;
 
  private:
   // Moves below a row of height h and makes the window tall enough for it.
@@ -88,10 +103,21 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   void SaveState();
   void LoadState();
   void StartAgain();
+  // The groups below the state's rows, and what their buttons do.
+  void AddPictureGroups();
+  TWindow* ChosenWindow() const;  // the drawing window chosen under "Window:", or null
+  void SavePictureOfChosen();
+  void SaveChartOfChosen();
+  void StartMovieOfChosen();
 
   int16_t y_ = margin;
-  TEdit* file_;    // owned by this window
-  TStatic* seed_;  // owned by this window
+  TEdit* file_;                        // owned by this window
+  TStatic* seed_;                      // owned by this window
+  TComboBox* window_ = nullptr;        // "Window:", owned by this window
+  std::vector<window_handle> listed_;  // the window of each entry of "Window:"
+  TEdit* every_ = nullptr;             // "Every:", owned by this window
+  TEdit* delay_ = nullptr;             // "Delay (ms):", owned by this window
+  int watch_ = 0;                      // the application's watcher that lists windows
 };
 
 // Shows the seed in use in the open Session window, if one is open; after the seed has changed.

@@ -7,6 +7,9 @@
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
+#include "shell/pattern_labels.h"
+#include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
@@ -19,6 +22,7 @@
 namespace vorn {
 
 void ResetShell() {
+  ResetPictures();
   ResetRunWindows();
   ResetMessageChannel();
   ResetDrawingObjects();
@@ -35,6 +39,8 @@ void ResetShell() {
   ResetShutdown();
   ResetPlotTable();
   ResetPlotWindows();
+  ResetPatternWindows();
+  ResetPatternLabels();
 }
 
 }  // namespace vorn

@@ -29,20 +29,20 @@ class history;
 
 // The control ids of the Timeline group.
 enum : int16_t {
-  id_timeline_slider = 320,
-  id_timeline_cycle = 321,
-  id_timeline_go = 322,
-  id_timeline_back = 323,
-  id_timeline_forward = 324,
-  id_timeline_rate = 325,
-  id_timeline_play = 326,
-  id_timeline_play_back = 327,
-  id_timeline_pause = 328,
-  id_timeline_pause_when = 329,
-  id_timeline_memory = 330,
-  id_timeline_kept = 331,
-  id_timeline_undo = 332,
-  id_timeline_redo = 333,
+  id_timeline_slider = 340,
+  id_timeline_cycle = 341,
+  id_timeline_go = 342,
+  id_timeline_back = 343,
+  id_timeline_forward = 344,
+  id_timeline_rate = 345,
+  id_timeline_play = 346,
+  id_timeline_play_back = 347,
+  id_timeline_pause = 348,
+  id_timeline_pause_when = 349,
+  id_timeline_memory = 350,
+  id_timeline_kept = 351,
+  id_timeline_undo = 352,
+  id_timeline_redo = 353,
 };
 
 // Adds the "Timeline" group to a Session window being built.

@@ -117,7 +117,8 @@ void UnitWindow::BindFeatureToFile() {
 void BindFeatureToPlot(int achse, window_handle owner) {
   BindToCurrentPlot(
       achse, owner,
-      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames)));
+      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames)),
+      TextOf(NameEdit) + " " + TextOf(ComboFeatureNames));
 }
 
 void UnitWindow::BindFeatureToPlotX() { BindFeatureToPlot(0, HWindow); }

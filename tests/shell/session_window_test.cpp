@@ -48,8 +48,7 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
   TWindow* session = Open(VornWindow::id_session, "Session");
   ASSERT_NE(session, nullptr);
   const auto& c = session->Controls();
-  // The state rows come first; the groups follow them.
-  ASSERT_GE(c.size(), 6u);
+  ASSERT_GE(c.size(), 6u);  // the state's rows come first, the groups below them
   EXPECT_EQ(c[0]->Kind(), control_kind::static_text);
   EXPECT_EQ(c[0]->Text(), "File:");
   const TControl* file = session->Control(SessionWindow::id_file);
@@ -81,12 +80,53 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
     EXPECT_LE(right, session->Attr.W - 2 * frame_metrics::border);
   }
   EXPECT_EQ(Driver().Text(session, SessionWindow::id_seed), "Seed: clock");
-  const TControl* seed = session->Control(SessionWindow::id_seed);
-  // The window ends below its last row (the groups' below the seed), with the caption and frame.
+  // Every field of the groups has its label on its row, to its left, too.
+  for (std::size_t i = 6; i < c.size(); ++i) {
+    const TControl& field = *c[i];
+    if (field.Kind() != control_kind::edit && field.Kind() != control_kind::combo_box) continue;
+    SCOPED_TRACE(field.Id());
+    const TControl& label = *c[i - 1];
+    EXPECT_EQ(label.Kind(), control_kind::static_text);
+    EXPECT_LT(label.Attr.X + label.Attr.W, field.Attr.X);
+    EXPECT_LT(label.Attr.Y, field.Attr.Y + SessionWindow::field_height);
+  }
+  // The window ends below its last row, with the caption and frame.
   const TControl& last = *c.back();
-  EXPECT_GE(last.Attr.Y, seed->Attr.Y + seed->Attr.H);
   EXPECT_EQ(session->Attr.H, last.Attr.Y + last.Attr.H + SessionWindow::margin +
                                  frame_metrics::caption + 2 * frame_metrics::border);
+}
+
+TEST_F(SessionWindowTest, SavingOverAStateFileAsksFirst) {
+  Start();
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  char dir[] = "/tmp/vorn_session_window_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/there.state";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs("keep", f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, file));
+  Driver().AnswerNextBox(id_no);
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_state));
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(Driver().Boxes()[0].Text, "    File exists already. \nDo you want to overwrite it?");
+  char kept[8] = {};
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(kept, 1, sizeof kept, f), 4u);
+  std::fclose(f);
+  Driver().ClearBoxes();
+  Driver().AnswerNextBox(id_yes);
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_state));
+  ASSERT_EQ(Driver().Boxes().size(), 1u);  // the question, and no error after it
+  EXPECT_EQ(Driver().Boxes()[0].Caption, "Warning");
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_load_state));
+  EXPECT_EQ(Driver().Boxes().size(), 1u);
+  std::remove(file.c_str());
+  ::rmdir(dir);
 }
 
 TEST_F(SessionWindowTest, TheSeedShownFollowsTheSeedInUse) {
@@ -156,23 +196,22 @@ class grouped_session : public SessionWindow {
 
 TEST_F(SessionWindowTest, AGroupGoesBelowTheRowsBeforeItAndTheWindowGrows) {
   Start();
-  const SessionWindow plain(nullptr, "Session");
-  const int16_t plain_height = plain.Attr.H;
-  const std::size_t n = plain.Controls().size();
+  const int16_t plain_height = SessionWindow(Main(), "Session").Attr.H;
   auto* made = App().MakeWindow(std::make_unique<grouped_session>(Main()));
   ASSERT_NE(made, nullptr);
   const auto& c = made->Controls();
-  ASSERT_EQ(c.size(), n + 7u);
-  const TControl& title = *c[n];
+  const std::size_t plain = SessionWindow(Main(), "Session").Controls().size();
+  ASSERT_EQ(c.size(), plain + 7u);
+  const TControl& title = *c[plain];
   EXPECT_EQ(title.Text(), "Movie");
   EXPECT_GT(title.Attr.Y, made->top);
-  const TControl& every_label = *c[n + 1];
+  const TControl& every_label = *c[plain + 1];
   EXPECT_EQ(every_label.Text(), "Every:");
   EXPECT_GE(made->every->Attr.Y, title.Attr.Y + title.Attr.H);
   EXPECT_EQ(made->every->Text(), "10");
   EXPECT_EQ(made->every->TextLimit(), 6);
   EXPECT_EQ(made->every->Attr.X, SessionWindow::field_x);
-  EXPECT_EQ(c[n + 3]->Text(), "Window:");
+  EXPECT_EQ(c[plain + 3]->Text(), "Window:");
   EXPECT_GE(made->window->Attr.Y, made->every->Attr.Y + made->every->Attr.H);
   EXPECT_EQ(made->window->ComboKind(), combo_kind::drop_down_list);
   const TControl* start = made->Control(402);
