@@ -14,9 +14,10 @@ install(TARGETS ${vorn_libraries} EXPORT vornTargets
 # Headers keep their layer's directory, so "model/model.h" reads the same installed or not. Each
 # layer's headers are taken as they are at install time, except those no experiment includes:
 # the model's arena (the records' storage), the platform's internals and its display check (both
-# behind qt_presenter), and the program's own choice of experiment.
+# behind qt_presenter), the program's own choice of experiment and its batch run (behind
+# RunWorkbench).
 set(vorn_private_headers model/arena.h platform/internal.h platform/display_check.h
-    platform/qt_display.h app/builtin_experiment.h)
+    platform/qt_display.h app/builtin_experiment.h app/batch_run.h)
 foreach(layer model experiment batch platform shell app)
   set(excluded)
   foreach(header ${vorn_private_headers})
@@ -44,3 +45,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The command line's manual page, and the script that makes a sweep of batch runs (Slurm or GNU
+# parallel; README, "Sweeps on many cores and many machines").
+install(FILES ${PROJECT_SOURCE_DIR}/docs/vorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/sweep.slurm DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn)

@@ -61,14 +61,13 @@ int32_t ClampRunCount(long requested) {
 // AllCycles counts on past the 32-bit range by wrapping, as a 32-bit counter does.
 int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
-// One simulation cycle, shown as shown_cycle in the Cycles window.
+}  // namespace
+
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
   ReadFiles();
   if (exp.Run != nullptr) exp.Run();
   DoRestOfRun(shown_cycle);
 }
-
-}  // namespace
 
 void DoRestOfRun(int32_t shown_cycle) {
   if (CyclesWind != nullptr) {

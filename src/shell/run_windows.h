@@ -36,6 +36,12 @@ extern open_windows<RunWindow> open_run_windows;
 extern open_windows<MessageWindow> open_message_windows;
 extern open_windows<StatusWindow> open_status_windows;
 
+struct experiment;
+
+// One simulation cycle, as a Run window and a batch run make it: ReadFiles, the experiment's Run,
+// then DoRestOfRun(shown_cycle). The counters are the caller's to advance.
+void DoOneCycle(const experiment& exp, int32_t shown_cycle);
+
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows.
