@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -85,10 +85,9 @@ std::FILE* OpenRecordingFile(const std::string& path, bool append) {
     errno = ENODEV;
     return nullptr;
   }
-  const int fd = ::open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                            (append ? O_APPEND : O_TRUNC),
-                        0666);
+  const int fd = ::open(
+      path.c_str(),
+      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
   if (fd < 0) return nullptr;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -179,8 +178,8 @@ struct batch_run::recording {
 
 // A --feed: a reading file of the file table bound to one feature of a set.
 struct batch_run::feed {
-  std::string Path;     // as given
-  std::string Name;     // as the file table holds it
+  std::string Path;  // as given
+  std::string Name;  // as the file table holds it
   set* Set = nullptr;
   int16_t Feature = 0;
 };
@@ -191,7 +190,8 @@ batch_run::batch_run(batch_options options, experiment exp, std::string caption,
       experiment_(exp),
       caption_(std::move(caption)),
       program_(std::move(program)),
-      meter_(options_.Quiet ? progress_meter(false, [] { return 0.0; }, [](std::string_view) {})
+      meter_(options_.Quiet ? progress_meter(
+                                  false, [] { return 0.0; }, [](std::string_view) {})
                             : progress_meter::ForStderr()) {}
 
 batch_run::~batch_run() = default;
@@ -270,7 +270,8 @@ int batch_run::ResolveNames() {
     f.Feature = -1;
     for (int16_t i = 0; i < static_cast<int16_t>(std::size(unit_feature_names)); ++i)
       if (feature == unit_feature_names[i]) f.Feature = i;
-    if (f.Set == nullptr || f.Feature < 0 || check.Size() != static_cast<std::size_t>(f.Set->Length))
+    if (f.Set == nullptr || f.Feature < 0 ||
+        check.Size() != static_cast<std::size_t>(f.Set->Length))
       return Usage("--feed " + word + ": " + std::string(target) + " is not SET:FEATURE");
     feeds_.push_back(std::move(f));
   }
@@ -364,7 +365,8 @@ int batch_run::Start() {
   if (!source.empty()) {
     std::vector<std::string> notes;
     std::string why;
-    if (!RestoreState(state_, &notes, &why)) return Failure("cannot load " + source + ": " + AfterColon(why));
+    if (!RestoreState(state_, &notes, &why))
+      return Failure("cannot load " + source + ": " + AfterColon(why));
     if (!options_.Seed && state_.Seed) SetSeed(state_.Seed);
     if (!options_.Quiet)
       for (const std::string& note : notes) Say(source + ": " + note);
@@ -377,8 +379,7 @@ int batch_run::Start() {
   }
   if (const int status = OpenRecordings(resumed); status >= 0) return status;
 
-  target_ = options_.Cycles ? *options_.Cycles
-                            : std::max<int64_t>(0, *options_.Until - total_);
+  target_ = options_.Cycles ? *options_.Cycles : std::max<int64_t>(0, *options_.Until - total_);
   return -1;
 }
 

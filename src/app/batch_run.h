@@ -102,9 +102,9 @@ class batch_run {
 
   std::vector<std::unique_ptr<recording>> recordings_;
   std::vector<feed> feeds_;
-  value_list set_values_;          // what --set sets, one float each
+  value_list set_values_;           // what --set sets, one float each
   std::vector<float> set_numbers_;  // the value for each of set_values_
-  std::vector<float> scratch_;     // one record's values
+  std::vector<float> scratch_;      // one record's values
 
   bool resumed_ = false;     // going on from a --resume state of this run
   int64_t run_cycles_ = 0;   // the shell's "# Cycles": cycles of the current run
