@@ -371,6 +371,8 @@ int batch_run::Start() {
     if (!options_.Quiet)
       for (const std::string& note : notes) Say(source + ": " + note);
     total_ = state_.Counters.AllCycles;
+    if (resumed_ && !options_.Quiet)
+      Say("going on from " + source + " at cycle " + std::to_string(total_));
     // A run goes on counting its cycles only when it is the same run resumed.
     run_cycles_ = resumed_ ? state_.Counters.Cycles : 0;
   }

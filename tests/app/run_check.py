@@ -4,7 +4,8 @@
   run_check.py csv FILE          the header, then each row's numbers as float32 bits in hex
   run_check.py count STATE       the state's count of all cycles (meta all_cycles)
   run_check.py same STATE STATE  exit 0 when both hold the same network, counters and generator
-                                 (every table; of the meta table all but the time of saving)
+                                 (every table; of the meta table all but the time of saving
+                                 and the paths of the run's files)
 """
 import csv
 import sqlite3
@@ -30,7 +31,8 @@ def tables(path):
     for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"):
         rows = db.execute('SELECT * FROM "%s"' % name).fetchall()
         if name == "meta":
-            rows = [r for r in rows if r[0] != "saved_at"]
+            # Where the run's files are is no part of the run.
+            rows = [r for r in rows if r[0] != "saved_at" and not r[0].endswith(".file")]
         found[name] = sorted(rows, key=repr)
     db.close()
     return found

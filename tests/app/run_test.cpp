@@ -11,11 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -204,7 +204,8 @@ TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
       {{"--cycles", "1", "--record", "nodir/a.csv=lrate"}, "nodir/a.csv"},
       {{"--cycles", "1", "--record", "nodir/a.txt=lrate"}, "cannot open nodir/a.txt"},
       {{"--cycles", "1", "--record", "dir.csv=lrate"}, "dir.csv"},
-      {{"--cycles", "1", "--record", "dir.txt=lrate"}, "cannot open dir.txt: it is no regular file"},
+      {{"--cycles", "1", "--record", "dir.txt=lrate"},
+       "cannot open dir.txt: it is no regular file"},
       {{"--cycles", "1", "--record", "/dev/null=lrate"}, "no regular file"},
       {{"--cycles", "1", "--feed", "none.txt=InputSet:Output"}, "cannot open none.txt"},
       {{"--cycles", "1", "--load", "none.vorn"}, "cannot load none.vorn: no such file"},
@@ -226,9 +227,9 @@ TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
 // byte for byte, and the CSV holds the same floats exactly, as Python's csv reads them.
 TEST_F(RunTest, RecordsHoldTheWorkbenchsCyclesInItsFormatAndAsCsv) {
   const std::string values = "OutputSet:37:Output,lrate,InputSet:3:Output";
-  const outcome result = Run({"--seed", "11", "--cycles", "300", "--set", "lrate=0.02",
-                              "--record", "r.txt=" + values, "--record", "r.csv=" + values,
-                              "--save", "s.vorn"});
+  const outcome result =
+      Run({"--seed", "11", "--cycles", "300", "--set", "lrate=0.02", "--record", "r.txt=" + values,
+           "--record", "r.csv=" + values, "--save", "s.vorn"});
   ASSERT_EQ(result.Status, 0) << result.Errors;
   // Not a terminal: no progress line, only the summary.
   EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
@@ -281,9 +282,8 @@ TEST_F(RunTest, RecordsHoldTheWorkbenchsCyclesInItsFormatAndAsCsv) {
 TEST_F(RunTest, ASignalEndsTheRunWithEveryRecordAndTheStateKept) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    started_run run(dir_, {"--seed", "3", "--cycles", "100000000", "--save", "s.vorn",
-                           "--record", "r.csv=lrate,OutputSet:0:Output", "--record",
-                           "r.txt=OutputSet:Output"});
+    started_run run(dir_, {"--seed", "3", "--cycles", "100000000", "--save", "s.vorn", "--record",
+                           "r.csv=lrate,OutputSet:0:Output", "--record", "r.txt=OutputSet:Output"});
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(run.Running());
     run.Signal(signal_number);
@@ -313,10 +313,23 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   ::mkdir(Path("stopped").c_str(), 0755);
   for (const char* d : {"whole", "stopped"})
     std::system(("cp '" + Path("feed.txt") + "' '" + Path(d) + "/'").c_str());
-  const std::vector<std::string> args = {
-      "--seed", "5", "--until", "150000", "--checkpoint-every", "2000", "--resume", "ck.vorn",
-      "--record", "r.csv=lrate,OutputSet:37:Output,InputSet:Free1", "--record",
-      "r.txt=OutputSet:Output", "--every", "3", "--feed", "feed.txt=InputSet:Free1", "--quiet"};
+  const std::vector<std::string> args = {"--seed",
+                                         "5",
+                                         "--until",
+                                         "150000",
+                                         "--checkpoint-every",
+                                         "2000",
+                                         "--resume",
+                                         "ck.vorn",
+                                         "--record",
+                                         "r.csv=lrate,OutputSet:37:Output,InputSet:Free1",
+                                         "--record",
+                                         "r.txt=OutputSet:Output",
+                                         "--every",
+                                         "3",
+                                         "--feed",
+                                         "feed.txt=InputSet:Free1",
+                                         "--quiet"};
 
   const outcome whole = started_run(Path("whole"), args).Wait();
   ASSERT_EQ(whole.Status, 0) << whole.Errors;
