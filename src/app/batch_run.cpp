@@ -492,15 +492,18 @@ std::string batch_run::SaveState(bool all) {
   return {};
 }
 
-int batch_run::Run() {
-  meter_.Start();
-  while (made_ < target_ && ShutdownSignal() == 0) {
-    if (!Cycle()) {
-      failed_ = true;
-      break;
-    }
+bool batch_run::Loop(int64_t n) {
+  const int64_t end = std::min(target_, made_ + n);
+  while (made_ < end && ShutdownSignal() == 0) {
+    if (!Cycle()) return false;
     meter_.Update(made_, target_);
   }
+  return true;
+}
+
+int batch_run::Run() {
+  meter_.Start();
+  failed_ = !Loop(target_ - made_);
   meter_.Clear();
   const int signal_number = ShutdownSignal();
   // Every record is kept, a failed run's too; the state is saved only after a run that did not

@@ -70,8 +70,11 @@ class batch_run {
   // the recordings and saves the state. Returns the exit status.
   int Run();
 
-  // One cycle with its record and checkpoint; false after a failure (said). Run's loop, also
+  // Run's loop: up to n more cycles, each with its record and checkpoint and the progress line,
+  // fewer when the target is reached or a signal was noted. False after a failure (said). Also
   // for the benchmark.
+  bool Loop(int64_t n);
+  // One cycle with its record and checkpoint; false after a failure (said).
   bool Cycle();
   // The cycles this start is to make, and the total count now.
   int64_t Target() const { return target_; }

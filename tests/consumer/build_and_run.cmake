@@ -32,7 +32,7 @@ elseif(MODE STREQUAL "package")
   set(prefix ${WORK_DIR}/root/usr)
   foreach(file bin/vorn share/applications/vorn.desktop share/icons/hicolor/scalable/apps/vorn.svg
                lib/cmake/vorn/vornConfig.cmake include/vorn/app/workbench.h
-               share/doc/vorn/copyright)
+               share/doc/vorn/copyright share/man/man1/vorn.1 share/vorn/sweep.slurm)
     if(NOT EXISTS ${prefix}/${file})
       message(FATAL_ERROR "the package holds no /usr/${file}")
     endif()
