@@ -13,6 +13,7 @@
 #include "model/random.h"
 #include "platform/qt_presenter.h"
 #include "shell/file_table.h"
+#include "shell/pictures.h"
 #include "shell/session.h"
 #include "shell/shutdown.h"
 
@@ -236,6 +237,7 @@ int RunWorkbench(int argc, char** argv) {
   }
   // The main window's end has closed them already; this covers an end without it.
   CloseAllFiles();
+  StopMovie();
   if (load_failed) return 1;
   if (const int signal_number = ShutdownSignal()) return 128 + signal_number;
   return status;

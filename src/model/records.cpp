@@ -10,6 +10,7 @@
 #include "model/arena.h"
 #include "model/records.h"
 #include "model/testing.h"
+#include "model/utf8.h"
 
 namespace vorn {
 
@@ -64,8 +65,8 @@ const char* CopyText(std::string_view text) {
   }
 }
 
-// A word as getword and MakeNamedSet give it: at most word_size - 1 characters.
-std::string_view Cut(std::string_view word) { return word.substr(0, word_size - 1); }
+// A word as getword and MakeNamedSet give it: at most word_size - 1 bytes, whole characters only.
+std::string_view Cut(std::string_view word) { return FirstBytes(word, word_size - 1); }
 
 // The buffers getword hands its words out in, the oldest taken next.
 char getword_words[getword_buffers][word_size];

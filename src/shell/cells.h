@@ -14,12 +14,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
 #include "platform/types.h"
 
 namespace vorn {
+
+class TWindow;
 
 // Where a set's cells lie in a window that shows it.
 struct cell_grid {
@@ -41,8 +45,19 @@ struct cell_grid {
 };
 
 // The grid of a set; a null set, a shape without rows or columns, or a side below 2 has no cells
-// (the hit test divides by S - 1).
-cell_grid GridOf(const set* s);
+// (the hit test divides by S - 1). Given a side above 0, the cells have that side instead of
+// the set's SquareSize (a zoomed window).
+cell_grid GridOf(const set* s, int16_t side = 0);
+
+// Zoom: the side of a cell `level` steps from S (level 0). Each step in adds a quarter (at least
+// a pixel), each step out takes a fifth (at least a pixel), down to 2 and up to max_zoomed_side.
+inline constexpr int16_t max_zoomed_side = 64;
+int16_t ZoomedSide(int16_t S, int level);
+// Zooms window (a set window or link map of s, at zoom level *level) by steps, keeping the
+// surface position (x, y) where it is in the viewport: the content size follows the grid and the
+// scroll offset the position. False when the side stays (the level is then held as it was).
+// The caller draws the new picture.
+bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y);
 
 // The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 by
 // rows x (S - 1) + 53, formed in 32 bits and held within the 16-bit range.
@@ -115,7 +130,28 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
 
 // The background of a set window or link map: hBrush1 with the context's black pen over
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
-void DrawGridBackground(dc_handle dc, const set* s);
+void DrawGridBackground(dc_handle dc, const set* s, int16_t side = 0);
+
+// Text in a cell: lines of the drawing font (5 x 7 pixels a character, a line every 8 pixels),
+// the block centred in the cell's interior with a margin of one pixel, so a cell of side S has
+// room for (S - 3) / 5 characters a line and (S - 3) / 8 lines (a side of 25: 4 and 2).
+struct cell_text_room {
+  int Chars = 0;
+  int Lines = 0;
+};
+cell_text_room TextRoom(int16_t side);
+
+// Words (separated by spaces) laid into the room's lines, as many to a line as fit with one
+// space between them, in order. What does not fit is cut with "…": a word longer than a line
+// keeps its first Chars - 1 characters and "…"; when the words need more lines than there are,
+// the last line shown ends in "…" (replacing its last character when it is full). Characters
+// are counted as the font counts them (UTF-8). No room: no lines.
+std::vector<std::string> CellTextLines(std::string_view words, cell_text_room room);
+
+// Draws cell q whole with text: DrawCellOutline, then the lines in black, centred, clipped to the
+// cell's interior (h + 1 to h + S - 2), so nothing reaches the outline or a neighbour.
+void DrawCellText(dc_handle dc, const cell_grid& grid, int q,
+                  const std::vector<std::string>& lines);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
 // whose square has not changed and change only the pixels that differ in the others. It must

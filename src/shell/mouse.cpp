@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/window.h"
+#include "shell/start_values.h"
 
 namespace vorn {
 
@@ -12,6 +13,10 @@ window_handle U_Wind = 0;
 int16_t u_index = -10;
 int32_t DBLCLKTime = 0;
 bool dblclk_recorded = false;
+
+namespace {
+const start_values mouse_start{U_Wind, u_index, DBLCLKTime, dblclk_recorded};
+}  // namespace
 
 bool IsDoubleClick(int32_t now) {
   if (!dblclk_recorded) return false;
@@ -51,6 +56,9 @@ void ReplaceHover(window_handle made) {
 
 screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h,
                            int16_t hover_w) {
+  // A window that scrolls gives surface positions; the hover goes by the pointer on the screen.
+  x = Clamp16(int{x} - owner.ScrollX());
+  y = Clamp16(int{y} - owner.ScrollY());
   int X = x + owner.Attr.X + S + 10;
   if (hover_w > 0) {
     const TApplication* app = TApplication::Current();
@@ -65,11 +73,6 @@ screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S
                       static_cast<int16_t>(std::clamp(Y, -32767, 32767))};
 }
 
-void ResetMouse() {
-  U_Wind = 0;
-  u_index = -10;
-  DBLCLKTime = 0;
-  dblclk_recorded = false;
-}
+void ResetMouse() { mouse_start.Restore(); }
 
 }  // namespace vorn

@@ -1,3 +1,5 @@
+// Making links: one at a time, the connection patterns, their draws and limits, and finding
+// a link.
 #include <cmath>
 #include <limits>
 #include <ostream>

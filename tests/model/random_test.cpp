@@ -1,3 +1,4 @@
+// The random generator: its sequence, seeding, and the draws between limits and by chance.
 #include <cmath>
 #include <cstdint>
 #include <limits>
