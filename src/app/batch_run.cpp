@@ -163,6 +163,7 @@ struct batch_run::recording {
   csv_recorder CsvFile;
   std::FILE* Plain = nullptr;
   int64_t PlainRows = 0;
+  std::string Line;     // the value file's record being formed, kept from record to record
   std::string Failure;  // the first failure to write a value file
 
   ~recording() {
@@ -393,9 +394,11 @@ void batch_run::Record() {
       r->CsvFile.Record(values);
       continue;
     }
-    record_line line(r->Plain);
+    record_line line(r->Line);
     for (std::size_t i = 0; i < r->Values.Size(); ++i) line.Add(values[i]);
-    if (!line.End() && r->Failure.empty())
+    line.End();
+    const std::string_view text = line.Text();
+    if (std::fwrite(text.data(), 1, text.size(), r->Plain) != text.size() && r->Failure.empty())
       r->Failure = "cannot write " + r->Path + ": " + std::strerror(errno);
     ++r->PlainRows;
   }
