@@ -45,4 +45,18 @@ bool UpToDate(const incoming_links& in);
 // Forgets every gathering (the model's reset for tests).
 void ForgetIncomingLinks();
 
+// The whole-set walks: each does what a plain walk of the members in Index order, each list
+// from its head, does, bit for bit, but reads the links through the set's gathering.
+//
+// Puts every member's WeightedSum into its unit feature `field`. The sums are formed several
+// members side by side, each in its own list order; a set fed by its own members' Outputs is
+// summed member after member, so that each sum sees the Outputs stored before it. A null set or
+// a number that is no unit feature does nothing.
+void PutWeightedSums(set* s, int16_t field);
+// Moves every incoming weight of every member i of `s`: the weight of a link from `from`
+// becomes ToFloat(double(from->Output) x rate x scale x factor[i] + Weight), each product and
+// the sum formed in double from left to right and rounded once when stored (floats.h). Null
+// members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
+void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
+
 }  // namespace vorn

@@ -85,7 +85,7 @@ struct network_case {
 
 std::ostream& operator<<(std::ostream& os, const network_case& c) { return os << c.name; }
 
-class PutWeightedSumsTest : public ModelTest, public ::testing::WithParamInterface<network_case> {
+class WholeSetWalkTest : public ModelTest, public ::testing::WithParamInterface<network_case> {
  protected:
   // Outputs with many bits, so that any change of order or rounding shows.
   static void FillOutputs(const std::vector<set*>& sets) {
@@ -104,9 +104,29 @@ class PutWeightedSumsTest : public ModelTest, public ::testing::WithParamInterfa
     }
     return bits;
   }
+
+  // Every weight into the set, member by member, each list from its head.
+  static std::vector<uint32_t> Weights(const set* s) {
+    std::vector<uint32_t> bits;
+    for (int16_t i = 0; i < s->Length; ++i) {
+      if (s->Members[i] == nullptr) continue;
+      for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next)
+        bits.push_back(std::bit_cast<uint32_t>(l->Weight));
+    }
+    return bits;
+  }
+
+  static void SetWeights(set* s, const std::vector<uint32_t>& bits) {
+    std::size_t e = 0;
+    for (int16_t i = 0; i < s->Length; ++i) {
+      if (s->Members[i] == nullptr) continue;
+      for (link* l = s->Members[i]->Links; l != nullptr; l = l->Next)
+        l->Weight = std::bit_cast<float>(bits[e++]);
+    }
+  }
 };
 
-TEST_P(PutWeightedSumsTest, GivesEveryBitOfTheMemberByMemberWalk) {
+TEST_P(WholeSetWalkTest, PutWeightedSumsGivesEveryBitOfTheMemberByMemberWalk) {
   set* s = GetParam().make();
   std::vector<set*> sets(SetArray, SetArray + currentset);
   sets.push_back(s);  // a part-made set is not registered
@@ -126,10 +146,44 @@ TEST_P(PutWeightedSumsTest, GivesEveryBitOfTheMemberByMemberWalk) {
   }
 }
 
+// The rule MoveIncomingWeights implements, walked plainly: every product and the sum in double,
+// left to right, rounded once when stored.
+void PlainMove(set* s, const std::vector<double>& factor, double rate, double scale) {
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (s->Members[i] == nullptr) continue;
+    for (link* l = s->Members[i]->Links; l != nullptr; l = l->Next)
+      l->Weight =
+          ToFloat(static_cast<double>(l->From->Output) * rate * scale * factor[i] + l->Weight);
+  }
+}
+
+TEST_P(WholeSetWalkTest, MoveIncomingWeightsGivesEveryBitOfThePlainRule) {
+  set* s = GetParam().make();
+  std::vector<set*> sets(SetArray, SetArray + currentset);
+  sets.push_back(s);
+  FillOutputs(sets);
+  // Many-bit factors large enough that each step outweighs its weight, so that a step rounded
+  // on its own (or formed otherwise) shows; one so large that its member's weights go beyond
+  // the float range, to infinities of their steps' signs.
+  std::vector<double> factor;
+  for (int16_t i = 0; i < s->Length; ++i) factor.push_back(std::exp(-0.37 * i) * 400.0 + 31.0);
+  factor.back() = 1e300;
+  const double rate = 0.05f;  // a float rate, as an experiment's parameter is
+  const double scale = 1.0 - 0.8137;
+  for (int step = 0; step < 3; ++step) {
+    const std::vector<uint32_t> before = Weights(s);
+    PlainMove(s, factor, rate, scale);
+    const std::vector<uint32_t> expected = Weights(s);
+    SetWeights(s, before);
+    MoveIncomingWeights(s, factor.data(), rate, scale);
+    ASSERT_EQ(Weights(s), expected) << "step " << step;
+  }
+}
+
 set* Target(int16_t rows, int16_t columns) { return MakeSet("Out", rows, columns); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Networks, PutWeightedSumsTest,
+    Networks, WholeSetWalkTest,
     ::testing::Values(network_case{"OnePatternSevenMembers",
                                    [] {
                                      set* out = Target(1, 7);
@@ -187,6 +241,7 @@ TEST_F(LinkWalksTest, PutWeightedSumsIntoNoFeatureOrNoSetChangesNothing) {
   for (int16_t i = 0; i < 3; ++i) in->Members[i]->Output = 1.0f;
   for (int16_t field : {-1, 5, 100}) PutWeightedSums(out, field);
   PutWeightedSums(nullptr, 0);
+  MoveIncomingWeights(nullptr, nullptr, 1.0, 1.0);
   for (int16_t i = 0; i < 4; ++i) {
     const unit* u = out->Members[i];
     EXPECT_EQ(u->Output + u->Netinput + u->Free1 + u->Free2 + u->Free3, 0.0f) << i;
