@@ -3,7 +3,8 @@
 // (`w[input][map unit]`, so that all the map's sums advance side by side), with the neighbourhood
 // factor from a table by distance in rows and columns. Both are checked to agree bit for bit
 // before they are timed; then they are timed interleaved, batch after batch, and the median ratio
-// is given with the memory the model takes per link, beside the Status window's estimate.
+// is given with the memory the model takes per link (ModelBytes, and what the process grew by),
+// beside the Status window's estimate.
 //
 // The rest of the file times what a run may ask of a large network besides its cycles: a link
 // made between two cycles (the gathering takes in what changed), and looking every unit up by
@@ -107,7 +108,8 @@ struct network {
   set* out = nullptr;
   std::vector<std::vector<float>> patterns;  // the patterns a cycle draws from
   double build_seconds = 0.0;
-  int64_t model_bytes = 0;  // what the model took for it, gathering included
+  int64_t model_bytes = 0;     // what the model took for it, gathering included (ModelBytes)
+  int64_t resident_bytes = 0;  // what the process grew by while it was made and first walked
 };
 
 // Resident bytes of the process now.
@@ -128,6 +130,7 @@ constexpr int pattern_count = 16;
 network MakeNetwork(int16_t input_rows, int16_t input_columns, int16_t rows, int16_t columns) {
   network net;
   const int64_t before = ResidentBytes();
+  const int64_t model_before = ModelBytes();
   const auto start = std::chrono::steady_clock::now();
   net.in = MakeSet("BenchIn", input_rows, input_columns);
   net.out = MakeSet("BenchMap", rows, columns);
@@ -135,7 +138,8 @@ network MakeNetwork(int16_t input_rows, int16_t input_columns, int16_t rows, int
   PutWeightedSums(net.out, 0);  // the first cycle gathers
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   net.build_seconds = spent.count();
-  net.model_bytes = ResidentBytes() - before;
+  net.resident_bytes = ResidentBytes() - before;
+  net.model_bytes = ModelBytes() - model_before;
   const int inputs = net.in->Length;
   const double size = std::sqrt(60.0 / inputs);
   for (int p = 0; p < pattern_count; ++p) {
@@ -229,8 +233,8 @@ void TimeBesidePlain(benchmark::State& state, const network& net, plain_map& m) 
   state.counters["links"] = static_cast<double>(links);
   state.counters["build_s"] = net.build_seconds;
   state.counters["resident_bytes/link"] = static_cast<double>(net.model_bytes) / links;
-  const int64_t estimate = int64_t{net.in->Length + net.out->Length} * unit_record_bytes +
-                           links * link_record_bytes;
+  const int64_t estimate =
+      int64_t{net.in->Length + net.out->Length} * unit_record_bytes + links * link_record_bytes;
   state.counters["estimate/resident"] = static_cast<double>(estimate) / net.model_bytes;
 }
 
@@ -297,6 +301,11 @@ void BM_BuiltInBesidePlain(benchmark::State& state) {
       ratio.push_back(ms / ps);
     }
   }
+  // The whole model holds the built-in network alone when this runs first (--benchmark_filter).
+  const int64_t estimate =
+      int64_t{nr_all_units} * unit_record_bytes + int64_t{nr_all_links} * link_record_bytes;
+  state.counters["estimate/real"] = static_cast<double>(estimate) / ModelBytes();
+  state.counters["bytes/link"] = static_cast<double>(ModelBytes()) / nr_all_links;
   state.counters["model_us"] = Median(model_s) * 1e6;
   state.counters["plain_us"] = Median(plain_s) * 1e6;
   state.counters["model/plain"] = Median(ratio);
@@ -339,7 +348,8 @@ void BM_EveryUnitByName(benchmark::State& state) {
     s = MakeNamedSet("BenchNamed", names.c_str(), 1, max_set_length);
   }
   std::vector<std::string> words;
-  for (int i = 0; i < max_set_length; ++i) words.push_back(std::string("u").append(std::to_string(i)));
+  for (int i = 0; i < max_set_length; ++i)
+    words.push_back(std::string("u").append(std::to_string(i)));
   for (auto _ : state) {
     for (const std::string& w : words) benchmark::DoNotOptimize(SetMemberByName(s, w.c_str()));
   }

@@ -31,13 +31,19 @@ class record_arena {
       next_ = chunk;
       end_ = chunk + chunk_records;
     }
+    ++handed_out_;
     return next_++;
   }
+
+  // Records handed out so far. (The rest of a chunk is address space only: its pages are not
+  // touched until its records are handed out.)
+  int64_t HandedOut() const { return handed_out_; }
 
  private:
   std::vector<T*>* chunks_ = nullptr;  // every chunk made; never destroyed
   T* next_ = nullptr;                  // next record to hand out in the current chunk
   T* end_ = nullptr;                   // one past the current chunk's last record
+  int64_t handed_out_ = 0;             // records handed out so far
 };
 
 // Allocating records. Each gives null when memory runs out; units and links also when a
@@ -45,5 +51,8 @@ class record_arena {
 set* AllocateSet();
 unit* AllocateUnit();
 link* AllocateLink();
+
+// The bytes of the records handed out so far.
+int64_t RecordBytes();
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "model/arena.h"
+#include "model/link_walks.h"
 #include "model/links.h"
 #include "model/random.h"
 
@@ -41,6 +42,7 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
   l->Weight = HigherLimit > LowerLimit ? r : HigherLimit;
   l->Next = to->Links;
   to->Links = l;
+  NoteLinkMade(to);
 }
 
 void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) {
