@@ -7,6 +7,8 @@
 # make package-check  the package unpacked (not installed) and an experiment built against it
 # make format        every source file in the house style (.clang-format)
 # make format-check  fails when a source file is not in it
+# make test-cluster  sweeps of batch runs by GNU parallel and by a one-host Slurm cluster that
+#             the test starts and stops itself (as root; munged, slurmctld, slurmd)
 # make fuzz   the fuzz targets of the readers, built with clang under ASan and UBSan in
 #             build-fuzz/, each run for FUZZ_RUNS inputs (installs clang when it is missing)
 BUILD ?= build
@@ -28,7 +30,7 @@ FUZZ_FLAGS ?=
 FUZZ_TARGETS := value_file pattern designation
 
 .PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
-  fuzz-deps clean format format-check
+  fuzz-deps clean format format-check test-cluster
 
 all: build
 
@@ -56,6 +58,12 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 
 check: test
 	$(MAKE) test-asan
+
+# scripts/sweep.slurm run as GNU parallel jobs and as a Slurm array job, each result compared with
+# the same run made directly.
+test-cluster: build
+	BUILD=$(abspath $(BUILD)) tests/cluster/parallel_test.sh
+	BUILD=$(abspath $(BUILD)) tests/cluster/slurm_test.sh
 
 bench: build
 	$(BUILD)/bench/vorn_bench

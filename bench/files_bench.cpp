@@ -9,7 +9,7 @@
 
 #include "model/model.h"
 #include "model/testing.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 
 namespace vorn {
 namespace {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
 #include "model/testing.h"
 #include "platform/headless.h"
@@ -25,7 +26,7 @@ struct map_shell {
   map_shell() {
     ResetModel();
     ResetShell();
-    app = std::make_unique<VORN>("VORN");
+    app = std::make_unique<VORN>("VORN", builtin_experiment);
     driver = std::make_unique<headless_driver>(*app);
     driver->Start();
     map = OpenLinkMap(true, "OutputSet", "InputSet 0", app->MainWindow()->HWindow);

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
 #include "model/testing.h"
 #include "platform/headless.h"
 #include "shell/main_window.h"
 #include "shell/run_windows.h"
 #include "shell/testing.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 namespace {
@@ -25,7 +27,7 @@ struct bench_shell {
   bench_shell() {
     ResetModel();
     ResetShell();
-    app = std::make_unique<VORN>("VORN");
+    app = std::make_unique<VORN>("VORN", builtin_experiment);
     driver = std::make_unique<headless_driver>(*app);
     driver->Start();
     driver->Press(app->MainWindow(), VornWindow::id_cycles);

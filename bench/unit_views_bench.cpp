@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/builtin_experiment.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "platform/headless.h"
@@ -26,7 +27,7 @@ struct bench_views {
   bench_views() {
     ResetModel();
     ResetShell();
-    app = std::make_unique<VORN>("VORN");
+    app = std::make_unique<VORN>("VORN", builtin_experiment);
     driver = std::make_unique<headless_driver>(*app);
     driver->Start();
     inputs = OpenSetWindowOf(0);

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
 #include "model/random.h"
 #include "model/testing.h"
@@ -27,6 +28,7 @@
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
 #include "shell/testing.h"
+#include "shell/window_registry.h"
 
 // Every allocation of the program is counted, so that a run can tell how many its cycles make.
 std::atomic<long> allocations{0};
@@ -77,7 +79,7 @@ class workbench {
     ResetShell();
     // Every run draws the same animals, so that two builds are compared on the same cycles.
     SetSeedClock([] { return int32_t{1}; });
-    app_ = std::make_unique<VORN>("VORN");
+    app_ = std::make_unique<VORN>("VORN", builtin_experiment);
     if (backend == shown_by::qt) {
       EnsureQt();
       presenter_ = std::make_unique<qt_presenter>(*app_, qt_argc, qt_argv);

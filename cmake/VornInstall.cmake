@@ -1,5 +1,6 @@
 # cmake --install: the program vorn, the libraries and headers for experiments of one's own, the
-# CMake package that find_package(vorn CONFIG) reads, and the desktop entry with its icon.
+# CMake package that find_package(vorn CONFIG) reads, the desktop entry with its icon, and the
+# licence, as Debian wants it: /usr/share/doc/vorn/copyright.
 include(CMakePackageConfigHelpers)
 
 set(vorn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
@@ -11,11 +12,21 @@ install(TARGETS ${vorn_libraries} EXPORT vornTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
 
 # Headers keep their layer's directory, so "model/model.h" reads the same installed or not. Each
-# layer's headers are taken as they are at install time; the platform's internals stay behind.
-foreach(layer model experiment platform shell app)
+# layer's headers are taken as they are at install time, except those no experiment includes:
+# the model's arena (the records' storage), the platform's internals and its display check (both
+# behind qt_presenter), and the program's own choice of experiment.
+set(vorn_private_headers model/arena.h platform/internal.h platform/display_check.h
+    platform/qt_display.h app/builtin_experiment.h)
+foreach(layer model experiment batch platform shell app)
+  set(excluded)
+  foreach(header ${vorn_private_headers})
+    if(header MATCHES "^${layer}/(.*)$")
+      list(APPEND excluded PATTERN ${CMAKE_MATCH_1} EXCLUDE)
+    endif()
+  endforeach()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/${layer}
-          FILES_MATCHING PATTERN "*.h" PATTERN "internal.h" EXCLUDE)
+          FILES_MATCHING PATTERN "*.h" ${excluded})
 endforeach()
 
 install(EXPORT vornTargets NAMESPACE vorn:: DESTINATION ${vorn_cmake_dir})
@@ -32,3 +43,4 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

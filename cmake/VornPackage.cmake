@@ -3,6 +3,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR "VORN")
 set(CPACK_PACKAGE_CONTACT "VORN developers")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The long description, one control-file line per line.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -28,9 +29,10 @@ if(VORN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, \
-libqt6widgets6, libxcb1, qt6-qpa-plugins")
+libqt6widgets6, libxcb1, libpng16-16, libgif7, qt6-qpa-plugins")
 endif()
 # What building a workbench of one's own takes.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev, \
+libpng-dev, libgif-dev")
 
 include(CPack)

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/qt_presenter.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 #include "shell/shutdown.h"
 
 namespace vorn {

@@ -1,3 +1,4 @@
+// The animal feature map: its network, its patterns and its learning cycle.
 #include "experiment/experiment.h"
 
 #include <cmath>
@@ -51,6 +52,19 @@ void Run() {
   // would make it, but summed several units side by side.
   PutWeightedSums(OutputSet, 0);
   Learn(OutputSet);
+}
+
+const char* const pattern_labels[nr_patterns] = {"0", "1", "2", "3",  "4",  "5",  "6",
+                                                 "7", "8", "9", "10", "11", "12", "13"};
+
+pattern_table PatternTable() {
+  return {InputSet, OutputSet, nr_patterns, nr_features, &InputPatterns[0][0], pattern_labels};
+}
+
+void RecallPattern(int16_t d) {
+  if (d < 0 || d >= nr_patterns) return;
+  SetInputPattern(d);
+  PutWeightedSums(OutputSet, 0);
 }
 
 void Input(int16_t yy) {

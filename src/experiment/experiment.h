@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/patterns.h"
 #include "model/records.h"
 
 namespace vorn {
@@ -26,6 +27,15 @@ extern set* OutputSet;  // the map, 10 x 10; registry slot 1 after Build
 // The two entry points the shell calls: Build once at start-up, Run once per cycle.
 void Build();
 void Run();
+
+// The patterns declared beside them: the 14 animals, labelled "0" to "13", presented to InputSet
+// and answered by OutputSet. RecallPattern(d) is SetInputPattern(d) followed by every map unit's
+// weighted sum, as Run computes them, without learning and without a draw; a number outside 0 to
+// 13 does nothing. The table is meant to be asked for after Build.
+extern const char* const pattern_labels[nr_patterns];
+pattern_table PatternTable();
+void RecallPattern(int16_t d);
+inline constexpr patterns_declaration builtin_patterns{&PatternTable, &RecallPattern};
 
 // The steps of one cycle. Input and SetInputPattern ignore a pattern number outside
 // 0 to 13; UpdateOutput sets a unit's Output to its weighted input sum; Learn moves

@@ -1,7 +1,25 @@
+// Getting and putting unit and link features by number, and the visits over sets.
 #include "model/features.h"
+
+#include <iterator>
+
 #include "model/random.h"
 
 namespace vorn {
+
+int16_t UnitFeatureNamed(std::string_view name) {
+  for (int16_t code = 0; code < static_cast<int16_t>(std::size(unit_feature_names)); ++code) {
+    if (name == unit_feature_names[code]) return code;
+  }
+  return -1;
+}
+
+int16_t LinkFeatureNamed(std::string_view name) {
+  for (int16_t i = 0; i < static_cast<int16_t>(std::size(link_feature_names)); ++i) {
+    if (name == link_feature_names[i]) return static_cast<int16_t>(i + 1);
+  }
+  return 0;
+}
 
 namespace {
 

@@ -5,10 +5,23 @@
 // feature: reads give 0.0, pointers null, writes do nothing.
 
 #include <cstdint>
+#include <string_view>
 
 #include "model/records.h"
 
 namespace vorn {
+
+// The feature names, as the feature lists of the control windows show them and as value names
+// (value_names.h) spell them: unit feature code i is unit_feature_names[i], link feature number
+// i + 1 is link_feature_names[i].
+inline constexpr const char* unit_feature_names[] = {"Output", "Netinput", "Free1", "Free2",
+                                                     "Free3"};
+inline constexpr const char* link_feature_names[] = {"Weight", "Free1", "Free2", "Free3"};
+
+// Finding a feature by its name, exactly as listed: the unit feature code (0 to 4) or -1, the
+// link feature number (1 to 4) or 0.
+int16_t UnitFeatureNamed(std::string_view name);
+int16_t LinkFeatureNamed(std::string_view name);
 
 // The caller's functions for the visiting operations.
 using unit_proc = void (*)(unit*);

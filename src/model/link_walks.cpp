@@ -1,3 +1,5 @@
+// Gathering a set's incoming links into runs, the journal of link making, and the whole-set
+// walks over the runs.
 #include "model/link_walks.h"
 
 #include <algorithm>
@@ -526,7 +528,7 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
           continue;
         }
         for (int32_t k = 0; k < run.Count; ++k) {
-          link* l = run.Head != nullptr ? run.Head - k : in.Loose[run.Index + k];
+          link* l = in.LinkIn(run, k);
           const double step_of_link = static_cast<double>(l->From->Output) * rate * scale;
           l->Weight = ToFloat(step_of_link * f + l->Weight);
         }

@@ -50,6 +50,10 @@ struct incoming_links {
   int32_t UnusedLoose = 0;     // entries of Loose that no member uses any more
 
   int32_t CountOf(int16_t member) const { return Count[member]; }
+  // The k-th link of `run`, from 0.
+  link* LinkIn(const link_run& run, int32_t k) const {
+    return run.Head != nullptr ? run.Head - k : Loose[run.Index + k];
+  }
 };
 
 // The incoming links of `s`, gathered now or earlier and up to date with the lists; null for a

@@ -1,3 +1,4 @@
+// Making links singly and in connection patterns, and finding them.
 #include <cstdio>
 
 #include "model/arena.h"

@@ -1,13 +1,17 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
-// statistics, the parameter and command registry, and storing doubles into floats.
+// statistics, the parameter and command registry, storing doubles into floats, declared
+// patterns with the measures of how a map answers them, and values named by text.
 
 #include "model/features.h"
 #include "model/floats.h"
 #include "model/limits.h"
 #include "model/link_walks.h"
 #include "model/links.h"
+#include "model/map_measures.h"
+#include "model/patterns.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
 #include "model/statistics.h"
+#include "model/value_names.h"

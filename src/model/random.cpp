@@ -1,3 +1,4 @@
+// The portable random generator and its seed.
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -46,6 +47,8 @@ int rand() {
 }
 
 void srand(unsigned seed) { next_state = seed; }
+
+uint32_t RandomState() { return next_state; }
 
 void SetSeedClock(seed_clock clock) { clock_source = clock; }
 

@@ -11,6 +11,8 @@ namespace vorn {
 // The raw generator: values 0 to 32767; the state starts as if seeded with 1.
 int rand();
 void srand(unsigned seed);
+// The generator's state: srand(RandomState()) goes on with the sequence from where it is now.
+uint32_t RandomState();
 
 // The clock that seeding reads, in seconds. Tests replace it to make seeding repeatable;
 // null restores the calendar time.

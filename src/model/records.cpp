@@ -1,3 +1,4 @@
+// Making sets and their units in the arena, and finding units and sets.
 #include <algorithm>
 #include <cstring>
 #include <functional>

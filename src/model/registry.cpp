@@ -1,3 +1,4 @@
+// Installing and looking up the experiment's parameters and commands.
 #include "model/registry.h"
 
 namespace vorn {
@@ -18,6 +19,15 @@ void InstallParameter(const char* str, float* par) {
   up_installed[up_index] = 1;
   up_names[up_index] = str;
   ++up_index;
+}
+
+bool IsInstalled(int slot) { return slot >= 0 && slot < max_parameters && up_installed[slot] == 1; }
+
+float* ParameterNamed(std::string_view name) {
+  float* found = nullptr;
+  for (int i = 0; IsInstalled(i); ++i)
+    if (up_names[i] != nullptr && name == up_names[i]) found = up[i];
+  return found;
 }
 
 void InstallCommand(const char* name, command_proc command) {

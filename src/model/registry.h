@@ -4,6 +4,7 @@
 // registry keeps the caller's pointers: names and variables must live for the whole run.
 
 #include <cstdint>
+#include <string_view>
 
 #include "model/limits.h"
 
@@ -17,6 +18,12 @@ extern float* up[parameter_slots];             // slot i: address of parameter i
 extern const char* up_names[parameter_slots];  // slot i: parameter i's name
 extern int16_t up_installed[max_parameters];   // slot i: 1 when parameter i is installed
 extern int16_t up_index;                       // installed parameters, also the next free slot
+
+// The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
+bool IsInstalled(int slot);
+// The variable of the installed parameter called name (the last installed, should two share a
+// name), or null when none is.
+float* ParameterNamed(std::string_view name);
 
 // Command registry.
 extern command_proc uc[max_commands];       // slot i: command i

@@ -1,3 +1,4 @@
+// A set's strongest and weakest units, and the weighted input sums.
 #include <vector>
 
 #include "model/features.h"

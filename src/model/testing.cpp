@@ -1,3 +1,4 @@
+// Returning the model's globals to their start values, for tests.
 #include "model/testing.h"
 
 #include "model/link_walks.h"

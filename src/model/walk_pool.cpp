@@ -1,3 +1,4 @@
+// The pool of threads that shares the whole-set walks of large sets.
 #include "model/walk_pool.h"
 
 #include <algorithm>
@@ -90,9 +91,9 @@ class walk_pool {
   }
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> job_{0};         // jobs handed out so far; the workers sleep on it
-  std::atomic<uint64_t> claim_{0};       // the current job's number, then its next part
-  std::atomic<int32_t> done_{0};         // parts of the current job done
+  std::atomic<uint32_t> job_{0};          // jobs handed out so far; the workers sleep on it
+  std::atomic<uint64_t> claim_{0};        // the current job's number, then its next part
+  std::atomic<int32_t> done_{0};          // parts of the current job done
   std::atomic<walk_part> work_{nullptr};  // the current job
   std::atomic<void*> context_{nullptr};
   std::atomic<int32_t> parts_{0};

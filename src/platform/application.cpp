@@ -308,22 +308,24 @@ TControl* TApplication::FindControl(window_handle window, const TControl* contro
   return nullptr;
 }
 
-bool TApplication::Click(window_handle window, const TControl* control, int32_t time) {
-  TControl* target = FindControl(window, control);
+bool TApplication::TakesClick(window_handle window, const TControl* control) const {
+  const TControl* target = FindControl(window, control);
   if (!target) return false;
+  // A stop button is all that may be clicked while a handler runs.
   if (Busy()) {
-    // A stop button is all that may be clicked now, and it notifies nobody.
-    return target->Kind() == control_kind::button && static_cast<TButton*>(target)->Stops() &&
-           Interrupt();
+    return target->Kind() == control_kind::button && static_cast<const TButton*>(target)->Stops();
   }
-  switch (target->Kind()) {
-    case control_kind::button: break;
-    case control_kind::check_box: {
-      auto* check = static_cast<TCheckBox*>(target);
-      check->SetCheck(!check->GetCheck());
-      break;
-    }
-    default: return false;
+  return target->Kind() == control_kind::button || target->Kind() == control_kind::check_box;
+}
+
+bool TApplication::Click(window_handle window, const TControl* control, int32_t time) {
+  if (!TakesClick(window, control)) return false;
+  // A stop button's click during a handler notifies nobody.
+  if (Busy()) return Interrupt();
+  TControl* target = FindControl(window, control);
+  if (target->Kind() == control_kind::check_box) {
+    auto* check = static_cast<TCheckBox*>(target);
+    check->SetCheck(!check->GetCheck());
   }
   message_time_ = time;
   Notify(*FindWindow(window), target->Id(), notify_clicked);
@@ -430,6 +432,11 @@ bool TApplication::Resized(window_handle window, int16_t w, int16_t h) {
   if (!target) return false;
   Place(*target, target->Attr.X, target->Attr.Y, w, h, false);
   return true;
+}
+
+bool TApplication::CopyPicture(window_handle window) {
+  TWindow* target = FindWindow(window);
+  return target && backend_ && backend_->CopyPicture(*target);
 }
 
 int32_t GetMessageTime() {

@@ -42,6 +42,9 @@ class backend {
   virtual void Quit(int status) = 0;
   // A long handler is between two steps: show what changed, and take input that asks it to stop.
   virtual void Poll() {}
+  // Puts a picture of the window's client area (its surface as it is now) on the clipboard;
+  // false when the backend has no clipboard.
+  virtual bool CopyPicture(TWindow&) { return false; }
   // The screen's usable size, within which windows without a position are laid out.
   virtual int16_t ScreenWidth() const { return default_screen_width; }
   virtual int16_t ScreenHeight() const { return default_screen_height; }
@@ -119,10 +122,20 @@ class TApplication {
              int32_t time);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
+  // Whether Click would take a click on the control now: a button or check box of an open window,
+  // and while a handler runs only a stop button. A backend asks before it lets a press reach a
+  // control's widget during a handler.
+  bool TakesClick(window_handle window, const TControl* control) const;
   // The user moved or resized a window on screen (whole-window coordinates). The backend already
   // shows the new frame, so only a changed surface is reported back.
   bool Moved(window_handle window, int16_t x, int16_t y);
   bool Resized(window_handle window, int16_t w, int16_t h);
+
+  // Puts a picture of the window's client area on the clipboard through the backend, as an
+  // image that other programs paste (the drawing windows bind Ctrl+C to it). It may be asked
+  // from a handler, a running one included. False when the window is not open or the backend
+  // has no clipboard.
+  bool CopyPicture(window_handle window);
 
   // True while a handler runs: a backend must not deliver more input then, but for requests to
   // stop it.

@@ -1,3 +1,4 @@
+// The display check's decision, from the answers its probe gives.
 #include "platform/display_check.h"
 
 #include <algorithm>

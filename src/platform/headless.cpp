@@ -105,6 +105,11 @@ void headless_driver::Poll() {
   hook(++polls_);
 }
 
+bool headless_driver::CopyPicture(TWindow& window) {
+  copied_.push_back(copied_picture{window.HWindow, window.Surface()});
+  return true;
+}
+
 std::string headless_driver::Text(TWindow* window, int16_t id) const {
   if (!IsOpen(app_, window)) return {};
   const TControl* control = window->Control(id);

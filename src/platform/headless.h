@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "platform/surface.h"
 #include "platform/types.h"
 
 namespace vorn {
@@ -59,6 +60,14 @@ class headless_driver : public backend {
   std::string Text(TWindow* window, int16_t id) const;  // empty when not found
   rgb Pixel(TWindow* window, int x, int y) const;       // white when not found
 
+  // The clipboard: every picture copied to it (TApplication::CopyPicture), oldest first, as the
+  // window's handle and its surface at that moment.
+  struct copied_picture {
+    window_handle Window;
+    surface Pixels;
+  };
+  const std::vector<copied_picture>& CopiedPictures() const { return copied_; }
+
   // Message boxes: answers are taken in order; with none queued a box answers id_ok, or id_no
   // when it asks Yes or No.
   void AnswerNextBox(int answer) { answers_.push_back(answer); }
@@ -72,6 +81,7 @@ class headless_driver : public backend {
   void ControlChanged(TControl&) override {}
   void SurfaceChanged(TWindow&) override {}
   void Poll() override;
+  bool CopyPicture(TWindow& window) override;
   int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                      uint16_t style) override;
   int Loop() override { return status_; }
@@ -83,6 +93,7 @@ class headless_driver : public backend {
   TApplication& app_;
   std::deque<int> answers_;
   std::vector<shown_box> boxes_;
+  std::vector<copied_picture> copied_;
   int32_t clock_ = 0;
   std::function<void(int)> poll_hook_;
   int polls_ = 0;

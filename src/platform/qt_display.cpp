@@ -1,3 +1,4 @@
+// The probe that asks the system the display check's questions.
 #include "platform/qt_display.h"
 
 #include <QByteArray>

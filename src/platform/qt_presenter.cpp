@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -65,6 +66,7 @@
 
 #include "platform/controls.h"
 #include "platform/qt_display.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 namespace vorn {
@@ -92,11 +94,6 @@ QLatin1String View(const std::string& text) {
 std::string FromQt(const QString& text) {
   const QByteArray bytes = text.toLatin1();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-int16_t Clamp16(int value) {
-  return static_cast<int16_t>(
-      std::clamp(value, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 
 // The key-state bits of a mouse message.
@@ -252,7 +249,7 @@ class input_clock : public QObject {
 };
 
 // While a handler runs, lets through only the input that asks it to stop (see
-// qt_screen::TakeWhileBusy).
+// qt_screen::DropWhileBusy).
 class busy_filter : public QObject {
  public:
   explicit busy_filter(qt_screen& screen) : screen_(screen) {}
@@ -281,10 +278,12 @@ class qt_screen {
   void Quit(int status);
   void Poll() { MaybeFlush(); }
 
-  // While a handler runs and Qt is let to work (MaybeFlush), the input that reaches a window:
-  // true drops it. Esc is taken as a request to stop, a stop button may be pressed, and the rest
-  // is dropped, so that nothing but the stop request is served until the handler returns.
-  bool TakeWhileBusy(QObject* watched, QEvent* event);
+  // While a handler runs and Qt is let to work (MaybeFlush), whether input that reaches a window
+  // is dropped (true) or let through to its widget. What the application takes then is its own
+  // decision: Esc is handed to it, and a press goes through only onto a control it would take a
+  // click from (TApplication::TakesClick), so that nothing but a stop request is served until the
+  // handler returns.
+  bool DropWhileBusy(QObject* watched, QEvent* event);
 
   QWidget* FrameOf(const TWindow& window) const;
   QWidget* ClientOf(const TWindow& window) const;
@@ -312,8 +311,29 @@ class qt_screen {
   control_view* LiveControl(const TControl* control, const QWidget* widget);
   window_view* ViewOf(window_handle handle);
 
+  // Makes the widget of a control and shows the core's state on it; copies that state again.
   void MakeControl(const TControl& control, window_view& view);
   void SyncControl(const TControl& control, control_view& view);
+  // Each kind of control has a pair: Make builds the widget, a child of parent, and connects its
+  // input to the application; Sync copies the core's state onto it with its signals blocked
+  // (SyncControl places it first).
+  struct control_pair {
+    QWidget* (qt_screen::*Make)(const TControl& control, QWidget* parent);
+    void (*Sync)(const TControl& control, control_view& view);
+  };
+  static const control_pair& PairOf(control_kind kind);
+  QWidget* MakeButton(const TControl& control, QWidget* parent);
+  static void SyncButton(const TControl& control, control_view& view);
+  QWidget* MakeStatic(const TControl& control, QWidget* parent);
+  static void SyncStatic(const TControl& control, control_view& view);
+  QWidget* MakeEdit(const TControl& control, QWidget* parent);
+  static void SyncEdit(const TControl& control, control_view& view);
+  QWidget* MakeComboBox(const TControl& control, QWidget* parent);
+  static void SyncComboBox(const TControl& control, control_view& view);
+  QWidget* MakeListBox(const TControl& control, QWidget* parent);
+  static void SyncListBox(const TControl& control, control_view& view);
+  QWidget* MakeCheckBox(const TControl& control, QWidget* parent);
+  static void SyncCheckBox(const TControl& control, control_view& view);
   void SyncGeometry(const TWindow& window, window_view& view);
   // Lets Qt paint while a handler runs, at most every flush_interval_ms.
   void MaybeFlush();
@@ -642,17 +662,17 @@ void qt_screen::MaybeFlush() {
   if (!app_.Busy() || flushing_ || since_flush_.elapsed() < flush_interval_ms) return;
   flushing_ = true;
   TakeStaleSurfaces();
-  // User input is processed too, through TakeWhileBusy, so that a request to stop gets through.
+  // User input is processed too, through DropWhileBusy, so that a request to stop gets through.
   QCoreApplication::processEvents();
   flushing_ = false;
   since_flush_.restart();
 }
 
 bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
-  return screen_.TakeWhileBusy(watched, event);
+  return screen_.DropWhileBusy(watched, event);
 }
 
-bool qt_screen::TakeWhileBusy(QObject* watched, QEvent* event) {
+bool qt_screen::DropWhileBusy(QObject* watched, QEvent* event) {
   // Input reaches a top-level Qt window first and is then handed to the widget under it; the
   // decision is made there, once. A message box's own loop is not a flush and is left alone.
   if (!flushing_ || !event->isInputEvent() || !watched->isWindowType()) return false;
@@ -667,10 +687,9 @@ bool qt_screen::TakeWhileBusy(QObject* watched, QEvent* event) {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       QWidget* hit = view->Frame->childAt(at);
       const TControl* control = ControlOfWidget(hit);
-      const bool stops = control && control->Kind() == control_kind::button &&
-                         static_cast<const TButton*>(control)->Stops();
-      if (stops) pressed_stop_ = hit;
-      return !stops;
+      const bool taken = control && app_.TakesClick(view->Handle, control);
+      if (taken) pressed_stop_ = hit;
+      return !taken;
     }
     case QEvent::MouseMove: return pressed_stop_.isNull();
     case QEvent::MouseButtonRelease: {
@@ -764,12 +783,9 @@ void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QP
 }
 
 void qt_screen::CloseRequested(window_handle handle) {
-  // Closing the main window while a handler runs asks it to stop; the window closes after.
-  const TWindow* main = app_.MainWindow();
-  if (app_.Busy() && main && main->HWindow == handle) {
-    app_.Close(handle);
-    return;
-  }
+  // While a handler runs the close is offered at once: the application takes the main window's as
+  // a request to stop and closes it after. Any other waits until the handler returns.
+  if (app_.Busy() && app_.Close(handle)) return;
   Deliver([this, handle] { app_.Close(handle); });
 }
 
@@ -823,157 +839,6 @@ void qt_screen::ControlInput(const TControl* control, const QWidget* widget,
   });
 }
 
-void qt_screen::MakeControl(const TControl& control, window_view& view) {
-  QWidget* parent = view.Client;
-  const TControl* key = &control;
-  QWidget* widget = nullptr;
-  switch (control.Kind()) {
-    case control_kind::button: {
-      auto* button = new QPushButton(parent);
-      const bool is_default = static_cast<const TButton&>(control).IsDefault();
-      button->setDefault(is_default);
-      button->setAutoDefault(is_default);
-      QObject::connect(button, &QPushButton::clicked, [this, key, button] {
-        // While a handler runs the click is offered at once, which the application takes only
-        // from a stop button; any other waits until the handler returns.
-        if (app_.Busy()) {
-          const control_view* shown = LiveControl(key, button);
-          if (shown && app_.Click(shown->Handle, key, LastInputTime())) return;
-        }
-        ControlInput(key, button,
-                     [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
-      });
-      widget = button;
-      break;
-    }
-    case control_kind::static_text: {
-      auto* label = new QLabel(parent);
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(true);
-      // A static takes no mouse input: it falls through to the client area below it.
-      label->setAttribute(Qt::WA_TransparentForMouseEvents);
-      widget = label;
-      break;
-    }
-    case control_kind::edit: {
-      const auto& edit = static_cast<const TEdit&>(control);
-      if (edit.IsMultiline()) {
-        auto* area = new QPlainTextEdit(parent);
-        QObject::connect(area, &QPlainTextEdit::textChanged, [this, key, area] {
-          std::string text = FromQt(area->toPlainText());
-          ControlInput(key, area, [this, key, text](window_handle h, int32_t t) {
-            app_.Type(h, key, text, t);
-          });
-        });
-        widget = area;
-      } else {
-        auto* line = new QLineEdit(parent);
-        const int limit = edit.TextLimit();
-        // Any change the program did not make is input: keys, paste, undo, and what assistive
-        // technology puts in through the accessibility interface, which Qt reports as a change of
-        // text but not as an edit. The program's own changes arrive with the signals blocked.
-        QObject::connect(line, &QLineEdit::textChanged,
-                         [this, key, line, limit](const QString& now) {
-                           // A longer text set by the program may be shortened but not lengthened
-                           // by the user.
-                           if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
-                             line->setMaxLength(std::max<int>(limit, now.size()));
-                           }
-                           std::string text = FromQt(now);
-                           ControlInput(key, line, [this, key, text](window_handle h, int32_t t) {
-                             app_.Type(h, key, text, t);
-                           });
-                         });
-        widget = line;
-      }
-      break;
-    }
-    case control_kind::combo_box: {
-      const auto& combo = static_cast<const TComboBox&>(control);
-      auto* box = new QComboBox(parent);
-      box->setInsertPolicy(QComboBox::NoInsert);
-      box->setMaxVisibleItems(
-          std::max(1, (control.Attr.H - closed_combo_height) / combo_entry_height));
-      // A choice made with the mouse, the keys, the wheel or the accessibility interface.
-      QObject::connect(box, &QComboBox::currentIndexChanged, [this, key, box](int index) {
-        control_view* shown = LiveControl(key, box);
-        if (!shown || index < 0) return;
-        shown->Chosen = index;
-        ControlInput(key, box, [this, key, index](window_handle h, int32_t t) {
-          app_.Select(h, key, index, t);
-        });
-      });
-      if (combo.ComboKind() != combo_kind::drop_down_list) {
-        box->setEditable(true);
-        box->setCompleter(nullptr);  // the field shows what was typed, nothing guessed
-        if (combo.TextLimit() > 0) box->lineEdit()->setMaxLength(combo.TextLimit());
-        QObject::connect(box->lineEdit(), &QLineEdit::textChanged,
-                         [this, key, box](const QString& now) {
-                           // A newly chosen entry is put into the field before the choice is
-                           // reported; the choice alone is the input then.
-                           const control_view* shown = LiveControl(key, box);
-                           if (shown && box->currentIndex() != shown->Chosen) return;
-                           std::string text = FromQt(now);
-                           ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
-                             app_.Type(h, key, text, t);
-                           });
-                         });
-      }
-      widget = box;
-      break;
-    }
-    case control_kind::list_box: {
-      auto* list = new QListWidget(parent);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setUniformItemSizes(true);
-      QObject::connect(list, &QListWidget::currentRowChanged, [this, key, list](int row) {
-        if (row < 0) return;
-        ControlInput(key, list,
-                     [this, key, row](window_handle h, int32_t t) { app_.Select(h, key, row, t); });
-      });
-      QObject::connect(list, &QListWidget::itemDoubleClicked,
-                       [this, key, list](QListWidgetItem* item) {
-                         const int row = list->row(item);
-                         ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
-                           app_.DoubleClick(h, key, row, t);
-                         });
-                       });
-      widget = list;
-      break;
-    }
-    case control_kind::check_box: {
-      auto* check = new QCheckBox(parent);
-      // Every turn the program did not make, by click, key or the accessibility interface's
-      // toggle. A click turns the core's box over, so it is given only while the core's box
-      // still differs from the widget: turns that wait for a handler cannot leave them apart.
-      QObject::connect(check, &QCheckBox::toggled, [this, key, check](bool checked) {
-        ControlInput(key, check, [this, key, checked](window_handle h, int32_t t) {
-          if (static_cast<const TCheckBox*>(key)->GetCheck() != checked) app_.Click(h, key, t);
-        });
-      });
-      widget = check;
-      break;
-    }
-  }
-  control_view& made = controls_[key];
-  made = control_view{};
-  made.Handle = view.Handle;
-  made.Widget = widget;
-  // What a screen reader says for the control. Buttons, check boxes and statics say their own
-  // text; a field says its label's, and keeps following it.
-  if (IsField(control)) {
-    const TControl* label = LabelOf(control);
-    widget->setAccessibleName(ToQt(label ? label->Text() : control.Parent()->Title()));
-    if (label) {
-      if (auto shown = controls_.find(label); shown != controls_.end())
-        shown->second.Names = widget;
-    }
-  }
-  SyncControl(control, made);
-  widget->show();
-}
-
 // Makes a list widget (QListWidget or QComboBox) show entries, touching only what differs:
 // the Messages list grows by one entry a cycle and must not be rebuilt each time.
 template <class Widget>
@@ -993,83 +858,244 @@ void SyncEntries(Widget& widget, std::vector<std::string>& shown,
   shown = entries;
 }
 
+// One row per kind of control: the pair that makes its widget and keeps it in step with the core.
+const qt_screen::control_pair& qt_screen::PairOf(control_kind kind) {
+  static constexpr control_pair button{&qt_screen::MakeButton, &SyncButton};
+  static constexpr control_pair static_text{&qt_screen::MakeStatic, &SyncStatic};
+  static constexpr control_pair edit{&qt_screen::MakeEdit, &SyncEdit};
+  static constexpr control_pair combo_box{&qt_screen::MakeComboBox, &SyncComboBox};
+  static constexpr control_pair list_box{&qt_screen::MakeListBox, &SyncListBox};
+  static constexpr control_pair check_box{&qt_screen::MakeCheckBox, &SyncCheckBox};
+  switch (kind) {
+    case control_kind::button: return button;
+    case control_kind::static_text: return static_text;
+    case control_kind::edit: return edit;
+    case control_kind::combo_box: return combo_box;
+    case control_kind::list_box: return list_box;
+    case control_kind::check_box: return check_box;
+  }
+  return static_text;
+}
+
+void qt_screen::MakeControl(const TControl& control, window_view& view) {
+  QWidget* widget = (this->*PairOf(control.Kind()).Make)(control, view.Client);
+  control_view& made = controls_[&control];
+  made = control_view{};
+  made.Handle = view.Handle;
+  made.Widget = widget;
+  // What a screen reader says for the control. Buttons, check boxes and statics say their own
+  // text; a field says its label's, and keeps following it.
+  if (IsField(control)) {
+    const TControl* label = LabelOf(control);
+    widget->setAccessibleName(ToQt(label ? label->Text() : control.Parent()->Title()));
+    if (label) {
+      if (auto shown = controls_.find(label); shown != controls_.end())
+        shown->second.Names = widget;
+    }
+  }
+  SyncControl(control, made);
+  widget->show();
+}
+
 void qt_screen::SyncControl(const TControl& control, control_view& view) {
   QWidget& widget = *view.Widget;
   const QSignalBlocker block_widget(widget);
-  const std::string& text = control.Text();
-
   int height = control.Attr.H;
   if (control.Kind() == control_kind::combo_box) height = std::min(height, closed_combo_height);
   const QRect area(control.Attr.X, control.Attr.Y, control.Attr.W, height);
   if (widget.geometry() != area) widget.setGeometry(area);
+  PairOf(control.Kind()).Sync(control, view);
+}
 
-  switch (control.Kind()) {
-    case control_kind::button: {
-      auto& button = static_cast<QPushButton&>(widget);
-      if (button.text() != View(text)) button.setText(ToQt(text));
-      break;
+// ---- one make and sync pair per kind of control ----
+
+QWidget* qt_screen::MakeButton(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  auto* button = new QPushButton(parent);
+  const bool is_default = static_cast<const TButton&>(control).IsDefault();
+  button->setDefault(is_default);
+  button->setAutoDefault(is_default);
+  QObject::connect(button, &QPushButton::clicked, [this, key, button] {
+    // While a handler runs the click is offered at once, which the application takes only from a
+    // stop button; any other waits until the handler returns.
+    if (app_.Busy()) {
+      const control_view* shown = LiveControl(key, button);
+      if (shown && app_.Click(shown->Handle, key, LastInputTime())) return;
     }
-    case control_kind::static_text: {
-      auto& label = static_cast<QLabel&>(widget);
-      if (label.text() != View(text)) label.setText(ToQt(text));
-      if (view.Names && view.Names->accessibleName() != label.text()) {
-        view.Names->setAccessibleName(label.text());
-      }
-      break;
-    }
-    case control_kind::check_box: {
-      auto& check = static_cast<QCheckBox&>(widget);
-      if (check.text() != View(text)) check.setText(ToQt(text));
-      const bool checked = static_cast<const TCheckBox&>(control).GetCheck();
-      if (check.isChecked() != checked) check.setChecked(checked);
-      break;
-    }
-    case control_kind::edit: {
-      const auto& edit = static_cast<const TEdit&>(control);
-      if (edit.IsMultiline()) {
-        auto& lines = static_cast<QPlainTextEdit&>(widget);
-        if (lines.toPlainText() != View(text)) lines.setPlainText(ToQt(text));
-        break;
-      }
-      auto& line = static_cast<QLineEdit&>(widget);
-      if (line.hasFrame() != edit.HasBorder()) line.setFrame(edit.HasBorder());
-      if (line.text() == View(text)) break;  // the cursor stays where the user left it
-      const int limit = edit.TextLimit();
-      // The program may set a text longer than the user may type; it is shown whole.
-      line.setMaxLength(limit > 0 ? std::max<int>(limit, static_cast<int>(text.size())) : 32767);
-      line.setText(ToQt(text));
-      if (!line.hasFocus()) line.setCursorPosition(0);
-      break;
-    }
-    case control_kind::list_box: {
-      auto& list = static_cast<QListWidget&>(widget);
-      const auto& entries = static_cast<const TListControl&>(control);
-      SyncEntries(list, view.Entries, entries.Entries());
-      const int selected = entries.GetSelIndex();
-      if (list.currentRow() != selected) {
-        list.setCurrentRow(selected);
-        if (selected < 0) list.clearSelection();
-      }
-      break;
-    }
-    case control_kind::combo_box: {
-      auto& box = static_cast<QComboBox&>(widget);
-      const auto& combo = static_cast<const TComboBox&>(control);
-      QLineEdit* field = box.lineEdit();
-      const QSignalBlocker block_field(field);
-      const int cursor = field ? field->cursorPosition() : 0;
-      const QString before = box.currentText();
-      SyncEntries(box, view.Entries, combo.Entries());
-      const int selected = combo.GetSelIndex();
-      if (box.currentIndex() != selected) box.setCurrentIndex(selected);
-      if (field && box.currentText() != View(text)) box.setEditText(ToQt(text));
-      // Typing into the field must not move the cursor when the core took the text as typed.
-      if (field && field->hasFocus() && box.currentText() == before)
-        field->setCursorPosition(cursor);
-      view.Chosen = box.currentIndex();
-      break;
-    }
+    ControlInput(key, button, [this, key](window_handle h, int32_t t) { app_.Click(h, key, t); });
+  });
+  return button;
+}
+
+void qt_screen::SyncButton(const TControl& control, control_view& view) {
+  auto& button = static_cast<QPushButton&>(*view.Widget);
+  if (button.text() != View(control.Text())) button.setText(ToQt(control.Text()));
+}
+
+QWidget* qt_screen::MakeStatic(const TControl&, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  // A static takes no mouse input: it falls through to the client area below it.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return label;
+}
+
+void qt_screen::SyncStatic(const TControl& control, control_view& view) {
+  auto& label = static_cast<QLabel&>(*view.Widget);
+  if (label.text() != View(control.Text())) label.setText(ToQt(control.Text()));
+  if (view.Names && view.Names->accessibleName() != label.text()) {
+    view.Names->setAccessibleName(label.text());
   }
+}
+
+QWidget* qt_screen::MakeEdit(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  const auto& edit = static_cast<const TEdit&>(control);
+  if (edit.IsMultiline()) {
+    auto* area = new QPlainTextEdit(parent);
+    QObject::connect(area, &QPlainTextEdit::textChanged, [this, key, area] {
+      std::string text = FromQt(area->toPlainText());
+      ControlInput(key, area,
+                   [this, key, text](window_handle h, int32_t t) { app_.Type(h, key, text, t); });
+    });
+    return area;
+  }
+  auto* line = new QLineEdit(parent);
+  const int limit = edit.TextLimit();
+  // Any change the program did not make is input: keys, paste, undo, and what assistive
+  // technology puts in through the accessibility interface, which Qt reports as a change of text
+  // but not as an edit. The program's own changes arrive with the signals blocked.
+  QObject::connect(line, &QLineEdit::textChanged, [this, key, line, limit](const QString& now) {
+    // A longer text set by the program may be shortened but not lengthened by the user.
+    if (limit > 0 && line->maxLength() > std::max<int>(limit, now.size())) {
+      line->setMaxLength(std::max<int>(limit, now.size()));
+    }
+    std::string text = FromQt(now);
+    ControlInput(key, line,
+                 [this, key, text](window_handle h, int32_t t) { app_.Type(h, key, text, t); });
+  });
+  return line;
+}
+
+void qt_screen::SyncEdit(const TControl& control, control_view& view) {
+  const auto& edit = static_cast<const TEdit&>(control);
+  const std::string& text = control.Text();
+  if (edit.IsMultiline()) {
+    auto& lines = static_cast<QPlainTextEdit&>(*view.Widget);
+    if (lines.toPlainText() != View(text)) lines.setPlainText(ToQt(text));
+    return;
+  }
+  auto& line = static_cast<QLineEdit&>(*view.Widget);
+  if (line.hasFrame() != edit.HasBorder()) line.setFrame(edit.HasBorder());
+  if (line.text() == View(text)) return;  // the cursor stays where the user left it
+  const int limit = edit.TextLimit();
+  // The program may set a text longer than the user may type; it is shown whole.
+  line.setMaxLength(limit > 0 ? std::max<int>(limit, static_cast<int>(text.size())) : 32767);
+  line.setText(ToQt(text));
+  if (!line.hasFocus()) line.setCursorPosition(0);
+}
+
+QWidget* qt_screen::MakeComboBox(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  const auto& combo = static_cast<const TComboBox&>(control);
+  auto* box = new QComboBox(parent);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setMaxVisibleItems(std::max(1, (control.Attr.H - closed_combo_height) / combo_entry_height));
+  // A choice made with the mouse, the keys, the wheel or the accessibility interface.
+  QObject::connect(box, &QComboBox::currentIndexChanged, [this, key, box](int index) {
+    control_view* shown = LiveControl(key, box);
+    if (!shown || index < 0) return;
+    shown->Chosen = index;
+    ControlInput(key, box,
+                 [this, key, index](window_handle h, int32_t t) { app_.Select(h, key, index, t); });
+  });
+  if (combo.ComboKind() != combo_kind::drop_down_list) {
+    box->setEditable(true);
+    box->setCompleter(nullptr);  // the field shows what was typed, nothing guessed
+    if (combo.TextLimit() > 0) box->lineEdit()->setMaxLength(combo.TextLimit());
+    QObject::connect(box->lineEdit(), &QLineEdit::textChanged,
+                     [this, key, box](const QString& now) {
+                       // A newly chosen entry is put into the field before the choice is
+                       // reported; the choice alone is the input then.
+                       const control_view* shown = LiveControl(key, box);
+                       if (shown && box->currentIndex() != shown->Chosen) return;
+                       std::string text = FromQt(now);
+                       ControlInput(key, box, [this, key, text](window_handle h, int32_t t) {
+                         app_.Type(h, key, text, t);
+                       });
+                     });
+  }
+  return box;
+}
+
+void qt_screen::SyncComboBox(const TControl& control, control_view& view) {
+  auto& box = static_cast<QComboBox&>(*view.Widget);
+  const auto& combo = static_cast<const TComboBox&>(control);
+  const std::string& text = control.Text();
+  QLineEdit* field = box.lineEdit();
+  const QSignalBlocker block_field(field);
+  const int cursor = field ? field->cursorPosition() : 0;
+  const QString before = box.currentText();
+  SyncEntries(box, view.Entries, combo.Entries());
+  const int selected = combo.GetSelIndex();
+  if (box.currentIndex() != selected) box.setCurrentIndex(selected);
+  if (field && box.currentText() != View(text)) box.setEditText(ToQt(text));
+  // Typing into the field must not move the cursor when the core took the text as typed.
+  if (field && field->hasFocus() && box.currentText() == before) field->setCursorPosition(cursor);
+  view.Chosen = box.currentIndex();
+}
+
+QWidget* qt_screen::MakeListBox(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  QObject::connect(list, &QListWidget::currentRowChanged, [this, key, list](int row) {
+    if (row < 0) return;
+    ControlInput(key, list,
+                 [this, key, row](window_handle h, int32_t t) { app_.Select(h, key, row, t); });
+  });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, [this, key, list](QListWidgetItem* item) {
+    const int row = list->row(item);
+    ControlInput(key, list, [this, key, row](window_handle h, int32_t t) {
+      app_.DoubleClick(h, key, row, t);
+    });
+  });
+  return list;
+}
+
+void qt_screen::SyncListBox(const TControl& control, control_view& view) {
+  auto& list = static_cast<QListWidget&>(*view.Widget);
+  const auto& entries = static_cast<const TListControl&>(control);
+  SyncEntries(list, view.Entries, entries.Entries());
+  const int selected = entries.GetSelIndex();
+  if (list.currentRow() != selected) {
+    list.setCurrentRow(selected);
+    if (selected < 0) list.clearSelection();
+  }
+}
+
+QWidget* qt_screen::MakeCheckBox(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  auto* check = new QCheckBox(parent);
+  // Every turn the program did not make, by click, key or the accessibility interface's toggle.
+  // A click turns the core's box over, so it is given only while the core's box still differs
+  // from the widget: turns that wait for a handler cannot leave them apart.
+  QObject::connect(check, &QCheckBox::toggled, [this, key, check](bool checked) {
+    ControlInput(key, check, [this, key, checked](window_handle h, int32_t t) {
+      if (static_cast<const TCheckBox*>(key)->GetCheck() != checked) app_.Click(h, key, t);
+    });
+  });
+  return check;
+}
+
+void qt_screen::SyncCheckBox(const TControl& control, control_view& view) {
+  auto& check = static_cast<QCheckBox&>(*view.Widget);
+  if (check.text() != View(control.Text())) check.setText(ToQt(control.Text()));
+  const bool checked = static_cast<const TCheckBox&>(control).GetCheck();
+  if (check.isChecked() != checked) check.setChecked(checked);
 }
 
 }  // namespace
@@ -1100,6 +1126,19 @@ void qt_presenter::WindowChanged(TWindow& window) { impl_->WindowChanged(window)
 void qt_presenter::ControlChanged(TControl& control) { impl_->ControlChanged(control); }
 void qt_presenter::SurfaceChanged(TWindow& window) { impl_->SurfaceChanged(window); }
 void qt_presenter::Poll() { impl_->Poll(); }
+
+bool qt_presenter::CopyPicture(TWindow& window) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const surface& pixels = window.Surface();
+  if (!clipboard || pixels.Width() <= 0 || pixels.Height() <= 0) return false;
+  // The surface's rows are packed red, green, blue, as Format_RGB888 reads them; the image is
+  // copied, so the clipboard keeps the picture of this moment.
+  const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels().data()), pixels.Width(),
+                     pixels.Height(), static_cast<qsizetype>(pixels.Width()) * 3,
+                     QImage::Format_RGB888);
+  clipboard->setImage(image.copy());
+  return true;
+}
 
 int qt_presenter::ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                                  uint16_t style) {

@@ -29,6 +29,10 @@ class qt_presenter : public backend {
   void ControlChanged(TControl& control) override;
   void SurfaceChanged(TWindow& window) override;
   void Poll() override;
+  // Puts the window's surface on the system clipboard as an image (QClipboard::setImage), which
+  // other programs paste as a picture (image/png among others). The shell's Ctrl+C in drawing
+  // windows reaches it through TApplication::CopyPicture.
+  bool CopyPicture(TWindow& window) override;
   int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption,
                      uint16_t style) override;
   int Loop() override;

@@ -23,6 +23,13 @@ struct rgb {
 
 constexpr rgb RGB(uint8_t red, uint8_t green, uint8_t blue) { return rgb{red, green, blue}; }
 
+// A coordinate as 16 bits hold it: one beyond their range becomes the nearest end of it.
+constexpr int16_t Clamp16(int64_t value) {
+  return static_cast<int16_t>(value < INT16_MIN   ? INT16_MIN
+                              : value > INT16_MAX ? INT16_MAX
+                                                  : value);
+}
+
 // Window style bits (a window's Attr.Style).
 enum : uint32_t {
   style_popup = 1u << 0,          // a top-level window that may be owned by another

@@ -1,3 +1,4 @@
+// Cell geometry, hit tests and the drawing of one value square.
 #include "shell/cells.h"
 
 #include <algorithm>
@@ -7,15 +8,11 @@
 #include <iterator>
 
 #include "platform/gdi.h"
-#include "shell/main_window.h"
+#include "shell/drawing_objects.h"
 
 namespace vorn {
 
 namespace {
-
-int16_t Clamp16(int32_t value) {
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
 
 // The inset for S x m (m from 0 to 1): t = (S - S x m) x 1000 / 2, inset = trunc(floor(t)/1000).
 // t lies from 0 to 500 S, so floor(t) is a whole number well within 64 bits and dividing it by
@@ -190,6 +187,23 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
   if (!had || before.Colour != after.Colour || after.Inset < before.Inset) {
     DrawCellSquare(dc, grid, q, after);
   }
+}
+
+void RefreshCell(dc_handle dc, const cell_grid& grid, int q, cell_square square,
+                 cell_memory* memory, unknown_cell unknown) {
+  cell_square before;
+  const bool known = memory != nullptr && memory->Known(q, &before);
+  if (memory != nullptr && !memory->Changes(q, square)) return;
+  if (known) {
+    DrawCellChange(dc, grid, q, before, square);
+    return;
+  }
+  if (unknown == unknown_cell::whole) {
+    DrawCellOutline(dc, grid, q);
+  } else {
+    ClearCellInterior(dc, grid, q);
+  }
+  DrawCellSquare(dc, grid, q, square);
 }
 
 void DrawGridBackground(dc_handle dc, const set* s) {

@@ -164,4 +164,21 @@ class cell_memory {
   output_square_table squares_;
 };
 
+// How a cell whose picture is not known is drawn: whole (DrawCellOutline, then the square), or
+// its interior only (ClearCellInterior, then the square), keeping the outline.
+enum class unknown_cell { whole, interior };
+
+// Brings cell q to show square: nothing when memory says it shows that already, only the pixels
+// that differ when memory knows what it shows, otherwise anew as unknown says; memory then
+// records square. Without a memory the cell is drawn anew.
+void RefreshCell(dc_handle dc, const cell_grid& grid, int q, cell_square square,
+                 cell_memory* memory, unknown_cell unknown);
+
+// RefreshCell for every cell of grid, in order; square_of(q) gives what cell q is to show.
+template <class SquareOf>
+void RefreshCells(dc_handle dc, const cell_grid& grid, cell_memory* memory, unknown_cell unknown,
+                  SquareOf square_of) {
+  for (int q = 0; q < grid.Cells; ++q) RefreshCell(dc, grid, q, square_of(q), memory, unknown);
+}
+
 }  // namespace vorn

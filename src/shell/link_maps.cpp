@@ -13,10 +13,11 @@
 #include <string>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/link_window.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -169,7 +170,7 @@ int FindLinkMapSlot(bool to_set, window_handle window) {
 LinkMapWindow* OpenLinkMap(bool to_set, std::string_view set_name, std::string_view designation,
                            window_handle owner) {
   if (set_name.empty()) {
-    MessageBox(owner, "No setname specified!", "Error", mb_ok);
+    ErrorBox(owner, "No setname specified!");
     return nullptr;
   }
   // The set list offers registered sets only and the designation may have been typed: a name or
@@ -252,24 +253,17 @@ void ResetLinkMaps() {
 // The map window.
 
 LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_set)
-    : TWindow(parent, title), to_set_(to_set) {
+    : listed_window(parent, title), to_set_(to_set) {
   Attr.Style =
       style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
-}
-
-LinkMapWindow::~LinkMapWindow() { open_link_maps.Remove(this); }
-
-void LinkMapWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_link_maps.Add(this);
 }
 
 void LinkMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   PaintLinksWindow(to_set_, paint_dc, HWindow);
 }
 
-void LinkMapWindow::WMDestroy(TMessage&) {
-  open_link_maps.Remove(this);
+void LinkMapWindow::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   // A map that lost its slot to a newer one frees nothing: the slot is that map's now.
   const int slot = FindLinkMapSlot(to_set_, HWindow);
   if (slot >= 0) TablesOf(to_set_).Winds[slot] = 0;
@@ -318,24 +312,12 @@ void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
   const map_extremes e = ExtremesOf(to_set_, range);
 
   if (whole) DrawGridBackground(dc, shown);
-  for (int q = 0; q < grid.Cells; ++q) {
+  // A whole picture starts with no cell known; a refresh keeps the outlines of the cells it does
+  // not know and clears only their interior.
+  RefreshCells(dc, grid, &shown_, whole ? unknown_cell::whole : unknown_cell::interior, [&](int q) {
     const link* l = links.Cell[static_cast<std::size_t>(q)];
-    const cell_square square =
-        l != nullptr ? WeightSquare(l->Weight, e.Largest, e.Smallest, grid.Side) : cell_square{};
-    cell_square before;
-    const bool known = shown_.Known(q, &before);
-    if (!shown_.Changes(q, square)) continue;
-    if (whole) {
-      DrawCellOutline(dc, grid, q);
-      DrawCellSquare(dc, grid, q, square);
-    } else if (known) {
-      DrawCellChange(dc, grid, q, before, square);
-    } else {
-      // The refresh keeps the outlines: only the interior is cleared.
-      ClearCellInterior(dc, grid, q);
-      DrawCellSquare(dc, grid, q, square);
-    }
-  }
+    return l != nullptr ? WeightSquare(l->Weight, e.Largest, e.Smallest, grid.Side) : cell_square{};
+  });
 }
 
 // The mouse.
@@ -367,15 +349,17 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   TApplication* app = GetApplication();
   if (app == nullptr) return;
   auto hover = std::make_unique<LinkWindow2>(this, "Link");
+  // Filled first, the hover knows how wide its texts make it: near the screen's right edge it
+  // then opens left of the pointer, whole.
+  hover->ShowLink(h.Link);
   const screen_point at =
-      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height);
+      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height, hover->Attr.W);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
   LinkWindow2* made = app->MakeWindow(std::move(hover));
   // A hover window that could not be made has been deleted: the open one stays.
   if (made == nullptr) return;
   ReplaceHover(made->HWindow);
-  made->ShowLink(h.Link);
   u_index = static_cast<int16_t>(h.Cell);
 }
 
@@ -391,7 +375,7 @@ void LinkMapWindow::WMLButtonDown(TMessage& msg) {
   const int32_t now = GetMessageTime();
   if (IsDoubleClick(now)) {
     if (linkcontrolwindow_open != 0) {
-      MessageBox(HWindow, second_link_control_text, "Error", mb_ok);
+      ErrorBox(HWindow, second_link_control_text);
     } else if (TApplication* app = GetApplication()) {
       LinkWindow* made = app->MakeWindow(std::make_unique<LinkWindow>(this, "Link control"));
       if (made != nullptr) {

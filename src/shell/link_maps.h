@@ -81,14 +81,12 @@ void UpdateLinkWindows();
 void ResetLinkMaps();
 
 // A link map of either kind. The set and unit it shows are those of its slot.
-class LinkMapWindow : public TWindow {
+class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
  public:
   LinkMapWindow(TWindow* parent, std::string_view title, bool to_set);
-  ~LinkMapWindow() override;
 
   bool ToSet() const { return to_set_; }
 
-  void SetupWindow() override;
   // The paint region is ignored: the whole map is drawn.
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMDestroy(TMessage& msg) override;

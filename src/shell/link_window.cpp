@@ -1,13 +1,14 @@
 // The Link control and the link hover window.
 #include "shell/link_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "model/model.h"
 #include "shell/bindings.h"
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -28,13 +29,35 @@ open_windows<LinkWindow2> open_link_hover_windows{&LinkWindow2::Publish};
 
 namespace {
 
-constexpr const char* link_feature_names[] = {"Weight", "Free1", "Free2", "Free3"};
-
 // The feature number of a list entry: entry i is link feature i + 1; no entry is feature 0.
 int16_t FeatureOfEntry(int entry) {
   constexpr int entries = static_cast<int>(std::size(link_feature_names));
   return entry >= 0 && entry < entries ? static_cast<int16_t>(entry + 1) : int16_t{0};
 }
+
+// The most pixels a text can take in the presenter's 9-point sans-serif font (12 pixels to the
+// em): each character's advance in DejaVu Sans, the font it resolves to, rounded up by class.
+// Wide enough for any font of that size: no character is counted narrower than it is there, and
+// whatever is not a letter, a digit or narrow punctuation counts as a whole em.
+int TextWidthBound(std::string_view text) {
+  int pixels = 0;
+  for (const char c : text) {
+    if (std::string_view(" .,:;'!|()[]ijlrtfIJ").find(c) != std::string_view::npos) {
+      pixels += 5;
+    } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z' && c != 'm' && c != 'w') ||
+               c == '-' || c == '_') {
+      pixels += 8;
+    } else if (c >= 'A' && c <= 'Z' && c != 'M' && c != 'W') {
+      pixels += 10;
+    } else {
+      pixels += 12;
+    }
+  }
+  return pixels;
+}
+
+// Room right of a value text, so that it never touches the frame.
+constexpr int value_margin = 5;
 
 }  // namespace
 
@@ -58,7 +81,7 @@ void BindLinkFeatureToPlot(int achse, window_handle window) {
 
 // Link control.
 
-LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 220;
   Attr.H = 145;
@@ -90,12 +113,9 @@ LinkWindow::~LinkWindow() {
 }
 
 void LinkWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   for (const char* name : link_feature_names) features_->AddString(name);
-  open_link_windows.Add(this);
 }
-
-void LinkWindow::WMDestroy(TMessage&) { open_link_windows.Remove(this); }
 
 void LinkWindow::Publish(LinkWindow* newest) {
   FromEdit = newest != nullptr ? newest->from_edit_ : nullptr;
@@ -131,9 +151,9 @@ void LinkWindow::BindFeatureToPlotZ() { BindLinkFeatureToPlot(2, HWindow); }
 
 // Link hover window.
 
-LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup | style_visible | style_border;
-  Attr.W = 145;
+  Attr.W = width;
   Attr.H = height;
   MakeChild<TStatic>(-1, "Weight:", 5, 5, 100, 30);
   MakeChild<TStatic>(-1, "Free1:", 5, 20, 100, 30);
@@ -142,19 +162,12 @@ LinkWindow2::LinkWindow2(TWindow* parent, std::string_view title) : TWindow(pare
   MakeChild<TStatic>(-1, "From:", 5, 65, 100, 24);
   MakeChild<TStatic>(-1, "To:", 5, 80, 100, 30);
   for (int i = 0; i < 6; ++i) {
-    values_[i] = MakeChild<TStatic>(-1, "", 70, static_cast<int16_t>(5 + 15 * i), 100, 30);
+    values_[i] = MakeChild<TStatic>(-1, "", value_x, static_cast<int16_t>(5 + 15 * i), value_w, 30);
   }
 }
 
-LinkWindow2::~LinkWindow2() { open_link_hover_windows.Remove(this); }
-
-void LinkWindow2::SetupWindow() {
-  TWindow::SetupWindow();
-  open_link_hover_windows.Add(this);
-}
-
-void LinkWindow2::WMDestroy(TMessage&) {
-  open_link_hover_windows.Remove(this);
+void LinkWindow2::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   // Closed with its map rather than hidden or replaced: no hover window is open any more.
   HoverClosing(HWindow);
 }
@@ -177,6 +190,29 @@ void LinkWindow2::ShowLink(const link* l) {
   values_[3]->SetText(FeatureText(l->Free3));
   values_[4]->SetText(Designation(l->From));
   values_[5]->SetText(Designation(l->To));
+
+  int widest = 0;
+  for (const TStatic* value : values_) widest = std::max(widest, TextWidthBound(value->Text()));
+  // The client area is the window less its thin frame. The 100-pixel fields of a 145-pixel
+  // window reach past its right edge, which cuts nothing as long as every text ends inside it.
+  const int client_needed = value_x + widest + value_margin;
+  const auto w = static_cast<int16_t>(
+      std::clamp(client_needed + 2 * frame_metrics::border, int{width}, int{INT16_MAX}));
+  const auto field_w =
+      static_cast<int16_t>(std::clamp(widest + value_margin, int{value_w}, INT16_MAX - value_x));
+  if (w == Attr.W && field_w == values_[0]->Attr.W) return;
+  for (TStatic* value : values_) {
+    if (HWindow == 0) {
+      value->Attr.W = field_w;
+    } else {
+      value->SetGeometry(value->Attr.X, value->Attr.Y, field_w, value->Attr.H);
+    }
+  }
+  if (HWindow == 0) {
+    Attr.W = w;
+  } else {
+    MoveWindow(Attr.X, Attr.Y, w, Attr.H);
+  }
 }
 
 void ResetLinkViews() {

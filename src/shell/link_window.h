@@ -46,7 +46,7 @@ link* GetLinkFromLinkWindow();
 void BindLinkFeatureToPlot(int achse, window_handle window);
 
 // The Link control.
-class LinkWindow : public TWindow {
+class LinkWindow : public listed_window<LinkWindow, open_link_windows> {
  public:
   enum : int16_t {
     id_features = 206,
@@ -82,7 +82,6 @@ class LinkWindow : public TWindow {
   void BindFeatureToPlotZ();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
   static void Publish(LinkWindow* newest);
 
  private:
@@ -94,18 +93,24 @@ class LinkWindow : public TWindow {
 };
 
 // The link hover window: a link's four features and its two units, as they were when it opened.
-class LinkWindow2 : public TWindow {
+// It is 145 x 110 pixels unless a text needs more room: then it is as wide as its widest text
+// takes, so that a unit is never shown by a cut designation ("OutputSet 4" for "OutputSet 44").
+class LinkWindow2 : public listed_window<LinkWindow2, open_link_hover_windows> {
  public:
-  // Its whole height, which places it above the pointer.
+  // Its least whole width, and its whole height, which places it above the pointer.
+  static constexpr int16_t width = 145;
   static constexpr int16_t height = 110;
+  // Where the value fields start, and their least width.
+  static constexpr int16_t value_x = 70;
+  static constexpr int16_t value_w = 100;
 
   LinkWindow2(TWindow* parent, std::string_view title);
-  ~LinkWindow2() override;
 
-  // Fills the value fields from the link.
+  // Fills the value fields from the link and widens the window and its fields as far as the
+  // texts need (a window already made is resized). Filled before it is made, the window knows
+  // its width, which places it.
   void ShowLink(const link* l);
 
-  void SetupWindow() override;
   void WMDestroy(TMessage& msg) override;
   static void Publish(LinkWindow2* newest);
 

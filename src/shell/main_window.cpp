@@ -1,41 +1,20 @@
+// The application's start-up and the main window's nine buttons.
 #include "shell/main_window.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "model/model.h"
+#include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
-
-gdi_handle hBrush1 = 0;
-gdi_handle hBrush2 = 0;
-gdi_handle hBrush3 = 0;
-gdi_handle hBrush4 = 0;
-gdi_handle hPen1 = 0;
-
-CyclesWindow* CyclesWind = nullptr;
-RunWindow* RunWind = nullptr;
-ParametersWindow* ParWind = nullptr;
-CommandsWindow* CommandsWind = nullptr;
-SetsWindow* SetsWind = nullptr;
-FilesWindow* FilesWind = nullptr;
-MessageWindow* MessageWind = nullptr;
-StatusWindow* StatusWind = nullptr;
-SetWindow* SetWind = nullptr;
-UnitWindow2* UnitWind = nullptr;
-TWindow* LinksWind = nullptr;
-
-int16_t filewindow_open = 0;
-int16_t plotwindow_open = 0;
-int16_t unitcontrolwindow_open = 0;
-int16_t linkcontrolwindow_open = 0;
-int16_t setcontrolwindow_open = 0;
 
 namespace {
 
@@ -72,14 +51,13 @@ const main_button main_buttons[] = {
 
 }  // namespace
 
-VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {}
+VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
+  // A file that stops taking its records is told in the Messages list.
+  SetFileMessageSink(&TellInMessages);
+}
 
 void VORN::InitMainWindow() {
-  hBrush1 = GetStockObject(stock_light_gray_brush);
-  hBrush2 = CreateSolidBrush(RGB(0, 0, 255));
-  hBrush3 = CreateSolidBrush(RGB(255, 0, 0));
-  hBrush4 = CreateSolidBrush(RGB(255, 0, 255));
-  hPen1 = CreatePen(pen_solid, 1, RGB(255, 0, 0));
+  MakeDrawingObjects();
 
   SetMainWindow(std::make_unique<VornWindow>(nullptr, Name()));
 
@@ -89,12 +67,6 @@ void VORN::InitMainWindow() {
 
   // The network is built while the main window exists but is not yet on screen.
   if (experiment_.Build != nullptr) experiment_.Build();
-}
-
-experiment ExperimentOf(const TWindow& window) {
-  if (const auto* app = dynamic_cast<const VORN*>(window.GetApplication()))
-    return app->Experiment();
-  return builtin_experiment;
 }
 
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
@@ -111,13 +83,7 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
 VornWindow::~VornWindow() {
   // Closing the main window ends the program: every record written reaches the disk.
   CloseAllFiles();
-  // hBrush1 is the stock light-grey brush: the platform refuses to delete it, and it stays.
-  DeleteObject(hBrush1);
-  DeleteObject(hBrush2);
-  DeleteObject(hBrush3);
-  DeleteObject(hBrush4);
-  DeleteObject(hPen1);
-  hBrush1 = hBrush2 = hBrush3 = hBrush4 = hPen1 = 0;
+  DeleteDrawingObjects();
 }
 
 void VornWindow::HandleCyclesButton(TMessage&) {
@@ -162,7 +128,7 @@ void VornWindow::HandleCommandsButton(TMessage&) {
 void VornWindow::HandleParametersButton(TMessage&) {
   auto window = std::make_unique<ParametersWindow>(this, "Parameters");
   int16_t y = 5;
-  for (int16_t i = 0; i < max_parameters && up_installed[i] == 1; ++i) {
+  for (int16_t i = 0; IsInstalled(i); ++i) {
     window->AddRow(i, up_names[i], y);
     y = static_cast<int16_t>(y + 28);
   }

@@ -1,3 +1,4 @@
+// The double-click clock and the one hover window that set windows and link maps share.
 #include "shell/mouse.h"
 
 #include <algorithm>
@@ -62,6 +63,13 @@ screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S
   if (Y < 0) Y = y + owner.Attr.Y + S + 10;
   return screen_point{static_cast<int16_t>(std::clamp(X, -32767, 32767)),
                       static_cast<int16_t>(std::clamp(Y, -32767, 32767))};
+}
+
+void ResetMouse() {
+  U_Wind = 0;
+  u_index = -10;
+  DBLCLKTime = 0;
+  dblclk_recorded = false;
 }
 
 }  // namespace vorn

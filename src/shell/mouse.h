@@ -54,4 +54,7 @@ struct screen_point {
 screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h,
                            int16_t hover_w = 0);
 
+// Start values: no hover window, no cell, no press recorded. For tests.
+void ResetMouse();
+
 }  // namespace vorn

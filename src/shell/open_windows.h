@@ -3,10 +3,15 @@
 // A window joins when it is made and leaves when it closes or is deleted, so the list never holds
 // a window that has gone. Whenever the newest window changes, the kind's publish function names
 // it (or null) in the registry pointer and in the global pointers to its controls, so those
-// globals never name a closed window or one of its controls.
+// globals never name a closed window or one of its controls. A kind registers in one line: its
+// class derives from listed_window<Kind, its list>. Its publish function is, by custom, the static
+// Kind::Publish(newest), which names newest (or none) in the registry and control pointers.
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "platform/window.h"
 
 namespace vorn {
 
@@ -19,20 +24,22 @@ class open_windows {
   explicit open_windows(publish_fn publish) : publish_(publish) {}
 
   void Add(W* window) {
-    windows_.push_back(window);
+    windows_.emplace_back(window, window);
     publish_(window);
   }
-  // Removes the window; when it was the newest, the next newest one is named instead.
-  void Remove(const W* window) {
-    const bool was_newest = !windows_.empty() && windows_.back() == window;
-    std::erase(windows_, window);
+  // Removes the window; when it was the newest, the next newest one is named instead. It may be
+  // called while the window is being deleted: the window is found by its TWindow part alone.
+  void Remove(const TWindow* window) {
+    const bool was_newest = !windows_.empty() && windows_.back().first == window;
+    std::erase_if(windows_, [window](const entry& e) { return e.first == window; });
     if (was_newest) publish_(Newest());
   }
-  bool Contains(const W* window) const {
-    return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+  bool Contains(const TWindow* window) const {
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [window](const entry& e) { return e.first == window; });
   }
   // The most recently made window still open, or null.
-  W* Newest() const { return windows_.empty() ? nullptr : windows_.back(); }
+  W* Newest() const { return windows_.empty() ? nullptr : windows_.back().second; }
   bool Empty() const { return windows_.empty(); }
   // Forgets every window and names none.
   void Clear() {
@@ -41,8 +48,26 @@ class open_windows {
   }
 
  private:
+  // Each window with its TWindow part, taken while the window is whole.
+  using entry = std::pair<const TWindow*, W*>;
   publish_fn publish_;
-  std::vector<W*> windows_;
+  std::vector<entry> windows_;
+};
+
+// A window of a kind whose open windows are in list: it joins when it is made (SetupWindow) and
+// leaves when it closes (WMDestroy) or is deleted. A kind that overrides SetupWindow or WMDestroy
+// calls this class's first.
+template <class W, open_windows<W>& list>
+class listed_window : public TWindow {
+ public:
+  using TWindow::TWindow;
+  ~listed_window() override { list.Remove(this); }
+
+  void SetupWindow() override {
+    TWindow::SetupWindow();
+    list.Add(static_cast<W*>(this));
+  }
+  void WMDestroy(TMessage&) override { list.Remove(this); }
 };
 
 }  // namespace vorn

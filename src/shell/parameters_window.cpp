@@ -1,3 +1,4 @@
+// The Parameters and Commands windows, and Parameter(n) for commands.
 #include "shell/parameters_window.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <string_view>
 
 #include "model/model.h"
-#include "shell/main_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -56,9 +57,6 @@ struct command_arguments {
 // The arguments of the innermost "Do" running; null between commands.
 const command_arguments* running_arguments = nullptr;
 
-// The installed parameters are the slots from 0 whose flag is 1, up to the first that is not.
-bool IsInstalled(int slot) { return slot < max_parameters && up_installed[slot] == 1; }
-
 }  // namespace
 
 void ShowParameterValues(TEdit* const* fields) {
@@ -84,13 +82,11 @@ const char* Parameter(int16_t n) {
 // Parameters window.
 
 ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title)
-    : TWindow(parent, title) {
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   update_ = MakeChild<TButton>(id_update, "Update", 5, 5, 80, 25, true);
   OnControl(id_update, &ParametersWindow::DoChange);
 }
-
-ParametersWindow::~ParametersWindow() { open_parameters_windows.Remove(this); }
 
 void ParametersWindow::AddRow(int16_t slot, const char* name, int16_t y) {
   MakeChild<TStatic>(-1, name != nullptr ? name : "", 5, static_cast<int16_t>(y + 3), 75, 24);
@@ -103,12 +99,9 @@ TEdit* ParametersWindow::Field(int slot) const {
 }
 
 void ParametersWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_parameters_windows.Add(this);
+  listed_window::SetupWindow();
   ShowParameterValues(fields_);
 }
-
-void ParametersWindow::WMDestroy(TMessage&) { open_parameters_windows.Remove(this); }
 
 void ParametersWindow::Publish(ParametersWindow* newest) {
   ParWind = newest;
@@ -130,7 +123,8 @@ void ParametersWindow::DoChange(TMessage&) {
 
 // Commands window.
 
-CommandsWindow::CommandsWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+CommandsWindow::CommandsWindow(TWindow* parent, std::string_view title)
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 213;
   Attr.H = 115;
@@ -143,20 +137,12 @@ CommandsWindow::CommandsWindow(TWindow* parent, std::string_view title) : TWindo
   OnControl(id_do, &CommandsWindow::DoCommand);
 }
 
-CommandsWindow::~CommandsWindow() { Forget(); }
-
 void CommandsWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_commands_windows.Add(this);
+  listed_window::SetupWindow();
   for (int16_t i = 0; i < uc_index && i < max_commands; ++i) {
     if (uc_names[i] != nullptr) combo_commands_->AddString(uc_names[i]);
   }
 }
-
-void CommandsWindow::WMDestroy(TMessage&) { Forget(); }
-
-// A closing window is no longer one that the globals name.
-void CommandsWindow::Forget() { open_commands_windows.Remove(this); }
 
 void CommandsWindow::Publish(CommandsWindow* newest) {
   CommandsWind = newest;
@@ -179,6 +165,11 @@ void CommandsWindow::DoCommand() {
     if (uc[i] != nullptr && uc_names[i] != nullptr && std::strcmp(uc_names[i], name) == 0) uc[i]();
   }
   running_arguments = outer;
+}
+
+void ResetParameterWindows() {
+  open_parameters_windows.Clear();
+  open_commands_windows.Clear();
 }
 
 }  // namespace vorn

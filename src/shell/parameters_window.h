@@ -38,13 +38,12 @@ void ShowParameterValues(TEdit* const* fields);
 const char* Parameter(int16_t n);
 
 // One row per installed parameter, added by HandleParametersButton before the window is made.
-class ParametersWindow : public TWindow {
+class ParametersWindow : public listed_window<ParametersWindow, open_parameters_windows> {
  public:
   enum : int16_t { id_update = 113 };
 
   // Makes the "Update" button; the rows come later, from AddRow.
   ParametersWindow(TWindow* parent, std::string_view title);
-  ~ParametersWindow() override;
 
   // Adds the row of parameter `slot` at y: its name and a value field. REQUIRES: the window is
   // not yet made; rows are added in slot order from 0.
@@ -57,9 +56,7 @@ class ParametersWindow : public TWindow {
   void DoChange(TMessage& msg);
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(ParametersWindow* newest);
 
  private:
@@ -69,12 +66,11 @@ class ParametersWindow : public TWindow {
 };
 
 // Invokes the experiment's commands by name, with a line of arguments.
-class CommandsWindow : public TWindow {
+class CommandsWindow : public listed_window<CommandsWindow, open_commands_windows> {
  public:
   enum : int16_t { id_parameters_field = 196, id_do = 197, id_combo = 198 };
 
   CommandsWindow(TWindow* parent, std::string_view title);
-  ~CommandsWindow() override;
 
   TComboBox* CommandCombo() const { return combo_commands_; }
   TEdit* ParametersField() const { return edit_command_; }
@@ -83,17 +79,16 @@ class CommandsWindow : public TWindow {
   void DoCommand();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
-
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(CommandsWindow* newest);
 
  private:
-  void Forget();
-
   // Both owned by this window.
   TEdit* edit_command_;
   TComboBox* combo_commands_;
 };
+
+// The lists of open windows forget their windows, and their controls are named no more. For
+// tests.
+void ResetParameterWindows();
 
 }  // namespace vorn

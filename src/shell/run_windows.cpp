@@ -1,3 +1,5 @@
+// The cycle driver, the refresh after every cycle, and the Cycles, Run, Messages and Status
+// windows.
 #include "shell/run_windows.h"
 
 #include <cstdint>
@@ -6,26 +8,26 @@
 #include <limits>
 
 #include "model/limits.h"
+#include "shell/experiment_interface.h"
+#include "shell/file_table.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
-#include "shell/main_window.h"
 #include "shell/parameters_window.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
 int32_t cycle = 1;
 int32_t Cycles = 1;
 int32_t AllCycles = 1;
-const char* Message = nullptr;
 
 TStatic* AStaticCycles = nullptr;
 TStatic* AStaticAllCycles = nullptr;
 TEdit* EditRun = nullptr;
-TListBox* Messages = nullptr;
 TStatic* AStaticNrLinks = nullptr;
 TStatic* AStaticNrUnits = nullptr;
 TStatic* AStaticNrBytes = nullptr;
@@ -82,14 +84,9 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateLinkWindows();
 }
 
-void SetMessage(const char* s) {
-  if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
-  Messages->AddString(s);
-}
-
 // Cycles window.
 
-CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 105;
@@ -100,15 +97,6 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : TWindow(pa
   MakeChild<TButton>(id_reset, "Reset", 5, 55, 50, 25, true);
   OnControl(id_reset, &CyclesWindow::ResetCycles);
 }
-
-CyclesWindow::~CyclesWindow() { open_cycles_windows.Remove(this); }
-
-void CyclesWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_cycles_windows.Add(this);
-}
-
-void CyclesWindow::WMDestroy(TMessage&) { open_cycles_windows.Remove(this); }
 
 void CyclesWindow::Publish(CyclesWindow* newest) {
   CyclesWind = newest;
@@ -129,7 +117,7 @@ void CyclesWindow::ShowCounters(int32_t current, int32_t total) {
 
 // Run window.
 
-RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+RunWindow::RunWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 180;
   Attr.H = 90;
@@ -140,15 +128,6 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : TWindow(parent, 
   OnControl(id_run, &RunWindow::DoRun);
   OnControl(id_run_one, &RunWindow::DoRunOne);
 }
-
-RunWindow::~RunWindow() { open_run_windows.Remove(this); }
-
-void RunWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_run_windows.Add(this);
-}
-
-void RunWindow::WMDestroy(TMessage&) { open_run_windows.Remove(this); }
 
 void RunWindow::Publish(RunWindow* newest) {
   RunWind = newest;
@@ -187,21 +166,13 @@ void RunWindow::DoRunOne(TMessage&) {
 
 // Messages window.
 
-MessageWindow::MessageWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+MessageWindow::MessageWindow(TWindow* parent, std::string_view title)
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 300;
   Attr.H = 200;
   messages_ = MakeChild<TListBox>(id_list, 7, 7, 280, 150, false);
 }
-
-MessageWindow::~MessageWindow() { open_message_windows.Remove(this); }
-
-void MessageWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_message_windows.Add(this);
-}
-
-void MessageWindow::WMDestroy(TMessage&) { open_message_windows.Remove(this); }
 
 void MessageWindow::Publish(MessageWindow* newest) {
   MessageWind = newest;
@@ -210,7 +181,7 @@ void MessageWindow::Publish(MessageWindow* newest) {
 
 // Status window.
 
-StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 200;
   Attr.H = 100;
@@ -221,15 +192,6 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : TWindow(pa
   static_nr_units_ = MakeChild<TStatic>(id_units_field, "0", 75, 30, 80, 24);
   static_nr_bytes_ = MakeChild<TStatic>(id_bytes_field, "0", 75, 55, 80, 24);
 }
-
-StatusWindow::~StatusWindow() { open_status_windows.Remove(this); }
-
-void StatusWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_status_windows.Add(this);
-}
-
-void StatusWindow::WMDestroy(TMessage&) { open_status_windows.Remove(this); }
 
 void StatusWindow::Publish(StatusWindow* newest) {
   StatusWind = newest;
@@ -244,6 +206,16 @@ void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
   static_nr_units_->SetText(counter_text(units).text);
   static_nr_links_->SetText(counter_text(links).text);
   static_nr_bytes_->SetText(counter_text(bytes).text);
+}
+
+void ResetRunWindows() {
+  cycle = 1;
+  Cycles = 1;
+  AllCycles = 1;
+  open_cycles_windows.Clear();
+  open_run_windows.Clear();
+  open_message_windows.Clear();
+  open_status_windows.Clear();
 }
 
 }  // namespace vorn

@@ -1,11 +1,12 @@
 #pragma once
-// Run control: the cycle counters, the message channel, the Run window that drives a run, the
+// Run control: the cycle counters, the Run window that drives a run, the
 // refresh after every cycle, and the Cycles, Messages and Status windows.
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "shell/message_channel.h"
 #include "shell/open_windows.h"
 
 namespace vorn {
@@ -15,17 +16,11 @@ extern int32_t cycle;      // the current cycle within the current run; n + 1 af
 extern int32_t Cycles;     // cycles requested for the current run
 extern int32_t AllCycles;  // the current cycle since start or the last reset; k + 1 after k cycles
 
-// The experiment's message channel: it points this at a text to report it; the shell appends it
-// to the Messages window after every cycle and never changes it. The text must stay readable
-// while it is set.
-extern const char* Message;
-
 // The controls of the newest window of each kind, or null when none is open. They change with
 // the registry pointers and never name a control of a closed window.
 extern TStatic* AStaticCycles;     // "# Cycles:" field of the newest Cycles window
 extern TStatic* AStaticAllCycles;  // "# All Cycles:" field of the newest Cycles window
 extern TEdit* EditRun;             // count field of the newest Run window
-extern TListBox* Messages;         // list of the newest Messages window
 extern TStatic* AStaticNrLinks;    // value fields of the newest Status window
 extern TStatic* AStaticNrUnits;
 extern TStatic* AStaticNrBytes;
@@ -46,27 +41,18 @@ extern open_windows<StatusWindow> open_status_windows;
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows.
 void DoRestOfRun(int32_t shown_cycle);
 
-// Appends s to the newest Messages window's list; nothing when s is null or empty or no Messages
-// window is open.
-void SetMessage(const char* s);
-
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
-class CyclesWindow : public TWindow {
+class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {
  public:
   enum : int16_t { id_cycles_field = 109, id_all_cycles_field = 110, id_reset = 173 };
 
   CyclesWindow(TWindow* parent, std::string_view title);
-  ~CyclesWindow() override;
 
   // Starts the count again: AllCycles and cycle become 1 and both fields show 0.
   void ResetCycles();
   // Shows a current cycle and a total in this window's two fields.
   void ShowCounters(int32_t current, int32_t total);
 
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
-
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(CyclesWindow* newest);
 
  private:
@@ -76,12 +62,11 @@ class CyclesWindow : public TWindow {
 };
 
 // Starts a run of a typed number of cycles, or a single cycle.
-class RunWindow : public TWindow {
+class RunWindow : public listed_window<RunWindow, open_run_windows> {
  public:
   enum : int16_t { id_count = 112, id_run = 111, id_run_one = 192 };
 
   RunWindow(TWindow* parent, std::string_view title);
-  ~RunWindow() override;
 
   // Runs as many cycles as the count field asks for; a count that is not positive runs none.
   // While it runs, its "Run" button reads "Stop" and ends the run after the cycle in progress,
@@ -90,10 +75,6 @@ class RunWindow : public TWindow {
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
 
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
-
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(RunWindow* newest);
 
  private:
@@ -103,17 +84,12 @@ class RunWindow : public TWindow {
 };
 
 // Lists the experiment's messages, one entry per cycle that had one.
-class MessageWindow : public TWindow {
+class MessageWindow : public listed_window<MessageWindow, open_message_windows> {
  public:
   enum : int16_t { id_list = 115 };
 
   MessageWindow(TWindow* parent, std::string_view title);
-  ~MessageWindow() override;
 
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
-
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(MessageWindow* newest);
 
  private:
@@ -121,20 +97,15 @@ class MessageWindow : public TWindow {
 };
 
 // The size of the network when the window was opened; it is not refreshed.
-class StatusWindow : public TWindow {
+class StatusWindow : public listed_window<StatusWindow, open_status_windows> {
  public:
   enum : int16_t { id_links_field = 120, id_units_field = 121, id_bytes_field = 122 };
 
   StatusWindow(TWindow* parent, std::string_view title);
-  ~StatusWindow() override;
 
   // Shows the network's size: units, links and the bytes their records take.
   void ShowNetworkSize(int32_t units, int32_t links);
 
-  void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
-
-  // Names newest (or none) as the newest window of this kind in the registry and control pointers.
   static void Publish(StatusWindow* newest);
 
  private:
@@ -143,5 +114,8 @@ class StatusWindow : public TWindow {
   TStatic* static_nr_units_;
   TStatic* static_nr_bytes_;
 };
+
+// Start values of the counters; the lists of open windows forget their windows. For tests.
+void ResetRunWindows();
 
 }  // namespace vorn

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/files_window.h"
-#include "shell/main_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -26,23 +27,21 @@ namespace {
 constexpr const char* push_files = "No filename specified. Push button 'Files'!";
 constexpr const char* push_the_files = "No filename specified. Push the button 'Files'!";
 
-void Tell(window_handle owner, const char* text) { MessageBox(owner, text, "Error", mb_ok); }
-
 // Whether the Files window is open, telling the user when it is not.
 bool FilesWindowOpen(window_handle owner, const char* message) {
   if (filewindow_open != 0) return true;
-  Tell(owner, message);
+  ErrorBox(owner, message);
   return false;
 }
 
 // Whether name names an open file, telling the user when it is empty or names none.
 bool NamesOpenFile(window_handle owner, const std::string& name) {
   if (name.empty()) {
-    Tell(owner, "No filename specified!");
+    ErrorBox(owner, "No filename specified!");
     return false;
   }
   if (FindFile(name.c_str()) >= max_files) {
-    Tell(owner, "File is not open!");
+    ErrorBox(owner, "File is not open!");
     return false;
   }
   return true;
@@ -51,7 +50,7 @@ bool NamesOpenFile(window_handle owner, const std::string& name) {
 }  // namespace
 
 SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
-    : TWindow(parent, title) {
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 235;
   Attr.H = 155;
@@ -68,18 +67,12 @@ SetControlWindow::SetControlWindow(TWindow* parent, std::string_view title)
   OnControl(id_pattern_from_file, &SetControlWindow::ReadPatternFromFile);
 }
 
-SetControlWindow::~SetControlWindow() {
-  open_set_controls.Remove(this);
-  setcontrolwindow_open = 0;
-}
+SetControlWindow::~SetControlWindow() { setcontrolwindow_open = 0; }
 
 void SetControlWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   AddFeatureNames(*features_);
-  open_set_controls.Add(this);
 }
-
-void SetControlWindow::WMDestroy(TMessage&) { open_set_controls.Remove(this); }
 
 void SetControlWindow::Publish(SetControlWindow* newest) {
   SetNameEdit = newest != nullptr ? newest->set_name_edit_ : nullptr;
@@ -98,7 +91,7 @@ void SetControlWindow::BindFeatureToFile() {
   set* s = NamedSet();
   const int16_t code = static_cast<int16_t>(features_->GetSelIndex());
   if (features_->Text().empty()) {
-    Tell(HWindow, "Select a feature!");
+    ErrorBox(HWindow, "Select a feature!");
     return;
   }
   if (!NamesOpenFile(HWindow, name)) return;

@@ -23,7 +23,7 @@ extern TEdit* SetNameEdit;               // set-name field
 extern TComboBox* ComboSetFeatureNames;  // feature list: its selection index is the feature code
 extern open_windows<SetControlWindow> open_set_controls;
 
-class SetControlWindow : public TWindow {
+class SetControlWindow : public listed_window<SetControlWindow, open_set_controls> {
  public:
   enum : int16_t {
     id_features = 211,
@@ -52,7 +52,6 @@ class SetControlWindow : public TWindow {
   void ReadPatternFromFile();
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   static void Publish(SetControlWindow* newest);
 

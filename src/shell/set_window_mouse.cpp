@@ -7,13 +7,14 @@
 #include <string>
 
 #include "model/model.h"
-#include "shell/main_window.h"
+#include "shell/boxes.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -65,10 +66,9 @@ W* MakeOwnedWindow(TWindow& owner, std::string_view title) {
 
 void OpenUnitControl(SetWindow& owner, const set&, const unit& u) {
   if (unitcontrolwindow_open != 0) {
-    MessageBox(owner.HWindow,
-               "You can have only one 'Unit control' window open at any one time. Close the open "
-               "'Unit control' window first if you want to open a new one!",
-               "Error", mb_ok);
+    ErrorBox(owner.HWindow,
+             "You can have only one 'Unit control' window open at any one time. Close the open "
+             "'Unit control' window first if you want to open a new one!");
     return;
   }
   UnitWindow* made = MakeOwnedWindow<UnitWindow>(owner, "Unit control");
@@ -80,10 +80,9 @@ void OpenUnitControl(SetWindow& owner, const set&, const unit& u) {
 
 void OpenSetControl(SetWindow& owner, const set& s, const unit&) {
   if (setcontrolwindow_open != 0) {
-    MessageBox(owner.HWindow,
-               "You can have only one 'Set control' window open at any one time. Close the open "
-               "'Set control' window first if you want to open a new one!",
-               "Error", mb_ok);
+    ErrorBox(owner.HWindow,
+             "You can have only one 'Set control' window open at any one time. Close the open "
+             "'Set control' window first if you want to open a new one!");
     return;
   }
   SetControlWindow* made = MakeOwnedWindow<SetControlWindow>(owner, "Set control");

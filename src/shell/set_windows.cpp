@@ -9,18 +9,17 @@
 #include <memory>
 
 #include "model/model.h"
-#include "shell/main_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
 window_handle SetWinds[max_sets] = {};
 TListBox* SetsListBox = nullptr;
 open_windows<SetsWindow> open_sets_windows{&SetsWindow::Publish};
+open_windows<SetWindow> open_set_windows{[](SetWindow* newest) { SetWind = newest; }};
 
 namespace {
-
-open_windows<SetWindow> open_set_windows{[](SetWindow* newest) { SetWind = newest; }};
 
 SetWindow* WindowOf(const set* s) {
   if (s == nullptr || s->SetHD == 0) return nullptr;
@@ -33,7 +32,7 @@ SetWindow* WindowOf(const set* s) {
 // Sets window.
 
 SetsWindow::SetsWindow(TWindow* parent, std::string_view title, int16_t list_height)
-    : TWindow(parent, title) {
+    : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 170;
   Attr.H = static_cast<int16_t>(list_height + 30);
@@ -41,19 +40,14 @@ SetsWindow::SetsWindow(TWindow* parent, std::string_view title, int16_t list_hei
   OnControl(id_list, &SetsWindow::OpenSetWindow);
 }
 
-SetsWindow::~SetsWindow() { open_sets_windows.Remove(this); }
-
 void SetsWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   listed_ = std::clamp<int16_t>(currentset, 0, max_sets);
   for (int16_t i = 0; i < listed_; ++i) {
     list_->AddString(NameOf(SetArray[i]));
   }
   list_->AddString("All");
-  open_sets_windows.Add(this);
 }
-
-void SetsWindow::WMDestroy(TMessage&) { open_sets_windows.Remove(this); }
 
 void SetsWindow::Publish(SetsWindow* newest) {
   SetsWind = newest;
@@ -74,16 +68,9 @@ void SetsWindow::OpenSetWindow(TMessage& msg) {
 
 // Set windows.
 
-SetWindow::SetWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+SetWindow::SetWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style =
       style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
-}
-
-SetWindow::~SetWindow() { open_set_windows.Remove(this); }
-
-void SetWindow::SetupWindow() {
-  TWindow::SetupWindow();
-  open_set_windows.Add(this);
 }
 
 void SetWindow::Paint(dc_handle paint_dc, paint_struct&) {
@@ -95,8 +82,8 @@ void SetWindow::Paint(dc_handle paint_dc, paint_struct&) {
   ShowUnits(s, paint_dc, &shown_);
 }
 
-void SetWindow::WMDestroy(TMessage&) {
-  open_set_windows.Remove(this);
+void SetWindow::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   for (int i = 0; i < currentset && i < max_sets; ++i) {
     if (SetWinds[i] != 0 && SetWinds[i] == HWindow) {
       if (SetArray[i] != nullptr) SetArray[i]->SetHD = 0;
@@ -146,21 +133,11 @@ set* DetermineSet(window_handle window) {
 void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
   const cell_grid grid = GridOf(s);
   if (memory != nullptr) memory->Fit(grid);
-  for (int q = 0; q < grid.Cells; ++q) {
+  RefreshCells(dc, grid, memory, unknown_cell::whole, [&](int q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
     const float output = u != nullptr ? u->Output : 0.0f;
-    const cell_square square =
-        memory != nullptr ? memory->OutputSquareOf(output) : OutputSquare(output, grid.Side);
-    cell_square before;
-    const bool known = memory != nullptr && memory->Known(q, &before);
-    if (memory != nullptr && !memory->Changes(q, square)) continue;
-    if (known) {
-      DrawCellChange(dc, grid, q, before, square);
-    } else {
-      DrawCellOutline(dc, grid, q);
-      DrawCellSquare(dc, grid, q, square);
-    }
-  }
+    return memory != nullptr ? memory->OutputSquareOf(output) : OutputSquare(output, grid.Side);
+  });
 }
 
 void ShowUnitsOutputSq(set* s) {

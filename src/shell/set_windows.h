@@ -22,15 +22,15 @@ extern window_handle SetWinds[max_sets];
 // The list of the newest open Sets window, or null when none is open.
 extern TListBox* SetsListBox;
 extern open_windows<SetsWindow> open_sets_windows;
+extern open_windows<SetWindow> open_set_windows;  // every open set window; the newest is SetWind
 
 // Lists the sets registered when it opened, then "All"; a double click opens the set windows.
-class SetsWindow : public TWindow {
+class SetsWindow : public listed_window<SetsWindow, open_sets_windows> {
  public:
   enum : int16_t { id_list = 114 };
 
   // list_height is h of the list box; the window is h + 30 high.
   SetsWindow(TWindow* parent, std::string_view title, int16_t list_height = 50);
-  ~SetsWindow() override;
 
   TListBox* List() const { return list_; }
 
@@ -38,7 +38,6 @@ class SetsWindow : public TWindow {
   void OpenSetWindow(TMessage& msg);
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
   static void Publish(SetsWindow* newest);
 
  private:
@@ -47,12 +46,10 @@ class SetsWindow : public TWindow {
 };
 
 // One set drawn as a matrix of cells. The set is found through SetWinds by the window's handle.
-class SetWindow : public TWindow {
+class SetWindow : public listed_window<SetWindow, open_set_windows> {
  public:
   SetWindow(TWindow* parent, std::string_view title);
-  ~SetWindow() override;
 
-  void SetupWindow() override;
   // The background and every cell.
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMDestroy(TMessage& msg) override;

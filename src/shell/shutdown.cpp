@@ -1,3 +1,4 @@
+// Noting a terminating signal and ending the program with every record written.
 #include "shell/shutdown.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <semaphore.h>
 
 #include "platform/platform.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 
 namespace vorn {
 

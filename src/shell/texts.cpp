@@ -1,3 +1,4 @@
+// Numbers and unit designations as the windows show and read them.
 #include "shell/texts.h"
 
 #include <cerrno>

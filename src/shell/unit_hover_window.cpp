@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/main_window.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -49,7 +49,7 @@ UnitWindow2* ShownUnitHover() {
 
 }  // namespace
 
-UnitWindow2::UnitWindow2(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+UnitWindow2::UnitWindow2(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup | style_visible | style_border;
   Attr.W = width;
   Attr.H = height;
@@ -65,15 +65,8 @@ UnitWindow2::UnitWindow2(TWindow* parent, std::string_view title) : TWindow(pare
   }
 }
 
-UnitWindow2::~UnitWindow2() { open_unit_hovers.Remove(this); }
-
-void UnitWindow2::SetupWindow() {
-  TWindow::SetupWindow();
-  open_unit_hovers.Add(this);
-}
-
-void UnitWindow2::WMDestroy(TMessage&) {
-  open_unit_hovers.Remove(this);
+void UnitWindow2::WMDestroy(TMessage& msg) {
+  listed_window::WMDestroy(msg);
   HoverClosing(HWindow);
 }
 

@@ -27,20 +27,18 @@ extern open_windows<UnitWindow2> open_unit_hovers;
 
 // A borderless popup of 140 x 120 pixels without a caption, owned by the set window under the
 // pointer.
-class UnitWindow2 : public TWindow {
+class UnitWindow2 : public listed_window<UnitWindow2, open_unit_hovers> {
  public:
   static constexpr int16_t width = 140;
   static constexpr int16_t height = 120;
 
   UnitWindow2(TWindow* parent, std::string_view title);
-  ~UnitWindow2() override;
 
   // Fills every value text from u: the features "%10.4f", the name "%s", the index "%d".
   void ShowUnit(const unit& u);
   // Refills the five feature texts from u; the name and index stay.
   void ShowFeatures(const unit& u);
 
-  void SetupWindow() override;
   // Whichever way the hover closes (hidden, replaced, or with its owner), U_Wind stops naming it;
   // closed with its owner, it leaves no cell hovered either.
   void WMDestroy(TMessage& msg) override;

@@ -11,9 +11,9 @@
 #include "shell/bindings.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
-#include "shell/main_window.h"
 #include "shell/plots_window.h"
 #include "shell/texts.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 
@@ -41,7 +41,7 @@ void AddFeatureNames(TComboBox& list) {
   for (const char* name : unit_feature_names) list.AddString(name);
 }
 
-UnitWindow::UnitWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+UnitWindow::UnitWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 230;
   Attr.H = 207;
@@ -74,23 +74,17 @@ UnitWindow::UnitWindow(TWindow* parent, std::string_view title) : TWindow(parent
   OnControl(id_links_from_set, &UnitWindow::OpenLinksFromSetWindow);
 }
 
-UnitWindow::~UnitWindow() {
-  open_unit_controls.Remove(this);
-  unitcontrolwindow_open = 0;
-}
+UnitWindow::~UnitWindow() { unitcontrolwindow_open = 0; }
 
 void UnitWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   AddFeatureNames(*features_);
   for (int i = 0; i < currentset && i < max_sets; ++i) {
     const char* name = NameOf(SetArray[i]);
     links_to_set_->AddString(name);
     links_from_set_->AddString(name);
   }
-  open_unit_controls.Add(this);
 }
-
-void UnitWindow::WMDestroy(TMessage&) { open_unit_controls.Remove(this); }
 
 void UnitWindow::Publish(UnitWindow* newest) {
   NameEdit = newest != nullptr ? newest->name_edit_ : nullptr;

@@ -25,10 +25,7 @@ extern TComboBox* ComboLinksToSet;    // set list beside "Links to set"
 extern TComboBox* ComboLinksFromSet;  // set list beside "Links from set"
 extern open_windows<UnitWindow> open_unit_controls;
 
-// The feature names in feature-code order, as the feature lists of the control windows show them.
-inline constexpr const char* unit_feature_names[] = {"Output", "Netinput", "Free1", "Free2",
-                                                     "Free3"};
-// Adds the five feature names to a feature list, in code order.
+// Adds the five feature names (unit_feature_names) to a feature list, in code order.
 void AddFeatureNames(TComboBox& list);
 
 // Binds the selected feature of the unit designated in the newest Unit control to axis achse
@@ -36,7 +33,7 @@ void AddFeatureNames(TComboBox& list);
 // without a Plots window, a plot name, a designated unit and a selected feature.
 void BindFeatureToPlot(int achse, window_handle owner);
 
-class UnitWindow : public TWindow {
+class UnitWindow : public listed_window<UnitWindow, open_unit_controls> {
  public:
   enum : int16_t {
     id_features = 204,
@@ -81,7 +78,6 @@ class UnitWindow : public TWindow {
   virtual void OpenLinksWindow(int toSet, window_handle owner);
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
 
   static void Publish(UnitWindow* newest);
 

@@ -1,3 +1,4 @@
+// Writing and reading the lines of a value file.
 #include "shell/value_file.h"
 
 #include <cctype>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "experiment/experiment.h"
@@ -492,6 +494,163 @@ TEST_F(TwinMapTest, CyclesStayAlikeAfterTheNetworkIsChangedBetweenThem) {
   CreateLink(1.0f, -1.0f, twin_out->Members[60], twin_out->Members[5], 0.5f);
   RunBoth(300, 12);
   ExpectTwinsAlike("after a link within the map");
+}
+
+TEST_F(ExperimentTest, TheDeclaredPatternsAreTheAnimals) {
+  const pattern_table t = builtin_patterns.Table();
+  EXPECT_EQ(t.Input, InputSet);
+  EXPECT_EQ(t.Map, OutputSet);
+  ASSERT_EQ(t.Rows, 14);
+  ASSERT_EQ(t.Columns, 30);
+  for (int16_t p = 0; p < 14; ++p) {
+    EXPECT_EQ(std::string(t.Label(p)), std::to_string(p));
+    for (int16_t i = 0; i < 30; ++i) ASSERT_EQ(t.Value(p, i), InputPatterns[p][i]) << p << " " << i;
+  }
+  EXPECT_EQ(builtin_patterns.Recall, &RecallPattern);
+}
+
+TEST_F(ExperimentTest, RecallComputesTheSumsWithoutLearningOrDrawing) {
+  for (int cycle = 0; cycle < 20; ++cycle) vorn::Run();
+  const std::vector<float> weights = MapWeights();
+  srand(77);
+  for (int16_t p : {3, 13, 0}) {
+    RecallPattern(p);
+    for (int16_t i = 0; i < 30; ++i) ASSERT_EQ(InputSet->Members[i]->Output, InputPatterns[p][i]);
+    for (int16_t u = 0; u < OutputSet->Length; ++u) {
+      unit* m = OutputSet->Members[u];
+      EXPECT_EQ(m->Output, WeightedSum(m)) << "pattern " << p << " unit " << u;
+    }
+    EXPECT_EQ(MaxOutput(OutputSet), WinnerOf(builtin_patterns, p));
+  }
+  EXPECT_EQ(MapWeights(), weights);
+  EXPECT_EQ(RandomState(), 77u);
+  const float before = OutputSet->Members[5]->Output;
+  RecallPattern(14);
+  RecallPattern(-1);
+  EXPECT_EQ(OutputSet->Members[5]->Output, before);
+  EXPECT_EQ(InputSet->Members[0]->Output, InputPatterns[0][0]);
+}
+
+// Every feature of every unit of both sets, every weight into the map and the generator's state,
+// as bits.
+std::vector<uint32_t> EverythingAsBits() {
+  std::vector<uint32_t> bits;
+  for (set* s : {InputSet, OutputSet}) {
+    for (int16_t i = 0; i < s->Length; ++i) {
+      for (int16_t f = 0; f < 5; ++f)
+        bits.push_back(std::bit_cast<uint32_t>(GetUnitParam(s->Members[i], f)));
+      for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next) {
+        for (int16_t f = 1; f < 5; ++f)
+          bits.push_back(std::bit_cast<uint32_t>(GetLinkParam(const_cast<link*>(l), f)));
+      }
+    }
+  }
+  bits.push_back(RandomState());
+  return bits;
+}
+
+// Run N cycles, present patterns, run M more: the same bits as N + M cycles with nothing
+// presented, whether the patterns were presented bare (the next cycle overwrites every output it
+// reads: all 30 inputs, then all 100 map sums before Learn reads them) or measured (the state
+// comes back at once).
+TEST_F(ExperimentTest, PresentingPatternsBetweenCyclesChangesNoLaterCycle) {
+  constexpr int n = 300, m = 200;
+  srand(4711);
+  for (int k = 0; k < n + m; ++k) vorn::Run();
+  const std::vector<uint32_t> undisturbed = EverythingAsBits();
+
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "presented bare" : "measured");
+    ResetModel();
+    SetSeedClock(TestClock);
+    Build();
+    srand(4711);
+    for (int k = 0; k < n; ++k) vorn::Run();
+    if (way == 0) {
+      for (int16_t p = 13; p >= 0; --p) ASSERT_TRUE(Present(builtin_patterns, p));
+    } else {
+      const std::vector<uint32_t> before = EverythingAsBits();
+      (void)MeasureMap(builtin_patterns);
+      for (int16_t p = 0; p < 14; ++p) (void)WinnerOf(builtin_patterns, p);
+      EXPECT_EQ(EverythingAsBits(), before);
+    }
+    for (int k = 0; k < m; ++k) vorn::Run();
+    EXPECT_EQ(EverythingAsBits(), undisturbed);
+  }
+}
+
+// QE, TE, the winners and the U-matrix of the trained map worked out here from the weights read
+// from the records: each map unit's output as the rule sums it (list order, rounded after each
+// addition), its weight vector indexed by the input unit each link comes from.
+TEST_F(ExperimentTest, TheMeasuresOfTheTrainedMapFollowFromItsWeights) {
+  srand(1999);
+  for (int k = 0; k < 2000; ++k) vorn::Run();
+  double w[100][30] = {};
+  for (int u = 0; u < 100; ++u) {
+    for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next)
+      w[u][l->From->Index] = l->Weight;
+  }
+  auto distance = [](const float* x, const double* y) {
+    double sum = 0.0;
+    for (int i = 0; i < 30; ++i) sum += (x[i] - y[i]) * (x[i] - y[i]);
+    return std::sqrt(sum);
+  };
+  double qe = 0.0;
+  int topographic_errors = 0;
+  std::vector<int16_t> winners;
+  for (int p = 0; p < 14; ++p) {
+    float out[100];
+    for (int u = 0; u < 100; ++u) {
+      float sum = 0.0f;
+      for (const link* l = OutputSet->Members[u]->Links; l != nullptr; l = l->Next)
+        sum = sum + InputPatterns[p][l->From->Index] * l->Weight;
+      out[u] = sum;
+    }
+    int best = 0;
+    for (int u = 1; u < 100; ++u) best = out[u] > out[best] ? u : best;
+    int second = best == 0 ? 1 : 0;
+    for (int u = 0; u < 100; ++u) {
+      if (u != best && out[u] > out[second]) second = u;
+    }
+    winners.push_back(static_cast<int16_t>(best));
+    qe += distance(InputPatterns[p], w[best]);
+    const bool near =
+        std::abs(best / 10 - second / 10) <= 1 && std::abs(best % 10 - second % 10) <= 1;
+    topographic_errors += near ? 0 : 1;
+  }
+  qe /= 14.0;
+
+  const map_measures m = MeasureMap(builtin_patterns);
+  EXPECT_EQ(m.Winners.Winner, winners);
+  EXPECT_NEAR(m.QE, qe, 1e-9);
+  EXPECT_NEAR(m.TE, topographic_errors / 14.0, 1e-12);
+  EXPECT_NEAR(QuantisationError(builtin_patterns), qe, 1e-9);
+  EXPECT_NEAR(TopographicError(builtin_patterns), topographic_errors / 14.0, 1e-12);
+
+  double low = 1e300, high = -1e300;
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 10; ++c) {
+      double sum = 0.0;
+      int count = 0;
+      for (int nr = r - 1; nr <= r + 1; ++nr) {
+        for (int nc = c - 1; nc <= c + 1; ++nc) {
+          if (nr < 0 || nr > 9 || nc < 0 || nc > 9 || (nr == r && nc == c)) continue;
+          double d2 = 0.0;
+          for (int i = 0; i < 30; ++i)
+            d2 += (w[r * 10 + c][i] - w[nr * 10 + nc][i]) * (w[r * 10 + c][i] - w[nr * 10 + nc][i]);
+          sum += std::sqrt(d2);
+          ++count;
+        }
+      }
+      const double expected = sum / count;
+      EXPECT_NEAR(m.U.At(static_cast<int16_t>(r), static_cast<int16_t>(c)), expected, 1e-9);
+      low = std::min(low, expected);
+      high = std::max(high, expected);
+    }
+  }
+  EXPECT_NEAR(m.U.Min, low, 1e-9);
+  EXPECT_NEAR(m.U.Max, high, 1e-9);
+  EXPECT_GT(high, low);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "model/features.h"
 #include "model/records.h"
-#include "shell/files_window.h"
+#include "shell/file_table.h"
 
 namespace vorn {
 

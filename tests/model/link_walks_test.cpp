@@ -27,8 +27,7 @@ std::vector<link*> GatheredLinks(const incoming_links& g) {
   for (std::size_t i = 0; i < g.RunStart.size(); ++i) {
     for (int32_t r = g.RunStart[i]; r < g.RunStart[i] + g.RunCount[i]; ++r) {
       const link_run& run = g.Runs[r];
-      for (int32_t k = 0; k < run.Count; ++k)
-        links.push_back(run.Head != nullptr ? run.Head - k : g.Loose[run.Index + k]);
+      for (int32_t k = 0; k < run.Count; ++k) links.push_back(g.LinkIn(run, k));
     }
   }
   return links;

@@ -25,6 +25,19 @@ TEST_F(RegistryTest, ParametersFillSlotsInInstallationOrder) {
   EXPECT_EQ(parameters[1], 0.75f);
 }
 
+TEST_F(RegistryTest, ParameterNamedFindsTheLastInstalledOfThatWholeName) {
+  EXPECT_EQ(ParameterNamed("rate"), nullptr);  // nothing installed
+  InstallParameter("rate", &parameters[0]);
+  InstallParameter("size", &parameters[1]);
+  InstallParameter("rate", &parameters[2]);
+  EXPECT_EQ(ParameterNamed("rate"), &parameters[2]);
+  EXPECT_EQ(ParameterNamed("size"), &parameters[1]);
+  for (const char* other : {"", "rat", "rates", "Rate"}) EXPECT_EQ(ParameterNamed(other), nullptr);
+  EXPECT_TRUE(IsInstalled(2));
+  EXPECT_FALSE(IsInstalled(3));
+  EXPECT_FALSE(IsInstalled(-1));
+}
+
 TEST_F(RegistryTest, AParameterPastTheFifteenthIsRefused) {
   for (int i = 0; i < max_parameters; ++i) InstallParameter("p", &parameters[i]);
   EXPECT_EQ(up_index, max_parameters);

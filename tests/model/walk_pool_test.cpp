@@ -1,3 +1,4 @@
+// The pool of threads: every part of every job done once, and done before the job returns.
 #include "model/walk_pool.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ TEST(WalkPoolTest, EveryPartOfEveryJobIsDoneOnceBeforeTheJobReturns) {
 }
 
 TEST(WalkPoolTest, NoPartsDoNothing) {
-  RunOnWorkers(0, [](void*, int32_t) { FAIL(); }, nullptr);
+  RunOnWorkers(
+      0, [](void*, int32_t) { FAIL(); }, nullptr);
   EXPECT_GE(WalkThreads(), 1);
 }
 

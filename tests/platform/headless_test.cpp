@@ -105,6 +105,60 @@ TEST_F(HeadlessTest, ClosingTheMainWindowEndsTheLoop) {
   EXPECT_EQ(driver_.Loop(), 0);
 }
 
+// A main window whose "Run" button polls while it runs, beside a stop button, a check box and an
+// edit.
+class polling_window : public TWindow {
+ public:
+  polling_window() : TWindow(nullptr, "VORN") {
+    MakeChild<TButton>(int16_t{1}, "Run", 0, 0, 50, 20, false);
+    MakeChild<TButton>(int16_t{2}, "Stop", 60, 0, 50, 20, false)->SetStops(true);
+    MakeChild<TCheckBox>(int16_t{3}, "Lines", 0, 30, 50, 20);
+    MakeChild<TEdit>(int16_t{4}, "", 0, 60, 50, 20, int16_t{0});
+    OnControl(1, &polling_window::Run);
+  }
+  void Run(TMessage&) { GetApplication()->Poll(); }
+};
+
+TEST(HeadlessDriver, TakesClickSaysWhatClickTakesWithAndWithoutAHandlerRunning) {
+  TApplication app("VORN");
+  headless_driver driver(app);
+  app.SetMainWindow(std::make_unique<polling_window>());
+  ASSERT_TRUE(driver.Start());
+  TWindow* main = app.MainWindow();
+  auto takes = [&](int16_t id) { return app.TakesClick(main->HWindow, main->Control(id)); };
+  const std::vector<bool> idle{takes(1), takes(2), takes(3), takes(4)};
+  EXPECT_EQ(idle, (std::vector<bool>{true, true, true, false}));
+  std::vector<bool> busy;
+  std::vector<bool> clicked;
+  driver.DuringPolls([&](int) {
+    for (int16_t id = 1; id <= 4; ++id) busy.push_back(takes(id));
+    for (int16_t id = 1; id <= 4; ++id) clicked.push_back(driver.Press(main, id));
+  });
+  ASSERT_TRUE(driver.Press(main, 1));
+  EXPECT_EQ(busy, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(clicked, busy);
+  EXPECT_FALSE(app.TakesClick(0, main->Control(1)));
+}
+
+TEST_F(HeadlessTest, CopiedPicturesAreRecordedAsTheSurfaceWasThen) {
+  auto drawn = std::make_unique<TWindow>(main_, "Picture");
+  drawn->Attr.W = 30;
+  drawn->Attr.H = 20;
+  TWindow* window = app_.MakeWindow(std::move(drawn));
+  ASSERT_NE(window, nullptr);
+  window->Surface().Fill(2, 3, 9, 8, RGB(255, 0, 0));
+  ASSERT_TRUE(app_.CopyPicture(window->HWindow));
+  window->Surface().Fill(0, 0, 4, 4, RGB(0, 0, 255));
+  ASSERT_EQ(driver_.CopiedPictures().size(), 1u);
+  const auto& copied = driver_.CopiedPictures()[0];
+  EXPECT_EQ(copied.Window, window->HWindow);
+  EXPECT_EQ(copied.Pixels.Width(), window->ClientWidth());
+  EXPECT_EQ(copied.Pixels.Pixel(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(copied.Pixels.Pixel(2, 2), RGB(255, 255, 255));
+  EXPECT_FALSE(app_.CopyPicture(0));
+  EXPECT_EQ(driver_.CopiedPictures().size(), 1u);
+}
+
 TEST(HeadlessDriver, MessageBoxWithoutBackendAnswersOk) {
   TApplication app("test");
   EXPECT_EQ(MessageBox(0, "text", "Warning", mb_yes_no | mb_icon_question), id_ok);

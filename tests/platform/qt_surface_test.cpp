@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -142,6 +144,29 @@ class SurfaceOnScreenTest : public ::testing::Test {
   grid_window* window_ = nullptr;
   std::mt19937 random_{11};
 };
+
+// Ctrl+C's picture: the clipboard holds the surface as it was when copied, pixel for pixel, and
+// keeps it while the window draws on.
+TEST_F(SurfaceOnScreenTest, CopyPicturePutsTheSurfaceOnTheClipboard) {
+  window_->Change(random_, 40);
+  const surface copied = window_->Surface();
+  ASSERT_TRUE(app_.CopyPicture(window_->HWindow));
+  window_->Change(random_, 40);
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(image.width(), copied.Width());
+  ASSERT_EQ(image.height(), copied.Height());
+  int differences = 0;
+  for (int y = 0; y < copied.Height(); ++y) {
+    for (int x = 0; x < copied.Width(); ++x) {
+      const QRgb shown = image.pixel(x, y);
+      const rgb drawn = copied.Pixel(x, y);
+      if (qRed(shown) != drawn.Red || qGreen(shown) != drawn.Green || qBlue(shown) != drawn.Blue)
+        ++differences;
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_FALSE(app_.CopyPicture(0));
+}
 
 TEST_F(SurfaceOnScreenTest, TheFirstPictureAndEveryChangeShowAsDrawn) {
   ExpectScreenShowsSurface();

@@ -1,5 +1,5 @@
-// The file table, the Files window, the bindings, the per-cycle reading and writing of value
-// files, and the end of the program with files open.
+// The Files window, the bindings made through it, the per-cycle reading and writing of value
+// files as a user drives them, and the end of the program with files open.
 
 #include "shell/files_window.h"
 
@@ -74,71 +74,6 @@ class FilesTest : public ShellTest {
   fs::path dir_;
   TWindow* files_ = nullptr;
 };
-
-// The table and its lookups.
-
-TEST(FileTableTest, LookupsMatchNameBeginningsAndNeverReadPastTheTable) {
-  ResetFileTable();
-  std::strcpy(file_name_array[0], "data.txt");
-  std::strcpy(file_name_array[2], "data");
-  EXPECT_EQ(FindFile("data"), 0);
-  EXPECT_EQ(FindFile("data.txt"), 0);
-  EXPECT_EQ(FindFile("data.txt2"), max_files);
-  EXPECT_EQ(FindFile("Data"), max_files);
-  EXPECT_EQ(FindFile(""), 0);
-  EXPECT_EQ(FFirstEmptySlotFileName(), 1);
-  // A name not in the table has no slots; a file's slots fill from 0 and end at 10.
-  EXPECT_EQ(FindFirstEmptySlot("other"), max_files);
-  EXPECT_EQ(FindFirstEmptySlotWriteFile("other"), max_files);
-  float values[max_files];
-  for (int k = 0; k < max_files; ++k) {
-    EXPECT_EQ(FindFirstEmptySlot("data"), k);
-    EXPECT_TRUE(BindValueToFile("data", &values[k]));
-  }
-  EXPECT_EQ(FindFirstEmptySlot("data"), max_files);
-  EXPECT_FALSE(BindValueToFile("data", &values[0]));
-  EXPECT_FALSE(BindValueToFile("other", &values[0]));
-  EXPECT_FALSE(BindValueToFile("data", nullptr));
-  for (int f = 0; f < max_files; ++f) std::strcpy(file_name_array[f], "x");
-  EXPECT_EQ(FFirstEmptySlotFileName(), max_files);
-  ResetFileTable();
-}
-
-TEST(FileTableTest, SetBindingsFollowTheFilesDirection) {
-  ResetModel();
-  ResetFileTable();
-  set* a = MakeSet("A", 1, 2);
-  set* b = MakeSet("B", 1, 3);
-  std::strcpy(file_name_array[0], "in");
-  read_file[0] = 1;
-  std::strcpy(file_name_array[1], "out");
-  // A reading file holds one feature of one set: a new binding replaces the old.
-  EXPECT_TRUE(BindSetFeatureToFile("in", a, 1));
-  EXPECT_TRUE(BindSetFeatureToFile("in", b, 3));
-  EXPECT_EQ(read_file_param[0], 3);
-  EXPECT_EQ(file_set_array[0], b);
-  // A writing file gathers features (number + 1); the last set bound holds for all of them.
-  EXPECT_TRUE(BindSetFeatureToFile("out", a, 0));
-  EXPECT_TRUE(BindSetFeatureToFile("out", b, 4));
-  EXPECT_EQ(write_file_array[0][1], 1);
-  EXPECT_EQ(write_file_array[1][1], 5);
-  EXPECT_EQ(file_set_array[1], b);
-  for (int16_t bad : {int16_t{-1}, int16_t{5}}) EXPECT_FALSE(BindSetFeatureToFile("out", a, bad));
-  EXPECT_FALSE(BindSetFeatureToFile("out", nullptr, 0));
-  EXPECT_FALSE(BindSetFeatureToFile("none", a, 0));
-  // "" names slot 0; once that is free, no binding is left there for a file opened later.
-  file_name_array[0][0] = '\0';
-  read_file[0] = 0;
-  float value = 1.0f;
-  EXPECT_FALSE(BindSetFeatureToFile("", a, 0));
-  EXPECT_FALSE(BindValueToFile("", &value));
-  EXPECT_EQ(write_file_array[0][0], 0);
-  EXPECT_EQ(file_parameter_pointers_array[0][0], nullptr);
-  for (int k = 2; k < max_files; ++k) EXPECT_TRUE(BindSetFeatureToFile("out", a, 0));
-  EXPECT_FALSE(BindSetFeatureToFile("out", a, 0));
-  ResetFileTable();
-  ResetModel();
-}
 
 // The window.
 

@@ -122,7 +122,7 @@ TEST_F(LinkMapTest, WhatNamesNoSetNoUnitOrNoLinkOpensNothing) {
 
 TEST_F(LinkMapTest, AMapThatCannotBeMadeLeavesNoSlotNoCountAndNoPointer) {
   // The main window exists but is not on screen, so no window it would own can be made.
-  VORN app("VORN");
+  VORN app("VORN", builtin_experiment);
   headless_driver driver(app);
   app.InitMainWindow();
   ASSERT_NE(app.MainWindow(), nullptr);
@@ -523,6 +523,91 @@ TEST_F(LinkMapMouseTest, AHoverThatWouldReachAboveTheScreenOpensBelowThePointer)
   ASSERT_NE(Hover(), nullptr);
   EXPECT_EQ(Hover()->Attr.X, X(0) + 100 + 25 + 10);
   EXPECT_EQ(Hover()->Attr.Y, Y(0) + 50 + 25 + 10);
+}
+
+// A designation cut at the window's edge names another unit ("OutputSet 4" for "OutputSet 44"):
+// the window grows with its texts instead, and keeps 145 x 110 while they fit.
+TEST_F(LinkMapMouseTest, TheHoverIsWideEnoughForItsTexts) {
+  const struct {
+    const char* SetName;
+    int16_t Index;
+    float Weight;
+    bool Wider;
+  } cases[] = {
+      {"Target", 1, 0.5f, false},
+      {"OutputSet", 44, 0.5f, true},
+      {"OutputSet", 4, 0.5f, true},
+      {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 32767, 0.5f, true},
+      {"mmmmmmmmmmmmmmmmmmmm", -32768, 0.5f, true},
+      {"Target", 1, -3.0e38f, true},  // "%10.4f" of it has 45 characters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.SetName) + " " + std::to_string(c.Index));
+    network.Target->Name = c.SetName;
+    SetMember(network.Target, 1)->Index = c.Index;
+    network.Link(1)->Weight = c.Weight;
+    HideHover();
+    Move(1);
+    auto* hover = dynamic_cast<LinkWindow2*>(Hover());
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(ToTStatic->Text(), std::string(c.SetName) + " " + std::to_string(c.Index));
+    EXPECT_EQ(hover->Attr.H, 110);
+    if (!c.Wider) {
+      EXPECT_EQ(hover->Attr.W, 145);
+      EXPECT_EQ(ToTStatic->Attr.W, 100);
+      continue;
+    }
+    EXPECT_GT(hover->Attr.W, 145);
+    // Every field is as wide as the room it has left of the frame, or wider, so none wraps.
+    for (const TStatic* field : {WeightTStatic, LinkFree1TStatic, LinkFree2TStatic,
+                                 LinkFree3TStatic, FromTStatic, ToTStatic}) {
+      EXPECT_EQ(field->Attr.X, 70);
+      EXPECT_GE(field->Attr.W, hover->Attr.W - 2 - 70);
+    }
+  }
+  // "OutputSet 44" takes 80 pixels in the presenter's font: the window stays a hover's size.
+  network.Target->Name = "OutputSet";
+  SetMember(network.Target, 1)->Index = 44;
+  network.Link(1)->Weight = 0.5f;
+  HideHover();
+  Move(1);
+  ASSERT_NE(Hover(), nullptr);
+  EXPECT_LT(Hover()->Attr.W, 200);
+}
+
+// Near the screen's right edge (1024 pixels headless) the hover opens left of the pointer, at
+// its own width from it, as the unit hover does; a wide one goes left sooner.
+TEST_F(LinkMapMouseTest, AHoverThatWouldLeaveTheScreenAtTheRightOpensLeftOfThePointer) {
+  const struct {
+    const char* Name;
+    int16_t MapLeft;
+    int Cell;
+    const char* SetName;
+    bool Left;
+  } cases[] = {
+      {"column 9 near the edge", 800, 9, "Target", true},
+      {"column 0 with room", 500, 0, "Target", false},
+      {"column 9 with room", 500, 9, "Target", false},
+      {"a wide hover in column 9", 600, 9, "WWWWWWWWWWWWWWWWWWWW", true},
+      {"the same in column 0", 600, 0, "WWWWWWWWWWWWWWWWWWWW", false},
+  };
+  Join(9, 0.25f);
+  Join(0, 0.25f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    network.Target->Name = c.SetName;
+    App().Moved(map->HWindow, c.MapLeft, 400);
+    HideHover();
+    Move(c.Cell);
+    TWindow* hover = Hover();
+    ASSERT_NE(hover, nullptr);
+    const int right_of = X(c.Cell) + c.MapLeft + 25 + 10;
+    const int left_of = X(c.Cell) + c.MapLeft - 25 - 10 - hover->Attr.W;
+    EXPECT_EQ(hover->Attr.X, c.Left ? left_of : right_of);
+    EXPECT_LE(hover->Attr.X + hover->Attr.W, 1024);
+    EXPECT_GE(hover->Attr.X, 0);
+    EXPECT_EQ(hover->Attr.Y, Y(c.Cell) + 400 - 110 - 10);
+  }
 }
 
 TEST_F(LinkMapMouseTest, ClosingTheMapClosesItsHoverAndForgetsIt) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/drawing_objects.h"
 #include "shell/link_maps.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"

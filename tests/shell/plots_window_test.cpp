@@ -256,36 +256,6 @@ TEST_F(PlotsTest, ANewPlotsWindowNamesTheNextPlot) {
 
 // The table and the binding rule.
 
-TEST_F(PlotsTest, FindPlotMatchesABeginningOfAStoredName) {
-  std::strcpy(plot_name_array[0], "Plot0");
-  std::strcpy(plot_name_array[1], "Speed");
-  std::strcpy(plot_name_array[2], "Speedy");
-  struct lookup {
-    const char* Name;
-    int Slot;
-  };
-  const lookup cases[] = {
-      {"", 0},         {"Plot0", 0},  {"P", 0},      {"Speed", 1}, {"Speedy", 2},
-      {"Speedy2", 10}, {"speed", 10}, {"Plot1", 10}, {"x", 10},
-  };
-  for (const lookup& c : cases) EXPECT_EQ(FindPlot(c.Name), c.Slot) << c.Name;
-}
-
-TEST_F(PlotsTest, NoPlotPointerLooksAtEveryAxisOfThePlotOfThatName) {
-  float x = 0, y = 0, z = 0, other = 0;
-  std::strcpy(plot_name_array[0], "A");
-  std::strcpy(plot_name_array[1], "B");
-  plot_parameter_pointers_array_x[0][1] = &x;
-  plot_parameter_pointers_array_y[3][1] = &y;
-  plot_parameter_pointers_array_z[9][1] = &z;
-  EXPECT_EQ(NoPlotPointer("B", &x), 0);
-  EXPECT_EQ(NoPlotPointer("B", &y), 0);
-  EXPECT_EQ(NoPlotPointer("B", &z), 0);
-  EXPECT_EQ(NoPlotPointer("B", &other), 1);
-  EXPECT_EQ(NoPlotPointer("A", &x), 1);
-  EXPECT_EQ(NoPlotPointer("C", &x), 1);  // no plot of that name
-}
-
 TEST_F(PlotsTest, TheDuplicateTestLooksAtThePlotOfThatName) {
   StartWithParameters();
   PlotsWindow* plots = OpenPlots();
@@ -319,23 +289,6 @@ TEST_F(PlotsTest, TimeIsTheCounterOfThePlotBeingPrepared) {
   Bind(plots, "b", 2);
   EXPECT_EQ(plot_parameter_pointers_array_x[0][1], &plot_counter_array[1]);
   EXPECT_EQ(plot_parameter_pointers_array_z[0][1], &b_value);
-}
-
-TEST_F(PlotsTest, AnEleventhBindingToAnAxisReplacesSlotZero) {
-  float values[11] = {};
-  for (float& v : values) EXPECT_TRUE(BindToPlot(1, &v));
-  EXPECT_EQ(plot_parameter_pointers_array_y[0][0], &values[10]);
-  for (int s = 1; s < plot_axis_slots; ++s) {
-    EXPECT_EQ(plot_parameter_pointers_array_y[s][0], &values[s]);
-  }
-  EXPECT_EQ(FindFirstEmptySlotPlot(0, 1), 0);
-  EXPECT_EQ(FindFirstEmptySlotPlot(0, 0), 0);  // empty: slot 0 too
-  // Nothing is bound that cannot be: a null value or an axis that does not exist.
-  EXPECT_FALSE(BindToPlot(1, nullptr));
-  EXPECT_FALSE(BindToPlot(3, &values[0]));
-  EXPECT_FALSE(BindToPlot(-1, &values[0]));
-  EXPECT_EQ(FindFirstEmptySlotPlot(0, 3), 0);
-  EXPECT_EQ(FindFirstEmptySlotPlot(10, 0), 0);
 }
 
 TEST_F(PlotsTest, AnEleventhPlotIsRefused) {

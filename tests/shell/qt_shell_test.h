@@ -8,11 +8,13 @@
 
 #include <memory>
 
+#include "app/builtin_experiment.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "platform/qt_presenter.h"
 #include "shell/main_window.h"
 #include "shell/testing.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -316,7 +316,7 @@ TEST_F(SetWindowsTest, ADoubleClickWithNothingSelectedOpensNothing) {
 
 TEST_F(SetWindowsTest, AWindowThatCannotBeMadeRegistersNothing) {
   // The main window is built but not on screen, so nothing can be owned by it.
-  VORN app("VORN");
+  VORN app("VORN", builtin_experiment);
   headless_driver driver(app);
   app.InitMainWindow();
   ASSERT_EQ(currentset, 2);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/builtin_experiment.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "platform/headless.h"
@@ -19,6 +20,7 @@
 #include "shell/parameters_window.h"
 #include "shell/run_windows.h"
 #include "shell/testing.h"
+#include "shell/window_registry.h"
 
 namespace vorn {
 

@@ -1,0 +1,257 @@
+#include "model/map_measures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/link_walks.h"
+
+namespace vorn {
+
+namespace {
+
+// True when `value` beats `best` by the rule: strictly, so that ties go to the lower index.
+bool Beats(float value, float best, winner_rule rule) {
+  return rule.Largest ? value > best : value < best;
+}
+
+// The Euclidean distance between n values at x and n at y, formed in double in four running
+// sums side by side (so that the additions need not wait for each other).
+template <typename T>
+double Distance(const T* x, const double* y, int n) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (int j = 0; j < 4; ++j) {
+      const double d = static_cast<double>(x[k + j]) - y[k + j];
+      s[j] += d * d;
+    }
+  }
+  for (; k < n; ++k) {
+    const double d = static_cast<double>(x[k]) - y[k];
+    s[0] += d * d;
+  }
+  return std::sqrt((s[0] + s[1]) + (s[2] + s[3]));
+}
+
+// The unit feature a rule compares, or null when its number is no unit feature.
+float unit::*FeatureOf(winner_rule rule) {
+  switch (rule.Feature) {
+    case 0: return &unit::Output;
+    case 1: return &unit::Netinput;
+    case 2: return &unit::Free1;
+    case 3: return &unit::Free2;
+    case 4: return &unit::Free3;
+    default: return nullptr;
+  }
+}
+
+double QuantisationErrorFrom(const pattern_table& t, const std::vector<best_two>& answers,
+                             const weight_vectors& v) {
+  const int n = std::min<int>(t.Columns, v.Width);
+  const std::vector<double>& w = v.Values;
+  double sum = 0.0;
+  for (std::size_t p = 0; p < answers.size(); ++p) {
+    const int16_t cell = answers[p].Best;
+    if (cell < 0 || cell >= v.Units) continue;
+    sum +=
+        Distance(t.Values + p * t.Columns, w.data() + static_cast<std::size_t>(cell) * v.Width, n);
+  }
+  return sum / static_cast<double>(answers.size());
+}
+
+bool Complete(const patterns_declaration& d) { return d.Table != nullptr && d.Recall != nullptr; }
+
+// The answers to every pattern of `t`, with the state kept by the caller.
+std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_table& t,
+                                winner_rule rule) {
+  std::vector<best_two> answers;
+  if (t.Map == nullptr || t.Rows <= 0) return answers;
+  answers.reserve(static_cast<std::size_t>(t.Rows));
+  for (int16_t p = 0; p < t.Rows; ++p) {
+    d.Recall(p);
+    answers.push_back(BestTwo(t.Map, rule));
+  }
+  return answers;
+}
+
+}  // namespace
+
+best_two BestTwo(set* s, winner_rule rule) {
+  best_two two;
+  if (s == nullptr) return two;
+  float unit::*feature = FeatureOf(rule);
+  float best_value = 0.0f;
+  float second_value = 0.0f;
+  for (int16_t i = 0; i < s->Length; ++i) {
+    const unit* u = s->Members[i];
+    if (u == nullptr) continue;
+    const float value = feature == nullptr ? 0.0f : u->*feature;
+    if (two.Best < 0 || Beats(value, best_value, rule)) {
+      two.Second = two.Best;
+      second_value = best_value;
+      two.Best = i;
+      best_value = value;
+    } else if (two.Second < 0 || Beats(value, second_value, rule)) {
+      two.Second = i;
+      second_value = value;
+    }
+  }
+  return two;
+}
+
+bool GridNeighbours(const set* s, int16_t a, int16_t b) {
+  if (s == nullptr || s->Columns <= 0 || a == b) return false;
+  if (a < 0 || b < 0 || a >= s->Length || b >= s->Length) return false;
+  const int dr = std::abs(a / s->Columns - b / s->Columns);
+  const int dc = std::abs(a % s->Columns - b % s->Columns);
+  return dr <= 1 && dc <= 1;
+}
+
+std::vector<best_two> Answers(const patterns_declaration& d, winner_rule rule) {
+  if (!Complete(d)) return {};
+  const pattern_table t = d.Table();
+  const state_keeper keeper;
+  return AnswersTo(d, t, rule);
+}
+
+int16_t WinnerOf(const patterns_declaration& d, int16_t p, winner_rule rule) {
+  if (!Complete(d)) return -1;
+  const pattern_table t = d.Table();
+  if (t.Map == nullptr || p < 0 || p >= t.Rows) return -1;
+  const state_keeper keeper;
+  d.Recall(p);
+  return BestTwo(t.Map, rule).Best;
+}
+
+winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers) {
+  winners_table w;
+  w.Map = map;
+  w.Won.resize(map == nullptr ? 0 : static_cast<std::size_t>(std::max<int16_t>(map->Length, 0)));
+  for (std::size_t p = 0; p < answers.size(); ++p) {
+    const int16_t cell = answers[p].Best;
+    w.Winner.push_back(cell);
+    if (cell >= 0 && static_cast<std::size_t>(cell) < w.Won.size())
+      w.Won[cell].push_back(static_cast<int16_t>(p));
+  }
+  return w;
+}
+
+winners_table WinnersTable(const patterns_declaration& d, winner_rule rule) {
+  if (!Complete(d)) return {};
+  return WinnersTableOf(d.Table().Map, Answers(d, rule));
+}
+
+std::string CellLabels(const winners_table& w, const pattern_table& t, int16_t cell) {
+  std::string labels;
+  if (cell < 0 || static_cast<std::size_t>(cell) >= w.Won.size()) return labels;
+  for (int16_t p : w.Won[cell]) {
+    if (!labels.empty()) labels += ' ';
+    labels += t.Label(p);
+  }
+  return labels;
+}
+
+weight_vectors WeightVectors(set* map, set* from) {
+  weight_vectors v;
+  if (map == nullptr || from == nullptr) return v;
+  v.Units = std::max<int16_t>(map->Length, 0);
+  v.Width = std::max<int16_t>(from->Length, 0);
+  v.Values.assign(static_cast<std::size_t>(v.Units) * v.Width, 0.0);
+  // Each member's links from the oldest to the newest, so that the newest from a source member
+  // is the one written last; the gathering holds them in list order, newest first.
+  const incoming_links& in = *IncomingLinks(map);
+  for (int16_t i = 0; i < v.Units; ++i) {
+    double* row = v.Values.data() + static_cast<std::size_t>(i) * v.Width;
+    for (int32_t r = in.RunStart[i] + in.RunCount[i] - 1; r >= in.RunStart[i]; --r) {
+      const link_run& run = in.Runs[r];
+      for (int32_t k = run.Count - 1; k >= 0; --k) {
+        const link* l = in.LinkIn(run, k);
+        const unit* source = l->From;
+        if (source->Set == from && source->Index >= 0 && source->Index < v.Width)
+          row[source->Index] = l->Weight;
+      }
+    }
+  }
+  return v;
+}
+
+u_matrix UMatrixOf(set* map, const weight_vectors& v) {
+  u_matrix m;
+  if (map == nullptr || map->Length <= 0 || map->Columns <= 0) return m;
+  m.Rows = map->Rows;
+  m.Columns = map->Columns;
+  const int rows = m.Rows;
+  const int columns = m.Columns;
+  const int width = v.Width;
+  const std::vector<double>& w = v.Values;
+  // Each pair of neighbours once, toward the right, below, below right and below left; its
+  // distance goes to both cells' sums.
+  std::vector<double> sum(static_cast<std::size_t>(map->Length), 0.0);
+  std::vector<int> count(static_cast<std::size_t>(map->Length), 0);
+  constexpr int steps[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};  // rows, columns
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int cell = r * columns + c;
+      const double* own = w.data() + static_cast<std::size_t>(cell) * width;
+      for (const auto& step : steps) {
+        const int nr = r + step[0];
+        const int nc = c + step[1];
+        if (nr >= rows || nc < 0 || nc >= columns) continue;
+        const int other = nr * columns + nc;
+        const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
+        sum[cell] += d;
+        sum[other] += d;
+        ++count[cell];
+        ++count[other];
+      }
+    }
+  }
+  m.Values.resize(sum.size());
+  for (std::size_t k = 0; k < sum.size(); ++k)
+    m.Values[k] = count[k] == 0 ? 0.0 : sum[k] / count[k];
+  const auto [low, high] = std::minmax_element(m.Values.begin(), m.Values.end());
+  m.Min = *low;
+  m.Max = *high;
+  return m;
+}
+
+u_matrix UMatrix(set* map, set* from) { return UMatrixOf(map, WeightVectors(map, from)); }
+
+double QuantisationErrorOf(const pattern_table& t, const std::vector<best_two>& answers) {
+  if (answers.empty() || t.Map == nullptr) return 0.0;
+  return QuantisationErrorFrom(t, answers, WeightVectors(t.Map, t.Input));
+}
+
+double TopographicErrorOf(set* map, const std::vector<best_two>& answers) {
+  if (answers.empty()) return 0.0;
+  int errors = 0;
+  for (const best_two& a : answers) {
+    if (a.Best >= 0 && a.Second >= 0 && !GridNeighbours(map, a.Best, a.Second)) ++errors;
+  }
+  return static_cast<double>(errors) / static_cast<double>(answers.size());
+}
+
+double QuantisationError(const patterns_declaration& d, winner_rule rule) {
+  if (!Complete(d)) return 0.0;
+  return QuantisationErrorOf(d.Table(), Answers(d, rule));
+}
+
+double TopographicError(const patterns_declaration& d, winner_rule rule) {
+  if (!Complete(d)) return 0.0;
+  return TopographicErrorOf(d.Table().Map, Answers(d, rule));
+}
+
+map_measures MeasureMap(const patterns_declaration& d, winner_rule rule) {
+  map_measures m;
+  if (!Complete(d)) return m;
+  const pattern_table t = d.Table();
+  const std::vector<best_two> answers = Answers(d, rule);
+  const weight_vectors v = WeightVectors(t.Map, t.Input);
+  m.Winners = WinnersTableOf(t.Map, answers);
+  m.U = UMatrixOf(t.Map, v);
+  m.QE = answers.empty() || t.Map == nullptr ? 0.0 : QuantisationErrorFrom(t, answers, v);
+  m.TE = TopographicErrorOf(t.Map, answers);
+  return m;
+}
+
+}  // namespace vorn

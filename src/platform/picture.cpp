@@ -1,0 +1,307 @@
+// PNG through libpng's simplified writer (no setjmp: it reports failure by its return value) and
+// GIF through giflib's encoder, whose output this file writes to disk itself so that every frame
+// lands whole, followed by the trailer.
+#include "platform/picture.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
+
+constexpr int max_gif_colours = 256;
+constexpr uint8_t gif_trailer = 0x3B;  // ';', the last byte of every GIF file
+
+void Say(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string SystemError(const std::string& what, const std::string& path, int number) {
+  return "cannot " + what + " " + path + ": " + std::strerror(number);
+}
+
+// Writes all of data at offset; false with errno set when the system takes less.
+bool WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t written = pwrite(fd, data, size, offset);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+int CreateFile(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// What a failed write leaves is removed only when it is a file of its own: a device or a pipe
+// named as the path is never taken away.
+bool IsFile(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The distinct colours of a frame in order of first appearance and each pixel's index among them:
+// an open-addressed table keyed by the packed colour, with the last colour kept at hand for the
+// long runs a window's pictures are made of.
+class palette_builder {
+ public:
+  // False when the frame has more than max_gif_colours colours.
+  bool Index(const std::vector<rgb>& pixels, std::vector<uint8_t>& indices) {
+    indices.resize(pixels.size());
+    uint32_t last_key = 0;
+    uint8_t last_index = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const rgb colour = pixels[i];
+      const uint32_t key =
+          0x1000000u | (uint32_t{colour.Red} << 16) | (uint32_t{colour.Green} << 8) | colour.Blue;
+      if (key != last_key) {
+        const int found = Find(key, colour);
+        if (found < 0) return false;
+        last_key = key;
+        last_index = static_cast<uint8_t>(found);
+      }
+      indices[i] = last_index;
+    }
+    return true;
+  }
+
+  const std::vector<GifColorType>& Colours() const { return colours_; }
+
+ private:
+  static constexpr size_t slots = 1024;  // four times the colours a frame may hold
+
+  int Find(uint32_t key, rgb colour) {
+    size_t slot = (key * 2654435761u) >> 22;
+    while (keys_[slot] != 0) {
+      if (keys_[slot] == key) return index_[slot];
+      slot = (slot + 1) % slots;
+    }
+    if (colours_.size() == max_gif_colours) return -1;
+    keys_[slot] = key;
+    index_[slot] = static_cast<uint8_t>(colours_.size());
+    colours_.push_back(GifColorType{colour.Red, colour.Green, colour.Blue});
+    return index_[slot];
+  }
+
+  std::array<uint32_t, slots> keys_{};  // 0: empty; else 0x1RRGGBB
+  std::array<uint8_t, slots> index_{};
+  std::vector<GifColorType> colours_;
+};
+
+int StageOutput(GifFileType* gif, const GifByteType* data, int size) {
+  auto* staged = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  staged->insert(staged->end(), data, data + size);
+  return size;
+}
+
+GifFileType* Encoder(void* gif) { return static_cast<GifFileType*>(gif); }
+
+}  // namespace
+
+// ---- PNG ----
+
+bool EncodePng(const surface& pixels, std::vector<uint8_t>* png, std::string* error) {
+  png->clear();
+  if (pixels.Width() <= 0 || pixels.Height() <= 0) {
+    Say(error, "the window has no pixels to picture");
+    return false;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(pixels.Width());
+  image.height = static_cast<png_uint_32>(pixels.Height());
+  image.format = PNG_FORMAT_RGB;
+  // libpng's default compression, not PNG_IMAGE_FLAG_FAST: a picture is taken once and kept,
+  // and the fast one makes a 100 x 100 set's window four times larger (242 KB, not 60 KB) for
+  // about half the time (bench/pictures_bench.cpp).
+  // Room for the picture stored uncompressed, which libpng never exceeds; cut to size after.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  png->resize(size);
+  if (!png_image_write_to_memory(&image, png->data(), &size, 0, pixels.Pixels().data(), 0,
+                                 nullptr)) {
+    Say(error, std::string("cannot encode the picture as PNG: ") + image.message);
+    png_image_free(&image);
+    png->clear();
+    return false;
+  }
+  png->resize(size);
+  return true;
+}
+
+bool WritePng(const surface& pixels, const std::string& path, std::string* error) {
+  std::vector<uint8_t> png;
+  if (!EncodePng(pixels, &png, error)) return false;
+  const int fd = CreateFile(path);
+  if (fd < 0) {
+    Say(error, SystemError("create", path, errno));
+    return false;
+  }
+  const bool own_file = IsFile(fd);
+  bool written = WriteAt(fd, png.data(), png.size(), 0);
+  int number = errno;
+  // A file system that writes late may report the full disk only when the file is closed.
+  if (close(fd) != 0 && written) {
+    written = false;
+    number = errno;
+  }
+  if (written) return true;
+  if (own_file) unlink(path.c_str());
+  Say(error, SystemError("write", path, number));
+  return false;
+}
+
+// ---- GIF ----
+
+gif_movie::~gif_movie() { Finish(nullptr); }
+
+bool gif_movie::Open(const std::string& path, int width, int height, std::string* error) {
+  if (IsOpen()) {
+    Say(error, "a movie is being written to " + path_ + " already");
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
+    Say(error, "a movie of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels cannot be made");
+    return false;
+  }
+  const int fd = CreateFile(path);
+  if (fd < 0) {
+    Say(error, SystemError("create", path, errno));
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  width_ = width;
+  height_ = height;
+  frames_ = 0;
+  end_ = 0;
+  staged_.clear();
+  int code = 0;
+  GifFileType* gif = EGifOpen(&staged_, StageOutput, &code);
+  gif_ = gif;
+  if (gif) EGifSetGifVersion(gif, true);
+  // Version 89a for the delays and the loop; no global colour table, each frame brings its own.
+  // The loop is the application extension "NETSCAPE2.0" with a repeat count of 0: forever.
+  static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static const GifByteType forever[] = {1, 0, 0};
+  const bool encoded = gif && EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_OK &&
+                       EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                       EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK &&
+                       EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK &&
+                       EGifPutExtensionTrailer(gif) == GIF_OK;
+  if (!encoded) {
+    Say(error, std::string("cannot start the movie: ") + GifErrorString(gif ? gif->Error : code));
+  }
+  if (!encoded || !Commit(error)) {
+    if (IsFile(fd_)) unlink(path.c_str());
+    Finish(nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error) {
+  if (!IsOpen()) {
+    Say(error, "no movie is being written");
+    return false;
+  }
+  if (frame.Width() != width_ || frame.Height() != height_) {
+    Say(error, "the picture is " + std::to_string(frame.Width()) + " x " +
+                   std::to_string(frame.Height()) + " pixels, the frames of " + path_ + " are " +
+                   std::to_string(width_) + " x " + std::to_string(height_));
+    return false;
+  }
+  palette_builder palette;
+  if (!palette.Index(frame.Pixels(), indices_)) {
+    Say(error, "the picture has more than 256 colours, more than a GIF frame can hold");
+    return false;
+  }
+  std::vector<GifColorType> colours = palette.Colours();
+  size_t table = 2;  // GIF's smallest colour table
+  while (table < colours.size()) table *= 2;
+  colours.resize(table, colours.front());
+
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = std::clamp((std::max(delay_ms, 0) + 5) / 10, 0, 0xFFFF);
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const size_t extension_size = EGifGCBToExtension(&control, extension);
+
+  GifFileType* gif = Encoder(gif_);
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(table), colours.data());
+  const bool encoded = map &&
+                       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE,
+                                        static_cast<int>(extension_size), extension) == GIF_OK &&
+                       EGifPutImageDesc(gif, 0, 0, width_, height_, false, map) == GIF_OK &&
+                       EGifPutLine(gif, indices_.data(), width_ * height_) == GIF_OK;
+  GifFreeMapObject(map);
+  if (!encoded) {
+    // The encoder's state is unknown now: the movie ends with the frames it has.
+    Say(error, std::string("cannot encode the frame: ") + GifErrorString(gif->Error));
+    Finish(nullptr);
+    return false;
+  }
+  if (!Commit(error)) return false;
+  ++frames_;
+  return true;
+}
+
+bool gif_movie::Commit(std::string* error) {
+  staged_.push_back(gif_trailer);
+  const bool written = WriteAt(fd_, staged_.data(), staged_.size(), end_);
+  const int number = errno;
+  const size_t body = staged_.size() - 1;
+  staged_.clear();
+  if (!written) {
+    // Back to the movie as it was: its frames and the trailer after them. The trailer's byte lies
+    // within what the file had, so no new space is needed for it.
+    if (ftruncate(fd_, end_ + 1) == 0) WriteAt(fd_, &gif_trailer, 1, end_);
+    Say(error, SystemError("write", path_, number));
+    return false;
+  }
+  end_ += static_cast<int64_t>(body);
+  return true;
+}
+
+bool gif_movie::Finish(std::string* error) {
+  if (!IsOpen()) return true;
+  // The file is complete already; giflib's own trailer is not written.
+  int code = 0;
+  if (gif_) EGifCloseFile(Encoder(gif_), &code);
+  gif_ = nullptr;
+  staged_.clear();
+  const bool closed = close(fd_) == 0;
+  const int number = errno;
+  fd_ = -1;
+  if (!closed) {
+    Say(error, SystemError("close", path_, number));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,24 @@
+// Reporting a text in the Messages list.
+#include "shell/message_channel.h"
+
+#include "shell/window_registry.h"
+
+namespace vorn {
+
+const char* Message = nullptr;
+TListBox* Messages = nullptr;
+
+void SetMessage(const char* s) {
+  if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
+  Messages->AddString(s);
+}
+
+bool TellInMessages(const char* text) {
+  if (MessageWind == nullptr) return false;
+  SetMessage(text);
+  return true;
+}
+
+void ResetMessageChannel() { Message = nullptr; }
+
+}  // namespace vorn

@@ -1,0 +1,180 @@
+#include "batch/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+TEST(CsvTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"lrate", "lrate"},
+      {"OutputSet:37<-InputSet:3:Weight", "OutputSet:37<-InputSet:3:Weight"},
+      {" spaced ", " spaced "},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+  };
+  for (const auto& [name, field] : cases) EXPECT_EQ(CsvField(name), field) << name;
+}
+
+TEST(CsvTest, NumbersAreTheShortestTextOfTheirFloat) {
+  using limits = std::numeric_limits<float>;
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {0.1f, "0.1"},
+      {-1.5f, "-1.5"},
+      {1.0f / 3.0f, "0.33333334"},
+      {16777216.0f, "16777216"},
+      {limits::denorm_min(), "1e-45"},
+      {limits::min(), "1.1754944e-38"},
+      {limits::max(), "3.4028235e+38"},
+      {limits::infinity(), "inf"},
+      {-limits::infinity(), "-inf"},
+      {limits::quiet_NaN(), "nan"},
+      {-limits::quiet_NaN(), "nan"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(FloatText(value), text);
+    EXPECT_LE(FloatText(value).size(), max_float_text);
+  }
+  // The longest of all: a negative normal with nine digits and a two-digit negative exponent.
+  EXPECT_EQ(FloatText(-1.17549435e-38f).size(), 14u);
+}
+
+TEST(CsvTest, RowsAreNumbersSeparatedByCommas) {
+  std::string out;
+  AppendCsvHeader(out, {"lrate", "a,b"});
+  const float row[] = {0.05f, -2.0f};
+  AppendCsvRow(out, row, 2);
+  AppendCsvRow(out, row, 0);
+  EXPECT_EQ(out, "lrate,\"a,b\"\n0.05,-2\n\n");
+}
+
+class CsvRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vorn_csv_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "run.csv").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Records rows first .. last - 1, each "row, row / 2".
+  static void RecordRows(csv_recorder& recorder, int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const float row[] = {static_cast<float>(i), static_cast<float>(i) / 2};
+      recorder.Record(row);
+    }
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+  const std::vector<std::string> names_ = {"cycle", "half"};
+};
+
+TEST_F(CsvRecorderTest, RowsAreInTheFileOnceFlushed) {
+  csv_recorder recorder;
+  ASSERT_EQ(recorder.Create(path_, names_), "");
+  EXPECT_EQ(Contents(), "cycle,half\n");
+  RecordRows(recorder, 0, 3);
+  EXPECT_EQ(recorder.Rows(), 3);
+  ASSERT_EQ(recorder.Flush(), "");
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n2,1\n");
+  RecordRows(recorder, 3, 4);
+  ASSERT_EQ(recorder.Close(), "");
+  EXPECT_FALSE(recorder.IsOpen());
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n2,1\n3,1.5\n");
+}
+
+TEST_F(CsvRecorderTest, ManyRowsAreWrittenWhole) {
+  {
+    csv_recorder recorder;
+    ASSERT_EQ(recorder.Create(path_, names_), "");
+    RecordRows(recorder, 0, 20000);
+  }  // destroying closes
+  std::istringstream lines(Contents());
+  std::string line;
+  std::getline(lines, line);
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_EQ(line, FloatText(static_cast<float>(count)) + "," +
+                        FloatText(static_cast<float>(count) / 2));
+    ++count;
+  }
+  EXPECT_EQ(count, 20000);
+}
+
+TEST_F(CsvRecorderTest, ResumingCutsTheRowsWrittenAfterTheCheckpoint) {
+  {
+    csv_recorder recorder;
+    ASSERT_EQ(recorder.Create(path_, names_), "");
+    RecordRows(recorder, 0, 6);
+  }
+  // Killed in the middle of a row: the part-written row goes too.
+  std::ofstream(path_, std::ios::app | std::ios::binary) << "6,";
+
+  csv_recorder recorder;
+  ASSERT_EQ(recorder.Resume(path_, names_, 4), "");
+  EXPECT_EQ(recorder.Rows(), 4);
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n2,1\n3,1.5\n");
+  RecordRows(recorder, 4, 5);
+  ASSERT_EQ(recorder.Close(), "");
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n2,1\n3,1.5\n4,2\n");
+
+  // Resuming at the end keeps everything; at 0 keeps the header alone.
+  ASSERT_EQ(recorder.Resume(path_, names_, 5), "");
+  ASSERT_EQ(recorder.Close(), "");
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n2,1\n3,1.5\n4,2\n");
+  ASSERT_EQ(recorder.Resume(path_, names_, 0), "");
+  ASSERT_EQ(recorder.Close(), "");
+  EXPECT_EQ(Contents(), "cycle,half\n");
+}
+
+TEST_F(CsvRecorderTest, FailuresNameTheFile) {
+  csv_recorder recorder;
+  const std::string missing = (dir_ / "no" / "such.csv").string();
+  EXPECT_EQ(recorder.Create(missing, names_),
+            "cannot create " + missing + ": No such file or directory");
+  EXPECT_EQ(recorder.Resume(missing, names_, 0),
+            "cannot open " + missing + ": No such file or directory");
+  EXPECT_FALSE(recorder.IsOpen());
+
+  ASSERT_EQ(recorder.Create(path_, names_), "");
+  RecordRows(recorder, 0, 2);
+  ASSERT_EQ(recorder.Close(), "");
+  EXPECT_EQ(recorder.Resume(path_, {"cycle", "double"}, 1),
+            path_ + " does not begin with the header of these columns");
+  EXPECT_EQ(recorder.Resume(path_, {"cycle"}, 1),
+            path_ + " does not begin with the header of these columns");
+  EXPECT_EQ(recorder.Resume(path_, names_, 3),
+            path_ + " holds 2 rows; the checkpoint was made after 3");
+  EXPECT_FALSE(recorder.IsOpen());
+  EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n");
+
+  // A full device: the failure is told by the flush that finds it.
+  if (std::filesystem::exists("/dev/full")) {
+    ASSERT_EQ(recorder.Create("/dev/full", names_).rfind("cannot write /dev/full: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

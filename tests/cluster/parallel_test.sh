@@ -1,0 +1,32 @@
+#!/bin/bash
+# A sweep of 8 runs (a small grid) made by GNU parallel with scripts/sweep.slurm, each run's
+# result compared with the same run made directly.
+set -eu
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tests/cluster/cluster.sh"
+command -v parallel >/dev/null || Fail "GNU parallel is not installed (scripts/install-deps.sh)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-parallel-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export UNTIL=40 CHECKPOINT_EVERY=10 STAND_IN_DELAY=0.002
+
+WriteGrid "$work/runs.txt"
+count=$("$SWEEP" --count "$work/runs.txt")
+[ "$count" = 8 ] || Fail "the grid has $count runs, not 8"
+
+Note "8 runs by GNU parallel"
+VORN_RUN=$RUN SWEEP_OUT=$work/sweep timeout 60 parallel --will-cite --jobs 4 --halt now,fail=1 \
+  "$SWEEP" "$work/runs.txt" {} ::: $(seq "$count") || Fail "GNU parallel's sweep failed"
+
+Note "the same runs made directly"
+for ((i = 1; i <= count; i++)); do DirectRun "$work/runs.txt" "$i" "$work/direct/run-$i"; done
+SameResults "$work/sweep" "$work/direct" "$count"
+
+# Each run is its own: the runs of one seed differ by their learning rate.
+cmp -s "$work/sweep/run-1/values.csv" "$work/sweep/run-2/values.csv" &&
+  Fail "runs 1 and 2 wrote the same values"
+
+Note "a finished run is not made again"
+VORN_RUN=false SWEEP_OUT=$work/sweep "$SWEEP" "$work/runs.txt" 3 2>/dev/null ||
+  Fail "starting a finished run again ran it"
+echo "PASS: parallel sweep of $count runs"
