@@ -243,10 +243,10 @@ float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
   return sum;
 }
 
-// How many members are summed side by side at most: enough independent additions to hide each
-// one's latency, few enough to keep every running sum and list head in registers. Members that
-// cannot be taken so many at once are taken four at once, then one by one.
-constexpr int16_t side_by_side = 8;
+// How many members are summed side by side: enough independent additions to hide each one's
+// latency, few enough to keep every running sum and list head in registers. (Eight at once
+// measured no faster.)
+constexpr int16_t side_by_side = 4;
 
 // True when members i to i + n - 1 are in order and hold equally many links.
 bool SummableSideBySide(const incoming_links& in, int16_t i, int16_t n) {
@@ -286,7 +286,7 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, float* 
     const float* xk = x + k;
     for (int32_t t = 0; t < m; ++t) {
       const float xt = xk[t];
-#pragma GCC unroll 8
+#pragma GCC unroll 4
       for (int j = 0; j < N; ++j) s[j] = s[j] + xt * h[j][-t].Weight;
     }
     k += m;
@@ -486,17 +486,11 @@ void PutWeightedSums(set* s, int16_t field) {
   auto walk = [&in, s, feature, xs = x.data()](member_range range) {
     int16_t i = range.first;
     while (i < range.last) {
-      float sums[side_by_side];
-      if (i + 8 <= range.last && SummableSideBySide(in, i, 8)) {
-        SideBySideSums<8>(in, xs, i, sums);
-        for (int16_t j = 0; j < 8; ++j) s->Members[i + j]->*feature = sums[j];
-        i += 8;
-        continue;
-      }
-      if (i + 4 <= range.last && SummableSideBySide(in, i, 4)) {
-        SideBySideSums<4>(in, xs, i, sums);
-        for (int16_t j = 0; j < 4; ++j) s->Members[i + j]->*feature = sums[j];
-        i += 4;
+      if (i + side_by_side <= range.last && SummableSideBySide(in, i, side_by_side)) {
+        float sums[side_by_side];
+        SideBySideSums<side_by_side>(in, xs, i, sums);
+        for (int16_t j = 0; j < side_by_side; ++j) s->Members[i + j]->*feature = sums[j];
+        i += side_by_side;
         continue;
       }
       if (unit* u = s->Members[i]) u->*feature = GatheredSum(in, xs, i);

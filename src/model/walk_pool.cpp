@@ -111,8 +111,10 @@ struct pool_holder {
 }  // namespace
 
 int WalkThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, max_walk_threads);
+  // Asked once: the count of cores is read from the system.
+  static const int threads =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, max_walk_threads);
+  return threads;
 }
 
 void RunOnWorkers(int32_t parts, walk_part work, void* context) {
