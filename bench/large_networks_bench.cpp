@@ -232,10 +232,11 @@ void TimeBesidePlain(benchmark::State& state, const network& net, plain_map& m) 
   state.counters["model/plain"] = Median(ratio);
   state.counters["links"] = static_cast<double>(links);
   state.counters["build_s"] = net.build_seconds;
-  state.counters["resident_bytes/link"] = static_cast<double>(net.model_bytes) / links;
+  state.counters["bytes/link"] = static_cast<double>(net.model_bytes) / links;
+  state.counters["resident_bytes/link"] = static_cast<double>(net.resident_bytes) / links;
   const int64_t estimate =
       int64_t{net.in->Length + net.out->Length} * unit_record_bytes + links * link_record_bytes;
-  state.counters["estimate/resident"] = static_cast<double>(estimate) / net.model_bytes;
+  state.counters["estimate/real"] = static_cast<double>(estimate) / net.model_bytes;
 }
 
 void BM_LargeNetwork(benchmark::State& state) {
@@ -263,7 +264,16 @@ BENCHMARK(BM_LargeNetwork)
 
 // The built-in experiment itself: its Run against the arrays, which draw the same patterns.
 void BM_BuiltInBesidePlain(benchmark::State& state) {
-  if (OutputSet == nullptr) Build();
+  // Built afresh, so that what the model takes for it can be told.
+  const int64_t bytes_before = ModelBytes();
+  const int32_t units_before = nr_all_units;
+  const int32_t links_before = nr_all_links;
+  Build();
+  PutWeightedSums(OutputSet, 0);
+  const int64_t bytes = ModelBytes() - bytes_before;
+  const int32_t links = nr_all_links - links_before;
+  const int64_t estimate =
+      int64_t{nr_all_units - units_before} * unit_record_bytes + int64_t{links} * link_record_bytes;
   plain_map m = PlainCopy(InputSet, OutputSet);
   srand(11);
   for (int k = 0; k < 5; ++k) Run();
@@ -301,11 +311,8 @@ void BM_BuiltInBesidePlain(benchmark::State& state) {
       ratio.push_back(ms / ps);
     }
   }
-  // The whole model holds the built-in network alone when this runs first (--benchmark_filter).
-  const int64_t estimate =
-      int64_t{nr_all_units} * unit_record_bytes + int64_t{nr_all_links} * link_record_bytes;
-  state.counters["estimate/real"] = static_cast<double>(estimate) / ModelBytes();
-  state.counters["bytes/link"] = static_cast<double>(ModelBytes()) / nr_all_links;
+  state.counters["estimate/real"] = static_cast<double>(estimate) / bytes;
+  state.counters["bytes/link"] = static_cast<double>(bytes) / links;
   state.counters["model_us"] = Median(model_s) * 1e6;
   state.counters["plain_us"] = Median(plain_s) * 1e6;
   state.counters["model/plain"] = Median(ratio);

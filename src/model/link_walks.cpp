@@ -313,8 +313,9 @@ struct member_range {
   int16_t last;
 };
 
-// The parts of a walk over `in`: on one thread, all members at once; on several, a few parts
-// per thread of about equal numbers of links, each beginning at a multiple of side_by_side.
+// The parts of a walk over `in`: on one thread, all members at once; on several, many parts per
+// thread of about equal numbers of links, each beginning at a multiple of side_by_side. Many,
+// so that a thread the system holds back while it has a part keeps the others waiting little.
 std::vector<member_range>& PartsOf(const incoming_links& in) {
   static auto* parts = new std::vector<member_range>;
   parts->clear();
@@ -323,7 +324,7 @@ std::vector<member_range>& PartsOf(const incoming_links& in) {
     parts->push_back({0, length});
     return *parts;
   }
-  const int64_t wanted = 4 * WalkThreads();
+  const int64_t wanted = 32 * WalkThreads();
   const int64_t per_part = std::max<int64_t>(1, in.Links / wanted);
   int16_t first = 0;
   int64_t links = 0;
@@ -342,6 +343,10 @@ std::vector<member_range>& PartsOf(const incoming_links& in) {
 // Runs walk(range) for every part of `parts`, on the pool when there are several.
 template <typename Walk>
 void WalkParts(const std::vector<member_range>& parts, Walk& walk) {
+  if (parts.size() == 1) {
+    walk(parts[0]);
+    return;
+  }
   struct job {
     const std::vector<member_range>* parts;
     Walk* walk;
