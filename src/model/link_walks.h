@@ -108,11 +108,11 @@ void PutWeightedSums(set* s, int16_t field);
 // members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
 void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
 
-// Below this many links a set is walked on the calling thread alone: one thread walks them in
-// well under a tenth of a millisecond (their records lie in its caches), about what waking the
-// workers and handing out the parts would take; on a busy machine more threads then only slow
-// the walk down.
-inline constexpr int64_t parallel_walk_links = int64_t{1} << 17;
+// Below this many links a set is walked on the calling thread alone. Up to about this size the
+// records lie in the caches and one thread walks them in a few tenths of a millisecond; the
+// workers' wake-up and the hand-over of parts then save little, and on a machine busy with other
+// work (as a shared one mostly is) a worker held back makes the walk slower than one thread's.
+inline constexpr int64_t parallel_walk_links = int64_t{1} << 19;
 // At most this many threads share a walk, the caller included: the walks are bound by memory
 // traffic, which more threads than this no longer speed up, and the program's other work and
 // the machine's other users keep the rest.

@@ -349,16 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         network_case{"LargeFeedsItself",
                      [] {
-                       set* out = Target(1, 300);
-                       ConnectSets(MakeSet("In", 1, 300), out, 0.9f, -0.9f);
+                       set* out = Target(1, 600);
+                       ConnectSets(MakeSet("In", 1, 600), out, 0.9f, -0.9f);
                        ConnectSets(out, out, 0.9f, -0.9f);
                        return out;
                      }},
         network_case{"LargeRandom",
                      [] {
-                       set* out = Target(20, 30);
+                       set* out = Target(40, 30);
                        ConnectSetsRandomly(MakeSet("In", 1, 400), out, 0.6f, 0.9f, -0.9f);
-                       ConnectSets(MakeSet("More", 1, 200), out, 0.9f, -0.9f);
+                       ConnectSets(MakeSet("More", 1, 300), out, 0.9f, -0.9f);
                        return out;
                      }},
         network_case{"PartMade",
