@@ -9,7 +9,7 @@
 # make format-check  fails when a source file is not in it
 # make test-cluster  sweeps of batch runs by GNU parallel and by a one-host Slurm cluster that
 #             the test starts and stops itself (as root; munged, slurmctld, slurmd)
-# make fuzz   the fuzz targets of the readers, built with clang under ASan and UBSan in
+# make fuzz   the fuzz targets of the readers (state files too), built with clang under ASan and UBSan in
 #             build-fuzz/, each run for FUZZ_RUNS inputs (installs clang when it is missing)
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -27,7 +27,7 @@ SANITIZER_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=halt_on_error=1:print_st
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := value_file pattern designation
+FUZZ_TARGETS := value_file pattern designation state_file
 
 .PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
   fuzz-deps clean format format-check test-cluster

@@ -5,14 +5,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
 #include "model/testing.h"
 #include "platform/headless.h"
 #include "shell/main_window.h"
+#include "shell/patterns_window.h"
 #include "shell/run_windows.h"
 #include "shell/testing.h"
 #include "shell/window_registry.h"
@@ -81,6 +85,59 @@ void BM_ShellRunWithWindows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * cycles_per_press);
 }
 BENCHMARK(BM_ShellRunWithWindows)->Unit(benchmark::kMillisecond);
+
+// The map views' refresh against the model cycle: with the Patterns window, the Winner map and
+// the U-matrix of OutputSet open, one RefreshMapViews (14 recalls, the measures, both maps
+// drawn) beside the experiment's cycle, timed interleaved batch after batch. At the default
+// "Every:" of 100 a run pays a hundredth of a refresh per cycle: "per_cycle_at_every_100/cycle".
+void BM_MapViewsRefreshBesideCycle(benchmark::State& state) {
+  bench_shell& shell = Shell();
+  PatternsWindow* patterns = OpenPatternsWindow(shell.app->MainWindow());
+  if (patterns == nullptr) {
+    state.SkipWithError("the Patterns window did not open");
+    return;
+  }
+  shell.driver->Press(patterns, PatternsWindow::id_winner_map);
+  shell.driver->Press(patterns, PatternsWindow::id_u_matrix);
+  auto each = [](int count, auto work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < count; ++k) {
+      work();
+      benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+               .count() /
+           count;
+  };
+  std::vector<double> cycles, refreshes, ratios;
+  int round = 0;
+  for (auto _ : state) {
+    double c = 0.0, r = 0.0;
+    if (round++ % 2 == 0) {
+      c = each(1000, [] { Run(); });
+      r = each(50, [] { RefreshMapViews(); });
+    } else {
+      r = each(50, [] { RefreshMapViews(); });
+      c = each(1000, [] { Run(); });
+    }
+    cycles.push_back(c);
+    refreshes.push_back(r);
+    ratios.push_back(r / c);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["cycle_ns"] = median(cycles);
+  state.counters["refresh_ns"] = median(refreshes);
+  state.counters["refresh/cycle"] = median(ratios);
+  state.counters["per_cycle_at_every_100/cycle"] = median(ratios) / 100.0;
+  // The views close again, so that the other figures of this file are taken without them.
+  if (open_u_matrices.Newest() != nullptr) shell.driver->Close(open_u_matrices.Newest());
+  if (open_winner_maps.Newest() != nullptr) shell.driver->Close(open_winner_maps.Newest());
+  shell.driver->Close(patterns);
+}
+BENCHMARK(BM_MapViewsRefreshBesideCycle)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

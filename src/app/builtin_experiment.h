@@ -6,6 +6,6 @@
 
 namespace vorn {
 
-inline constexpr experiment builtin_experiment{&Build, &Run};
+inline constexpr experiment builtin_experiment{&Build, &Run, &builtin_patterns};
 
 }  // namespace vorn

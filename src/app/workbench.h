@@ -7,6 +7,8 @@
 // and links the vorn::workbench library (vorn_add_workbench in CMake), whose main puts that
 // workbench on the display. A program that writes its own main uses VORN and qt_presenter instead.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,10 +34,22 @@ class workbench {
   experiment experiment_;
 };
 
+// What the command line asks of a workbench program.
+struct command_line {
+  std::optional<uint32_t> Seed;  // --seed N: every reseeding uses N instead of the clock
+  std::string Load;              // --load FILE: the session starts from that state; "" for none
+};
+
+// Reads the command line into `into`. Returns -1 when the program is to go on, otherwise the
+// status to exit with at once: 0 after --help or --version (printed on stdout), 2 after a word
+// it does not know or a bad value (one line on stderr naming it, with the usage).
+int ParseCommandLine(int argc, const char* const* argv, command_line& into);
+
 // Runs the program's one registered workbench on the display until its main window closes, or
 // SIGTERM or SIGINT ends it (status 128 + the signal), and closes the recording files. Returns
-// the exit status. Without a display, or without exactly one workbench registered, it says why
-// in one line on stderr and returns 1.
+// the exit status. The command line is read first (ParseCommandLine). Without a display, without
+// exactly one workbench registered, or with a --load file that cannot be loaded, it says why in
+// one line on stderr and returns 1.
 int RunWorkbench(int argc, char** argv);
 
 }  // namespace vorn

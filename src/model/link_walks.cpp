@@ -414,6 +414,8 @@ void NoteLinkMade(unit* to) {
   ++journal.stretches;
 }
 
+void NoteListChanged(unit* u) { NoteLinkMade(u); }
+
 bool UnitsLinkedSince(uint64_t since, std::vector<unit*>& units) {
   if (since >= journal.made) return true;
   // Every stretch newer than `since` must still be kept; the newest one lost ends at or before.

@@ -78,7 +78,8 @@ int64_t GatheringBytes();
 // view notes LinksMade() when it looks at the links, and later asks which units got links since
 // then, rather than looking at every list again.
 //
-// Links made since the program started; never reset, not even by the tests' reset.
+// Links made since the program started, and links a restore took back out of their lists;
+// never reset, not even by the tests' reset.
 uint64_t LinksMade();
 // Appends to `units` each unit that got a link after LinksMade() was `since` (a unit may be
 // listed more than once) and returns true; returns false, appending nothing, when the journal no
@@ -89,8 +90,11 @@ bool UnitsLinkedSince(uint64_t since, std::vector<unit*>& units);
 // A run that makes more stretches than this between two looks makes the next look one at every
 // list, which its making cost as much as already; a few links made per cycle are far fewer.
 inline constexpr int journal_stretches = 256;
-// Counts one link made into `to`; CreateLink calls it for every link it makes.
+// Counts one link made into `to`; CreateLink calls it for every link it makes. NoteListChanged
+// counts a link taken out of u's list again (a restore that could not finish), which the
+// gatherings and the views take in as they take in a link made.
 void NoteLinkMade(unit* to);
+void NoteListChanged(unit* u);
 
 // The whole-set walks: each does what a plain walk of the members in Index order, each list
 // from its head, does, bit for bit, but reads the links through the set's gathering. A set of

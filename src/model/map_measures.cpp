@@ -1,3 +1,4 @@
+// The winners, the winners table, the U-matrix and the two errors of a map.
 #include "model/map_measures.h"
 
 #include <algorithm>
@@ -252,6 +253,31 @@ map_measures MeasureMap(const patterns_declaration& d, winner_rule rule) {
   m.QE = answers.empty() || t.Map == nullptr ? 0.0 : QuantisationErrorFrom(t, answers, v);
   m.TE = TopographicErrorOf(t.Map, answers);
   return m;
+}
+
+set* SingleSource(const set* map) {
+  if (map == nullptr) return nullptr;
+  set* source = nullptr;
+  for (int16_t i = 0; i < map->Length; ++i) {
+    const unit* u = map->Members[i];
+    for (const link* l = u != nullptr ? u->Links : nullptr; l != nullptr; l = l->Next) {
+      set* from = l->From != nullptr ? l->From->Set : nullptr;
+      if (from == nullptr || (source != nullptr && from != source)) return nullptr;
+      source = from;
+    }
+  }
+  return source;
+}
+
+bool MapErrorNamed(const map_measures& m, std::string_view name, float* value) {
+  if (name != "QE" && name != "TE") return false;
+  *value = static_cast<float>(name == "QE" ? m.QE : m.TE);
+  return true;
+}
+
+bool MapErrorNamed(const patterns_declaration& d, std::string_view name, float* value) {
+  if ((name != "QE" && name != "TE") || !Complete(d)) return false;
+  return MapErrorNamed(MeasureMap(d), name, value);
 }
 
 }  // namespace vorn

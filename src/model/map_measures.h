@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/patterns.h"
@@ -89,6 +90,9 @@ struct u_matrix {
 };
 
 u_matrix UMatrix(set* map, set* from);
+// The one set from which every link into map's members comes, the source of a U-matrix of any
+// set; null when map is null, has no incoming links, or takes links from more than one set.
+set* SingleSource(const set* map);
 // The same from weight vectors already taken (WeightVectors(map, from)).
 u_matrix UMatrixOf(set* map, const weight_vectors& v);
 
@@ -111,5 +115,12 @@ struct map_measures {
 };
 
 map_measures MeasureMap(const patterns_declaration& d, winner_rule rule = {});
+
+// The map errors by the names a recording gives them: "QE" (the quantisation error) and "TE"
+// (the topographic error), as floats. False, and *value left alone, for any other name; the
+// second form measures the map first (one presentation of every pattern, the state left as
+// found) and is false too when the declaration is incomplete.
+bool MapErrorNamed(const map_measures& m, std::string_view name, float* value);
+bool MapErrorNamed(const patterns_declaration& d, std::string_view name, float* value);
 
 }  // namespace vorn

@@ -1,7 +1,8 @@
 #pragma once
 // The network model: records and sets, links and patterns, features and traversal,
 // statistics, the parameter and command registry, storing doubles into floats, declared
-// patterns with the measures of how a map answers them, and values named by text.
+// patterns with the measures of how a map answers them, values named by text, and the
+// network's state in memory and in files.
 
 #include "model/features.h"
 #include "model/floats.h"
@@ -13,5 +14,7 @@
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
+#include "model/state.h"
+#include "model/state_file.h"
 #include "model/statistics.h"
 #include "model/value_names.h"

@@ -1,3 +1,4 @@
+// Presenting declared patterns, and saving and restoring the network state around it.
 #include "model/patterns.h"
 
 #include "model/random.h"

@@ -16,6 +16,9 @@ uint32_t next_state = 1;
 // The clock seeding reads; null means the calendar time.
 seed_clock clock_source = nullptr;
 
+// The seed every reseeding uses instead of the clock, when there is one.
+std::optional<uint32_t> fixed_seed;
+
 int32_t SeedSeconds() {
   if (clock_source != nullptr) return clock_source();
   return static_cast<int32_t>(std::time(nullptr));
@@ -52,9 +55,21 @@ uint32_t RandomState() { return next_state; }
 
 void SetSeedClock(seed_clock clock) { clock_source = clock; }
 
+void SetSeed(std::optional<uint32_t> seed) { fixed_seed = seed; }
+
+std::optional<uint32_t> Seed() { return fixed_seed; }
+
+void SetRandomState(uint32_t state) { next_state = state; }
+
 int32_t random(int32_t n) { return static_cast<int32_t>(RandomBelow(n)); }
 
-void randomize() { srand(static_cast<unsigned>(SeedSeconds() & 0xFFFF)); }
+void randomize() {
+  if (fixed_seed) {
+    srand(*fixed_seed);
+    return;
+  }
+  srand(static_cast<unsigned>(SeedSeconds() & 0xFFFF));
+}
 
 float myrandom(float hi, float lo) { return StepRandom(hi, lo, 100000.0); }
 

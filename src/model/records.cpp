@@ -12,6 +12,7 @@
 #include "model/link_walks.h"
 #include "model/records.h"
 #include "model/testing.h"
+#include "model/utf8.h"
 
 namespace vorn {
 
@@ -120,8 +121,8 @@ void NoteRenaming(const unit* u, const char* old_name) {
   table.erase(old_entry);
 }
 
-// A word as getword and MakeNamedSet give it: at most word_size - 1 characters.
-std::string_view Cut(std::string_view word) { return word.substr(0, word_size - 1); }
+// A word as getword and MakeNamedSet give it: at most word_size - 1 bytes, whole characters only.
+std::string_view Cut(std::string_view word) { return FirstBytes(word, word_size - 1); }
 
 // The buffers getword hands its words out in, the oldest taken next.
 char getword_words[getword_buffers][word_size];
@@ -183,6 +184,10 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
 }
 
 }  // namespace
+
+link* LinkRecord(int64_t j) { return link_arena.At(j); }
+
+int64_t LinkRecordsHandedOut() { return link_arena.HandedOut(); }
 
 int64_t RecordBytes() {
   return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +

@@ -2,6 +2,7 @@
 #include "model/testing.h"
 
 #include "model/link_walks.h"
+#include "model/links.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -27,6 +28,8 @@ void ResetModel() {
 
   srand(1);
   SetSeedClock(nullptr);
+  SetSeed(std::nullopt);
+  ForgetLinkOrder();
   FailAllocationsAfter(-1);
   ForgetIncomingLinks();
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/utf8.h"
 #include "platform/controls.h"
 #include "platform/internal.h"
 
@@ -106,7 +107,32 @@ TWindow* TApplication::MakeWindow(std::unique_ptr<TWindow> window) {
     if (main_window_) return nullptr;
     main_window_ = std::move(window);
   }
-  return Put(*made) ? made : nullptr;
+  if (!Put(*made)) return nullptr;
+  TellWatchers();
+  return made;
+}
+
+int TApplication::WatchWindows(std::function<void()> watcher) {
+  watchers_.emplace_back(++last_watcher_, std::move(watcher));
+  return last_watcher_;
+}
+
+void TApplication::UnwatchWindows(int id) {
+  std::erase_if(watchers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void TApplication::TellWatchers() {
+  // A watcher may change the list: each is looked up again before it is called.
+  std::vector<int> ids;
+  for (const auto& entry : watchers_) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = std::find_if(watchers_.begin(), watchers_.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it != watchers_.end()) {
+      const std::function<void()> watcher = it->second;
+      watcher();
+    }
+  }
 }
 
 bool TApplication::Put(TWindow& window) {
@@ -207,6 +233,7 @@ bool TApplication::Destroy(window_handle handle) {
   if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) return true;
   const bool is_main = window == main_window_.get();
   CloseTree(*window);
+  if (!is_main) TellWatchers();
   if (is_main && backend_) backend_->Quit(0);
   return true;
 }
@@ -346,7 +373,8 @@ bool TApplication::Type(window_handle window, const TControl* control, std::stri
   } else {
     return false;
   }
-  if (limit > 0 && text.size() > static_cast<size_t>(limit)) text = text.substr(0, limit);
+  // The limit counts characters (texts are UTF-8).
+  if (limit > 0) text = FirstCharacters(text, static_cast<size_t>(limit));
   target->SetText(text);
   message_time_ = time;
   Notify(*FindWindow(window), target->Id(), notify_edit_change);
@@ -402,6 +430,15 @@ bool TApplication::Mouse(window_handle window, message_kind kind, uint16_t keys,
   TMessage msg{kind, keys, MakePosition(x, y)};
   message_time_ = time;
   Dispatch(*target, [target, handler, &msg] { (target->*handler)(msg); });
+  return true;
+}
+
+bool TApplication::Key(window_handle window, uint16_t key, uint16_t keys, int32_t time) {
+  TWindow* target = FindWindow(window);
+  if (!target || Busy()) return false;
+  TMessage msg{msg_key_down, key, keys};
+  message_time_ = time;
+  Dispatch(*target, [this, target, &msg] { KeyDown(*target, msg); });
   return true;
 }
 

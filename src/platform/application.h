@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,12 @@ class TApplication {
     return static_cast<W*>(MakeWindow(std::unique_ptr<TWindow>(std::move(window))));
   }
 
+  // Watchers of the windows on screen: each is called after a window is made and after a close
+  // (of a window and those it owns). WatchWindows returns the number to UnwatchWindows it with;
+  // a watcher may unwatch itself or others while it is called.
+  int WatchWindows(std::function<void()> watcher);
+  void UnwatchWindows(int id);
+
   // The window with this handle, or null when it has closed or never existed.
   TWindow* FindWindow(window_handle handle) const;
   // Every window on screen, in the order they were made.
@@ -120,6 +127,9 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
+  // A key pressed in the window (key: a key_code, keys: key_shift and key_control); the
+  // application's KeyDown gets it.
+  bool Key(window_handle window, uint16_t key, uint16_t keys, int32_t time);
   bool Close(window_handle window);   // the user's close button
   bool Escape(window_handle window);  // the user pressed Esc
   // Whether Click would take a click on the control now: a button or check box of an open window,
@@ -148,9 +158,15 @@ class TApplication {
   void Poll();
   bool Interrupted() const { return interrupted_; }
 
+ protected:
+  // A key message for window: by default the window's WMKeyDown. An application that binds keys
+  // for many kinds of window at once (the picture keys of the drawing windows) answers them here.
+  virtual void KeyDown(TWindow& window, TMessage& msg) { window.WMKeyDown(msg); }
+
  private:
   friend class TWindow;
   void Notify(TWindow& window, int16_t id, notification code);
+  void TellWatchers();
   void Forget(TWindow& window);
   window_handle NextHandle();
   // Asks the running handler to stop; false when none runs.
@@ -192,7 +208,9 @@ class TApplication {
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;
-  std::vector<TWindow*> running_;           // windows whose handlers run now, innermost last
+  std::vector<TWindow*> running_;  // windows whose handlers run now, innermost last
+  std::vector<std::pair<int, std::function<void()>>> watchers_;  // WatchWindows, oldest first
+  int last_watcher_ = 0;                                         // the number last handed out
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
 };
 

@@ -2,7 +2,8 @@
 //
 // Supported: solid brushes, the null brush, solid pens of any width (width 1 is exact, wider pens
 // grow inwards from the outline and around each line pixel), the null pen, Rectangle, MoveTo and
-// LineTo. Not supported: pen styles other than solid, other shapes, text, clipping regions.
+// LineTo, text in the one font of font.h, clipped to a rectangle by ExtTextOut. Not supported:
+// pen styles other than solid, other shapes, other fonts, clipping regions.
 //
 // A context is tied to its window: closing a window drops the contexts still open on it
 // (ForgetContextsOf), so a context whose window has closed finds nothing and draws nothing.
@@ -46,6 +47,7 @@ struct context {
   gdi_object PenObject;
   int16_t X = 0;  // current position, client coordinates
   int16_t Y = 0;
+  rgb TextColour = RGB(0, 0, 0);
 };
 
 // Stock objects have fixed handles, one above their stock number, so a stock handle is the same
@@ -186,6 +188,28 @@ void PlotPen(surface& pixels, int x, int y, const gdi_object& pen) {
   pixels.Fill(x - before, y - before, x - before + pen.Width, y - before + pen.Width, pen.Colour);
 }
 
+// The ink of text from (x, y) onward, within the surface and the clip (right and bottom
+// excluded).
+void DrawText(surface& pixels, int x, int y, const rect& clip, rgb colour, std::string_view text) {
+  const int left = std::max<int>(clip.Left, 0), top = std::max<int>(clip.Top, 0);
+  const int right = std::min<int>(clip.Right, pixels.Width());
+  const int bottom = std::min<int>(clip.Bottom, pixels.Height());
+  if (right <= left || bottom <= top) return;
+  for (std::size_t at = 0; at < text.size() && x < right; x += font_cell_width) {
+    const glyph& g = GlyphOf(NextCodePoint(text, &at));
+    if (x + font_cell_width <= left) continue;
+    for (int row = 0; row < font_cell_height; ++row) {
+      const int py = y + row;
+      if (py < top || py >= bottom || g.Rows[row] == 0) continue;
+      for (int column = 0; column < font_cell_width; ++column) {
+        const int px = x + column;
+        if (px >= left && px < right && (g.Rows[row] >> (font_cell_width - 1 - column)) & 1)
+          pixels.SetPixel(px, py, colour);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 dc_handle GetDC(window_handle window) { return OpenContext(window); }
@@ -323,6 +347,26 @@ bool LineTo(dc_handle dc, int16_t x, int16_t y) {
   }
   found->X = x;
   found->Y = y;
+  return true;
+}
+
+rgb SetTextColor(dc_handle dc, rgb colour) {
+  context* found = FindContext(dc);
+  if (!found) return RGB(0, 0, 0);
+  const rgb replaced = found->TextColour;
+  found->TextColour = colour;
+  return replaced;
+}
+
+bool TextOut(dc_handle dc, int16_t x, int16_t y, std::string_view text) {
+  return ExtTextOut(dc, x, y, rect{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX}, text);
+}
+
+bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text) {
+  context* found = FindContext(dc);
+  TWindow* window = found ? found->Target : nullptr;
+  if (!window) return false;
+  DrawText(window->Surface(), x, y, clip, found->TextColour, text);
   return true;
 }
 

@@ -6,10 +6,17 @@
 //   A rectangle whose right <= left + 1 or bottom <= top + 1 draws at most its outline.
 //   LineTo(x, y) draws from the current position up to, but not including, (x, y), and (x, y)
 //   becomes the current position.
+//   TextOut(x, y, text) draws the font's characters (font.h) side by side from (x, y), the top
+//   left of the first character's 5 x 7 cell: only the ink, in the context's text colour (black
+//   at start); what lies between the strokes is left as it was. ExtTextOut also clips to a
+//   rectangle: no pixel outside clip.Left..clip.Right-1, clip.Top..clip.Bottom-1 is touched.
 // Everything is clipped to the surface. Operations on a handle that finds nothing do nothing and
 // return 0 or false.
 #pragma once
 
+#include <string_view>
+
+#include "platform/font.h"
 #include "platform/types.h"
 
 namespace vorn {
@@ -32,5 +39,11 @@ gdi_handle SelectObject(dc_handle dc, gdi_handle object);
 bool Rectangle(dc_handle dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 bool MoveTo(dc_handle dc, int16_t x, int16_t y);
 bool LineTo(dc_handle dc, int16_t x, int16_t y);
+
+// Text in UTF-8. SetTextColor returns the colour it replaces (black for a handle that finds
+// nothing).
+rgb SetTextColor(dc_handle dc, rgb colour);
+bool TextOut(dc_handle dc, int16_t x, int16_t y, std::string_view text);
+bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text);
 
 }  // namespace vorn

@@ -93,6 +93,11 @@ bool headless_driver::Escape(TWindow* window) {
   return app_.Escape(window->HWindow);
 }
 
+bool headless_driver::Key(TWindow* window, uint16_t key, uint16_t keys) {
+  if (!IsOpen(app_, window)) return false;
+  return app_.Key(window->HWindow, key, keys, Tick());
+}
+
 void headless_driver::DuringPolls(std::function<void(int)> hook) {
   poll_hook_ = std::move(hook);
   polls_ = 0;

@@ -51,6 +51,7 @@ class headless_driver : public backend {
   bool Mouse(TWindow* window, message_kind kind, uint16_t keys, int16_t x, int16_t y, int32_t time);
   bool Close(TWindow* window);
   bool Escape(TWindow* window);
+  bool Key(TWindow* window, uint16_t key, uint16_t keys);  // Ctrl+C: (w, key_letter_c, key_control)
 
   // What the user does while a long handler runs: called at every Poll, with the number of polls
   // since the hook was set (1 for the first). Null stops it.

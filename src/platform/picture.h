@@ -55,6 +55,8 @@ class gif_movie {
   bool IsOpen() const { return fd_ >= 0; }
   int Frames() const { return frames_; }  // added since Open
   const std::string& Path() const { return path_; }
+  int Width() const { return width_; }  // of every frame
+  int Height() const { return height_; }
 
  private:
   // Writes what the encoder gave since the last frame, then the trailer, and steps back over

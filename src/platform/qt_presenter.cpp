@@ -13,8 +13,7 @@
 // user input. Whatever else changes a widget is input through the same path, be it the user's keys
 // and mouse or assistive technology (a screen reader or a UI-automation tool setting a field's text
 // or turning a check box over the accessibility bus). Every field is named for assistive technology
-// by its label. Texts are Latin-1 on both sides, one byte per character, as the program counts
-// them.
+// by its label. Texts are UTF-8 in the core; a text limit counts characters.
 //
 // While a handler runs (TApplication::Busy) no input may reach the core. Input that arrives then,
 // from a nested event loop or from events that are not user input (closing, moving), waits in a
@@ -27,6 +26,7 @@
 // times, and the screen still shows every pixel as the core has it.
 #include "platform/qt_presenter.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -64,6 +64,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/controls.h"
 #include "platform/qt_display.h"
 #include "platform/surface.h"
@@ -83,16 +85,15 @@ constexpr int font_points = 9;           // small enough for texts in 24-pixel c
 
 static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
 
+// Texts are UTF-8 in the core, whatever the user types.
 QString ToQt(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QLatin1String View(const std::string& text) {
-  return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString View(const std::string& text) { return ToQt(text); }
 
 std::string FromQt(const QString& text) {
-  const QByteArray bytes = text.toLatin1();
+  const QByteArray bytes = text.toUtf8();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
@@ -159,6 +160,7 @@ class frame_widget : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -261,6 +263,18 @@ class busy_filter : public QObject {
   qt_screen& screen_;
 };
 
+// On X, the main window may be destroyed rather than closed (xkill, a window manager that
+// crashes): Qt then goes on with a widget that has no window. This watches the X events for the
+// end of the main window's X window and closes the main window as its close button does.
+class destroy_watch : public QAbstractNativeEventFilter {
+ public:
+  explicit destroy_watch(qt_screen& screen) : screen_(screen) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+ private:
+  qt_screen& screen_;
+};
+
 class qt_screen {
  public:
   qt_screen(TApplication& app, int& argc, char** argv);
@@ -291,7 +305,10 @@ class qt_screen {
 
   // Input from the widgets, by window handle.
   void Mouse(window_handle handle, message_kind kind, uint16_t keys, QPoint at, int32_t time);
+  void Key(window_handle handle, uint16_t key, uint16_t keys);
   void CloseRequested(window_handle handle);
+  // The X window of id was destroyed by someone else: when it was the main window's, closes it.
+  void XWindowDestroyed(WId id);
   void FrameMoved(window_handle handle, const frame_widget& frame);
   void FrameResized(window_handle handle, const frame_widget& frame);
   int32_t LastInputTime() const { return clock_.Last(); }
@@ -358,6 +375,7 @@ class qt_screen {
   std::unique_ptr<QApplication> owned_qt_;
   input_clock clock_;
   busy_filter busy_filter_{*this};
+  destroy_watch destroy_watch_{*this};
   QPointer<QWidget> pressed_stop_;  // a stop button pressed while the handler runs
   QTimer drain_timer_;
   QElapsedTimer since_flush_;
@@ -380,6 +398,19 @@ void frame_widget::closeEvent(QCloseEvent* event) {
   // The core decides: it closes the owned windows first and then tells the presenter to delete.
   event->ignore();
   if (live_) screen_.CloseRequested(handle_);
+}
+
+void frame_widget::keyPressEvent(QKeyEvent* event) {
+  // Letters only, as their upper-case codes; a key that a control has the focus for never gets
+  // here, since the control takes it first.
+  const int key = event->key();
+  if (!live_ || key < Qt::Key_A || key > Qt::Key_Z) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  screen_.Key(handle_, static_cast<uint16_t>('A' + (key - Qt::Key_A)),
+              KeyState(Qt::NoButton, event->modifiers()));
 }
 
 void frame_widget::moveEvent(QMoveEvent* event) {
@@ -473,6 +504,7 @@ qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
   QApplication::setFont(font);
   qApp->installEventFilter(&clock_);
   qApp->installEventFilter(&busy_filter_);
+  qApp->installNativeEventFilter(&destroy_watch_);
   drain_timer_.setSingleShot(true);
   QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
   surface_timer_.setSingleShot(true);
@@ -782,11 +814,35 @@ void qt_screen::Mouse(window_handle handle, message_kind kind, uint16_t keys, QP
   Deliver([this, handle, kind, keys, x, y, time] { app_.Mouse(handle, kind, keys, x, y, time); });
 }
 
+void qt_screen::Key(window_handle handle, uint16_t key, uint16_t keys) {
+  const int32_t time = LastInputTime();
+  Deliver([this, handle, key, keys, time] { app_.Key(handle, key, keys, time); });
+}
+
 void qt_screen::CloseRequested(window_handle handle) {
   // While a handler runs the close is offered at once: the application takes the main window's as
   // a request to stop and closes it after. Any other waits until the handler returns.
   if (app_.Busy() && app_.Close(handle)) return;
   Deliver([this, handle] { app_.Close(handle); });
+}
+
+bool destroy_watch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY) {
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    screen_.XWindowDestroyed(static_cast<WId>(destroyed->window));
+  }
+  return false;  // Qt sees it too
+}
+
+void qt_screen::XWindowDestroyed(WId id) {
+  const TWindow* main = app_.MainWindow();
+  if (main == nullptr || !main->IsMade()) return;
+  const window_view* view = ViewOf(main->HWindow);
+  // internalWinId makes no window; a window Qt itself replaced has another id by now.
+  if (view == nullptr || view->Frame->internalWinId() != id) return;
+  CloseRequested(main->HWindow);
 }
 
 void qt_screen::FrameMoved(window_handle handle, const frame_widget& frame) {

@@ -79,6 +79,8 @@ enum message_kind : uint16_t {
   msg_left_button_up = 6,
   msg_right_button_up = 7,
   msg_destroy = 8,
+  msg_key_down =
+      9,  // a key pressed: WParam = the key (key_code), LParam = key state (shift, control)
 };
 
 // Key-state bits of mouse messages.
@@ -88,6 +90,12 @@ enum : uint16_t {
   key_shift = 4,
   key_control = 8,
   key_middle_button = 16,
+};
+
+// Keys of key messages: a letter is its upper-case ASCII code, whatever the shift.
+enum key_code : uint16_t {
+  key_letter_c = 'C',
+  key_letter_s = 'S',
 };
 
 // Message box styles and answers.

@@ -116,6 +116,8 @@ class TWindow {
   virtual void WMLButtonUp(TMessage&) {}
   virtual void WMRButtonUp(TMessage&) {}
   virtual void WMDestroy(TMessage&) {}
+  // A key pressed while the window has the keyboard; see TApplication::KeyDown.
+  virtual void WMKeyDown(TMessage&) {}
 
  private:
   friend class TApplication;

@@ -24,7 +24,7 @@ void BindToNamedFile(window_handle owner, float* value) {
   if (value != nullptr) BindValueToFile(name.c_str(), value);
 }
 
-void BindToCurrentPlot(int achse, window_handle owner, float* value) {
+void BindToCurrentPlot(int achse, window_handle owner, float* value, std::string_view name) {
   if (plotwindow_open == 0) {
     ErrorBox(owner, "Open 'Plots!' window first");
     return;
@@ -34,7 +34,8 @@ void BindToCurrentPlot(int achse, window_handle owner, float* value) {
     return;
   }
   // The plot being prepared takes it, whatever the name says; with every plot opened, none does.
-  if (value != nullptr && achse >= 0 && achse <= 2) BindToPlot(static_cast<int16_t>(achse), value);
+  if (value != nullptr && achse >= 0 && achse <= 2)
+    BindToPlot(static_cast<int16_t>(achse), value, name);
 }
 
 }  // namespace vorn

@@ -3,6 +3,8 @@
 // feature's address bound to the file that the Files window names or to an axis of the plot that
 // the Plots window prepares, with the same refusals told to the user.
 
+#include <string_view>
+
 #include "platform/types.h"
 
 namespace vorn {
@@ -16,6 +18,7 @@ void BindToNamedFile(window_handle owner, float* value);
 // window first" when no Plots window is open and "No plotname specified!" when its name field is
 // empty; a null value (never stored: the first null slot ends an axis's list), another axis or a
 // full plot table binds nothing, silently.
-void BindToCurrentPlot(int achse, window_handle owner, float* value);
+// name is what the plot's chart calls it in its legend.
+void BindToCurrentPlot(int achse, window_handle owner, float* value, std::string_view name = {});
 
 }  // namespace vorn

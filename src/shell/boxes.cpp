@@ -1,3 +1,4 @@
+// The "Error" and "Warning" boxes, each with one "OK".
 #include "shell/boxes.h"
 
 namespace vorn {

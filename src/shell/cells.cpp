@@ -1,4 +1,4 @@
-// Cell geometry, hit tests and the drawing of one value square.
+// Cell geometry, hit tests, the drawing of one value square and text in a cell.
 #include "shell/cells.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/font.h"
 #include "platform/gdi.h"
 #include "shell/drawing_objects.h"
 
@@ -212,6 +213,88 @@ void DrawGridBackground(dc_handle dc, const set* s) {
   SelectObject(dc, GetStockObject(stock_black_pen));
   Rectangle(dc, 0, 0, Clamp16(int32_t{s->ScreenMtrx[0]} * s->SquareSize + 300),
             Clamp16(int32_t{s->ScreenMtrx[1]} * s->SquareSize + 100));
+}
+
+// Text in cells.
+
+namespace {
+
+constexpr char ellipsis[] = "\xE2\x80\xA6";  // U+2026
+
+// The first n characters of text (n >= 0), whole UTF-8 sequences.
+std::string_view FirstChars(std::string_view text, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n && at < text.size(); ++k) NextCodePoint(text, &at);
+  return text.substr(0, at);
+}
+
+// text cut to at most chars characters, ending in the ellipsis when it had to be cut.
+std::string CutToFit(std::string_view text, int chars) {
+  if (TextLength(text) <= chars) return std::string(text);
+  return std::string(FirstChars(text, chars - 1)) + ellipsis;
+}
+
+}  // namespace
+
+cell_text_room TextRoom(int16_t side) {
+  if (side < 3) return {};
+  return cell_text_room{(side - 3) / font_cell_width, (side - 3) / (font_cell_height + 1)};
+}
+
+std::vector<std::string> CellTextLines(std::string_view words, cell_text_room room) {
+  std::vector<std::string> lines;
+  if (room.Chars <= 0 || room.Lines <= 0) return lines;
+  std::string line;
+  int line_chars = 0;
+  bool more = false;  // words left over once every line is taken
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    words = space == std::string_view::npos ? std::string_view{} : words.substr(space + 1);
+    if (word.empty()) continue;
+    const std::string fitted = CutToFit(word, room.Chars);
+    const int chars = TextLength(fitted);
+    if (line_chars > 0 && line_chars + 1 + chars <= room.Chars) {
+      line += ' ';
+      line += fitted;
+      line_chars += 1 + chars;
+      continue;
+    }
+    if (line_chars > 0) {
+      lines.push_back(line);
+      if (static_cast<int>(lines.size()) == room.Lines) {
+        more = true;
+        break;
+      }
+    }
+    line = fitted;
+    line_chars = chars;
+  }
+  if (!more && line_chars > 0) lines.push_back(line);
+  if (more) {
+    std::string& last = lines.back();
+    const int chars = TextLength(last);
+    last = chars < room.Chars ? last + ellipsis
+                              : std::string(FirstChars(last, room.Chars - 1)) + ellipsis;
+  }
+  return lines;
+}
+
+void DrawCellText(dc_handle dc, const cell_grid& grid, int q,
+                  const std::vector<std::string>& lines) {
+  DrawCellOutline(dc, grid, q);
+  if (lines.empty()) return;
+  const int h = grid.Left(q), v = grid.Top(q), inside = grid.Side - 2;
+  const rect clip{Clamp16(h + 1), Clamp16(v + 1), Clamp16(h + grid.Side - 1),
+                  Clamp16(v + grid.Side - 1)};
+  const int block = static_cast<int>(lines.size()) * (font_cell_height + 1) - 1;
+  int y = v + 1 + (inside - block) / 2;
+  SetTextColor(dc, RGB(0, 0, 0));
+  for (const std::string& line : lines) {
+    const int x = h + 1 + (inside - (TextWidth(line) - 1)) / 2;
+    ExtTextOut(dc, Clamp16(x), Clamp16(y), clip, line);
+    y += font_cell_height + 1;
+  }
 }
 
 }  // namespace vorn

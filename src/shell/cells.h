@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -116,6 +118,27 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
 // The background of a set window or link map: hBrush1 with the context's black pen over
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
 void DrawGridBackground(dc_handle dc, const set* s);
+
+// Text in a cell: lines of the drawing font (5 x 7 pixels a character, a line every 8 pixels),
+// the block centred in the cell's interior with a margin of one pixel, so a cell of side S has
+// room for (S - 3) / 5 characters a line and (S - 3) / 8 lines (a side of 25: 4 and 2).
+struct cell_text_room {
+  int Chars = 0;
+  int Lines = 0;
+};
+cell_text_room TextRoom(int16_t side);
+
+// Words (separated by spaces) laid into the room's lines, as many to a line as fit with one
+// space between them, in order. What does not fit is cut with "…": a word longer than a line
+// keeps its first Chars - 1 characters and "…"; when the words need more lines than there are,
+// the last line shown ends in "…" (replacing its last character when it is full). Characters
+// are counted as the font counts them (UTF-8). No room: no lines.
+std::vector<std::string> CellTextLines(std::string_view words, cell_text_room room);
+
+// Draws cell q whole with text: DrawCellOutline, then the lines in black, centred, clipped to the
+// cell's interior (h + 1 to h + S - 2), so nothing reaches the outline or a neighbour.
+void DrawCellText(dc_handle dc, const cell_grid& grid, int q,
+                  const std::vector<std::string>& lines);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
 // whose square has not changed and change only the pixels that differ in the others. It must

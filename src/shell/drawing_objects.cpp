@@ -1,6 +1,8 @@
 // The shared brushes and pen: made once with the main window, released with it.
 #include "shell/drawing_objects.h"
 
+#include "shell/start_values.h"
+
 namespace vorn {
 
 gdi_handle hBrush1 = 0;
@@ -8,6 +10,10 @@ gdi_handle hBrush2 = 0;
 gdi_handle hBrush3 = 0;
 gdi_handle hBrush4 = 0;
 gdi_handle hPen1 = 0;
+
+namespace {
+const start_values drawing_objects_start{hBrush1, hBrush2, hBrush3, hBrush4, hPen1};
+}  // namespace
 
 void MakeDrawingObjects() {
   hBrush1 = GetStockObject(stock_light_gray_brush);
@@ -27,6 +33,6 @@ void DeleteDrawingObjects() {
   ResetDrawingObjects();
 }
 
-void ResetDrawingObjects() { hBrush1 = hBrush2 = hBrush3 = hBrush4 = hPen1 = 0; }
+void ResetDrawingObjects() { drawing_objects_start.Restore(); }
 
 }  // namespace vorn

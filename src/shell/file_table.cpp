@@ -1,19 +1,25 @@
+// The file table: opening and emptying its slots, the bindings, and the reading and writing
+// of each cycle.
 #include "shell/file_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "model/features.h"
+#include "model/utf8.h"
 #include "shell/value_file.h"
 
 namespace vorn {
 
-char file_name_array[max_files][max_file_name + 1] = {};
+char file_name_array[max_files][max_file_name_bytes + 1] = {};
 std::FILE* file_array[max_files] = {};
 int16_t read_file[max_files] = {};
 int16_t read_file_param[max_files] = {};
@@ -25,8 +31,56 @@ namespace {
 
 // Where each reading stream stands between numbers (see value_reader).
 value_reader file_readers[max_files];
-// Whether a write error of the file in slot f has been told in the Messages list already.
-bool write_error_told[max_files] = {};
+// How the records of a writing file have fared. Records are written whole, one write each: a
+// record the disk does not take is lost as a whole (a part that went through is cut off again),
+// and the next one is tried as if nothing happened. A run of lost records is a gap.
+struct record_state {
+  std::string Line;       // the buffer records are formed in, kept from record to record
+  int32_t Tried = 0;      // records tried since the file was opened
+  int32_t Lost = 0;       // records lost
+  int32_t FirstLost = 0;  // the cycles of the first and the last of them
+  int32_t LastLost = 0;
+  int32_t GapFirst = 0;  // the first cycle of the gap the file is in, if it is in one
+  int Error = 0;         // why the last record was lost (errno)
+  bool InGap = false;
+  bool GapStartTold = false;  // the sink has told that the current gap began
+  bool AllTold = true;        // every gap has been told, its beginning and its end
+
+  void Reset() {
+    Tried = Lost = FirstLost = LastLost = GapFirst = 0;
+    Error = 0;
+    InGap = GapStartTold = false;
+    AllTold = true;
+  }
+};
+record_state records[max_files];
+// The identity of the file in each slot (device and inode), so that one file is open only once
+// whatever it is called: "data.txt", "./data.txt", a link.
+struct file_identity {
+  bool Known = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+file_identity identities[max_files];
+
+file_identity IdentityOf(const struct stat& st) { return {true, st.st_dev, st.st_ino}; }
+
+// The slot that holds the file of this identity; max_files when none does.
+int SlotOfIdentity(const file_identity& id) {
+  for (int f = 0; f < max_files; ++f) {
+    const file_identity& held = identities[f];
+    if (file_array[f] != nullptr && held.Known && held.Device == id.Device &&
+        held.Inode == id.Inode)
+      return f;
+  }
+  return max_files;
+}
+// Whether the sink has told that the reading file in slot f stopped at text that is no number,
+// and the text it is told with (formed under the table's lock, told after it).
+bool read_stop_told[max_files] = {};
+char read_stop_text[max_files][max_file_name_bytes + 160] = {};
+// The cycle a record belongs to, when the application points at its counter.
+const int32_t* cycle_counter = nullptr;
 
 // The streams and slots are changed only with this held, so that the end of the program on a
 // signal (FlushAllFiles, from another thread) never meets a stream half opened or closed.
@@ -38,42 +92,38 @@ bool IsWriting(int f) { return file_array[f] != nullptr && read_file[f] == 0; }
 // Where losses are told; see SetFileMessageSink.
 file_message_sink message_sink = nullptr;
 
-// The name as the file system spells it. The table holds Latin-1, one byte per character; the
-// file system names files in UTF-8, so every byte from 0x80 up becomes two.
+// The name as the file system spells it: the name itself, UTF-8 as the table holds it, of any
+// length.
 struct file_path {
-  explicit file_path(const char* name) {
-    char* out = text;
-    for (const unsigned char* in = reinterpret_cast<const unsigned char*>(name); *in; ++in) {
-      if (*in < 0x80) {
-        *out++ = static_cast<char>(*in);
-      } else {
-        *out++ = static_cast<char>(0xC0 | (*in >> 6));
-        *out++ = static_cast<char>(0x80 | (*in & 0x3F));
-      }
-    }
-    *out = '\0';
-  }
-  char text[2 * max_file_name + 1];
+  explicit file_path(const char* name) : text(name) {}
+  const char* text;
 };
 
 }  // namespace
 
 bool HoldsFile(int f) { return f >= 0 && f < max_files && file_name_array[f][0] != '\0'; }
 
-// The open does not block, and what was opened is checked before it is used.
+// The open does not block, and what was opened is checked before it is used: a regular file, and
+// not one in the table already. A file opened for writing is emptied only then.
 std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   const file_path path(name);
   struct stat st;
-  if (::stat(path.text, &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = ENODEV;
-    return nullptr;
+  if (::stat(path.text, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = ENODEV;
+      return nullptr;
+    }
+    if (SlotOfIdentity(IdentityOf(st)) < max_files) {
+      errno = EBUSY;
+      return nullptr;
+    }
   }
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   const char* stdio_mode = "r";
   switch (mode) {
     case open_mode::reading: flags |= O_RDONLY; break;
     case open_mode::writing:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT;
       stdio_mode = "w";
       break;
     case open_mode::appending:
@@ -84,15 +134,35 @@ std::FILE* OpenRegularFile(const char* name, open_mode mode) {
   const int fd = ::open(path.text, flags, 0666);
   if (fd < 0) return nullptr;
   // Something else may have taken the name since the test above.
+  int refused = 0;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refused = ENODEV;
+  } else if (SlotOfIdentity(IdentityOf(st)) < max_files) {
+    refused = EBUSY;
+  } else if (mode == open_mode::writing && ::ftruncate(fd, 0) != 0) {
+    refused = errno;
+  }
+  if (refused != 0) {
     ::close(fd);
-    errno = ENODEV;
+    errno = refused;
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* stream = ::fdopen(fd, stdio_mode);
   if (stream == nullptr) ::close(fd);
   return stream;
+}
+
+int SlotOfOpenFile(const char* name) {
+  const file_path path(name);
+  struct stat st;
+  if (::stat(path.text, &st) != 0) return max_files;
+  return SlotOfIdentity(IdentityOf(st));
+}
+
+int OpenSlotOf(const char* name) {
+  const int f = FindFile(name);
+  return f < max_files ? f : SlotOfOpenFile(name);
 }
 
 on_disk WhatIs(const char* name) {
@@ -106,9 +176,16 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   const std::lock_guard<std::mutex> lock(file_table_mutex);
   file_array[f] = stream;
   read_file[f] = reading;
-  std::memcpy(file_name_array[f], name.c_str(), name.size() + 1);
+  // CheckNewFile refuses longer names; the table never holds more than it has room for.
+  const std::size_t n = FirstBytes(name, static_cast<std::size_t>(max_file_name_bytes)).size();
+  std::memcpy(file_name_array[f], name.data(), n);
+  file_name_array[f][n] = '\0';
   file_readers[f].Reset();
-  write_error_told[f] = false;
+  records[f].Reset();
+  read_stop_told[f] = false;
+  struct stat st;
+  identities[f] =
+      stream != nullptr && ::fstat(::fileno(stream), &st) == 0 ? IdentityOf(st) : file_identity{};
 }
 
 namespace {
@@ -118,7 +195,8 @@ namespace {
 file_loss FlushAndCheck(int f) {
   std::FILE* stream = file_array[f];
   if (stream == nullptr || read_file[f] != 0) return file_loss::none;
-  if (std::fflush(stream) != 0 || std::ferror(stream) != 0) return file_loss::write_failed;
+  if (records[f].Lost > 0 || std::fflush(stream) != 0 || std::ferror(stream) != 0)
+    return file_loss::write_failed;
   struct stat st;
   if (::fstat(::fileno(stream), &st) == 0 && st.st_nlink == 0) return file_loss::removed;
   return file_loss::none;
@@ -136,12 +214,35 @@ const char* LossText(file_loss loss) {
   return "";
 }
 
-file_loss EmptySlot(int f) {
+namespace {
+
+// Whether the sink has told every gap of these records, the one the file is in too.
+bool EverythingTold(const record_state& r) { return r.AllTold && !(r.InGap && !r.GapStartTold); }
+
+// What the user has not been told of the losses of slot f: every lost cycle and why.
+std::string UntoldLoss(int f, file_loss loss) {
+  const record_state& r = records[f];
+  if (loss == file_loss::removed) return LossText(loss);
+  if (loss != file_loss::write_failed || EverythingTold(r)) return "";
+  if (r.Lost == 0) return LossText(loss);
+  char text[max_file_name_bytes + 200];
+  std::snprintf(text, sizeof text,
+                "%.*s: cycles %ld to %ld could not be written (%s): %ld %s lost!",
+                max_file_name_bytes, file_name_array[f], static_cast<long>(r.FirstLost),
+                static_cast<long>(r.LastLost), std::strerror(r.Error), static_cast<long>(r.Lost),
+                r.Lost == 1 ? "record is" : "records are");
+  return text;
+}
+
+}  // namespace
+
+file_loss EmptySlot(int f, std::string* untold) {
   const std::lock_guard<std::mutex> lock(file_table_mutex);
   file_loss loss = FlushAndCheck(f);
   if (file_array[f] != nullptr && std::fclose(file_array[f]) != 0 && read_file[f] == 0 &&
       loss == file_loss::none)
     loss = file_loss::write_failed;
+  if (untold != nullptr) *untold = UntoldLoss(f, loss);
   file_array[f] = nullptr;
   file_name_array[f][0] = '\0';
   read_file[f] = 0;
@@ -152,24 +253,97 @@ file_loss EmptySlot(int f) {
     write_file_array[k][f] = 0;
   }
   file_readers[f].Reset();
-  write_error_told[f] = false;
+  records[f].Reset();
+  read_stop_told[f] = false;
+  identities[f] = {};
   return loss;
 }
 
-bool WriteErrorTold(int f) { return write_error_told[f]; }
+bool WriteErrorTold(int f) { return records[f].Lost > 0 && EverythingTold(records[f]); }
 
 void SetFileMessageSink(file_message_sink sink) { message_sink = sink; }
+void SetFileCycleCounter(const int32_t* counter) { cycle_counter = counter; }
 
 namespace {
 
-// Tells once, through the sink, that a file stopped taking its records. While the sink cannot
-// tell it, it is told when it can, or when the file is closed.
-void TellWriteError(int f) {
-  if (write_error_told[f] || message_sink == nullptr) return;
-  char text[max_file_name + 64];
-  std::snprintf(text, sizeof text, "Cannot write to %.*s: values are lost!", max_file_name,
-                file_name_array[f]);
-  write_error_told[f] = message_sink(text);
+// Tells, through the sink, what changed in the losses of slot f since the last record: a gap
+// that began (once, as soon as the sink can tell it) or one that ended.
+void TellLosses(int f, bool gap_ended, int32_t gap_first, int32_t gap_last) {
+  record_state& r = records[f];
+  if (message_sink == nullptr) {
+    if (gap_ended) r.AllTold = false;
+    return;
+  }
+  char text[max_file_name_bytes + 200];
+  if (gap_ended) {
+    std::snprintf(text, sizeof text,
+                  "%.*s takes its records again from cycle %ld: cycles %ld to %ld are lost.",
+                  max_file_name_bytes, file_name_array[f], static_cast<long>(gap_last) + 1,
+                  static_cast<long>(gap_first), static_cast<long>(gap_last));
+    if (!message_sink(text)) r.AllTold = false;
+  } else if (r.InGap && !r.GapStartTold) {
+    std::snprintf(text, sizeof text,
+                  "Cannot write to %.*s from cycle %ld on (%s): values are lost!",
+                  max_file_name_bytes, file_name_array[f], static_cast<long>(r.GapFirst),
+                  std::strerror(r.Error));
+    r.GapStartTold = message_sink(text);
+  }
+}
+
+// Writes one whole record to the stream of slot f, beside its stdio buffer (which stays empty):
+// a record is in the file whole or not at all. What a failed write let through is cut off again,
+// so the file ends with the last whole record. Returns 0 or why the record was lost (errno).
+int WriteWhole(int f, std::string_view record) {
+  const int fd = ::fileno(file_array[f]);
+  std::size_t done = 0;
+  int error = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+  }
+  if (error != 0 && done > 0) {
+    // The write moved the offset past what it wrote, in both modes (appending too).
+    const off_t start = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(done);
+    if (start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+  }
+  return error;
+}
+
+// Keeps the account of slot f's record of this cycle: written (error 0) or lost.
+struct loss_change {
+  bool GapEnded = false;
+  int32_t GapFirst = 0;
+  int32_t GapLast = 0;
+};
+loss_change Account(int f, int error) {
+  record_state& r = records[f];
+  ++r.Tried;
+  const int32_t now = cycle_counter != nullptr ? *cycle_counter : r.Tried;
+  loss_change change;
+  if (error == 0) {
+    if (r.InGap) {
+      change = {true, r.GapFirst, r.LastLost};
+      r.InGap = false;
+      if (!r.GapStartTold) r.AllTold = false;
+    }
+    return change;
+  }
+  if (r.Lost++ == 0) r.FirstLost = now;
+  r.LastLost = now;
+  r.Error = error;
+  if (!r.InGap) {
+    r.InGap = true;
+    r.GapFirst = now;
+    r.GapStartTold = false;
+  }
+  return change;
 }
 
 // One feature of every unit of s, in member order.
@@ -177,10 +351,10 @@ void AddFeatureOfSet(record_line& line, set* s, int16_t feature) {
   for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
 }
 
-// One record of file f's bindings: its set's features when a set is bound, its single values
-// otherwise. Returns false when the stream did not take it all.
-bool WriteRecord(int f) {
-  record_line line(file_array[f]);
+// One record of file f's bindings, written whole: its set's features when a set is bound, its
+// single values otherwise. A record without values is not written.
+loss_change WriteRecord(int f) {
+  record_line line(records[f].Line);
   if (set* s = file_set_array[f]) {
     for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
       AddFeatureOfSet(line, s, static_cast<int16_t>(write_file_array[k][f] - 1));
@@ -189,7 +363,9 @@ bool WriteRecord(int f) {
     for (int k = 0; k < max_files && file_parameter_pointers_array[k][f] != nullptr; ++k)
       line.Add(*file_parameter_pointers_array[k][f]);
   }
-  return line.End();
+  line.End();
+  if (line.Count() == 0) return {};
+  return Account(f, WriteWhole(f, line.Text()));
 }
 
 // A unit feature number that the model knows.
@@ -228,9 +404,9 @@ int FindFirstEmptySlotWriteFile(const char* filename) {
 
 name_refusal CheckNewFile(const std::string& name) {
   if (name.empty()) return name_refusal::no_name;
-  if (name.size() > static_cast<std::size_t>(max_file_name)) return name_refusal::too_long;
+  if (CharacterCount(name) > static_cast<std::size_t>(max_file_name)) return name_refusal::too_long;
   if (name.find('\0') != std::string::npos) return name_refusal::bad_path;
-  if (FindFile(name.c_str()) < max_files) return name_refusal::open_already;
+  if (OpenSlotOf(name.c_str()) < max_files) return name_refusal::open_already;
   if (FFirstEmptySlotFileName() >= max_files) return name_refusal::table_full;
   return name_refusal::none;
 }
@@ -275,14 +451,15 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
 bool WritePatternToFile(const char* filename, set* s) {
   const int f = FindFile(filename);
   if (s == nullptr || f >= max_files || !IsWriting(f)) return false;
-  bool written;
+  loss_change change;
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);
-    record_line line(file_array[f]);
+    record_line line(records[f].Line);
     AddFeatureOfSet(line, s, 0);
-    written = line.End();
+    line.End();
+    if (line.Count() > 0) change = Account(f, WriteWhole(f, line.Text()));
   }
-  if (!written) TellWriteError(f);
+  TellLosses(f, change.GapEnded, change.GapFirst, change.GapLast);
   return true;
 }
 
@@ -308,30 +485,89 @@ bool ReadPatternFromFile(const char* filename, set* s) {
 
 // The per-cycle passes.
 
-void ReadFiles() {
-  const std::lock_guard<std::mutex> lock(file_table_mutex);
-  for (int f = 0; f < max_files; ++f) {
-    set* s = file_set_array[f];
-    if (file_array[f] == nullptr || read_file[f] != 1 || s == nullptr) continue;
-    // A unit whose number cannot be read keeps its feature: nothing is made up for it.
-    for (int16_t i = 0; i < s->Length; ++i) {
-      float value;
-      if (ReadValue(file_array[f], file_readers[f], &value))
-        PutUnitParam(SetMember(s, i), read_file_param[f], value);
-    }
-    EndOfRecord(file_array[f], file_readers[f]);
+namespace {
+
+// After a number could not be read from the reading file in slot f: whether the stream stands at
+// text that is no number (rather than at its end), and if so the text that tells where and what.
+bool DescribeStop(int f) {
+  std::FILE* stream = file_array[f];
+  const value_reader& reader = file_readers[f];
+  const long here = std::ftell(stream);
+  char found[16];
+  std::size_t n = 0;
+  if (reader.PendingLength > 0) {
+    n = std::min(reader.PendingLength, sizeof found);
+    std::memcpy(found, reader.Pending, n);
+  } else {
+    for (int c; n < sizeof found && (c = std::getc(stream)) != EOF && !std::isspace(c);)
+      found[n++] = static_cast<char>(c);
+    std::clearerr(stream);
+    if (here >= 0) std::fseek(stream, here, SEEK_SET);
+    if (n == 0) return false;  // the end of the file: it starts over
   }
+  // What was found, as it can be shown: printable characters as they are, others in hexadecimal.
+  char shown[4 * sizeof found + 1];
+  char* out = shown;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(found[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      *out++ = static_cast<char>(c);
+    } else {
+      out += std::snprintf(out, 5, "\\x%02x", c);
+    }
+  }
+  *out = '\0';
+  const long at = here < 0 ? -1 : here - static_cast<long>(reader.PendingLength);
+  std::snprintf(read_stop_text[f], sizeof read_stop_text[f],
+                "No number in %.*s at byte %ld (found \"%s\"): it gives no more values, and what "
+                "it fed keeps its values.",
+                max_file_name_bytes, file_name_array[f], at, shown);
+  return true;
+}
+
+// Tells, once, what a reading file stopped at; false when it is still to be told.
+void TellReadStop(int f) {
+  if (message_sink != nullptr && message_sink(read_stop_text[f])) read_stop_told[f] = true;
+}
+
+}  // namespace
+
+void ReadFiles() {
+  bool stopped[max_files] = {};
+  {
+    const std::lock_guard<std::mutex> lock(file_table_mutex);
+    for (int f = 0; f < max_files; ++f) {
+      set* s = file_set_array[f];
+      if (file_array[f] == nullptr || read_file[f] != 1 || s == nullptr) continue;
+      // A unit whose number cannot be read keeps its feature: nothing is made up for it.
+      bool all_read = true;
+      for (int16_t i = 0; i < s->Length; ++i) {
+        float value;
+        if (ReadValue(file_array[f], file_readers[f], &value))
+          PutUnitParam(SetMember(s, i), read_file_param[f], value);
+        else
+          all_read = false;
+      }
+      if (!all_read && !read_stop_told[f]) stopped[f] = DescribeStop(f);
+      EndOfRecord(file_array[f], file_readers[f]);
+    }
+  }
+  for (int f = 0; f < max_files; ++f)
+    if (stopped[f]) TellReadStop(f);
 }
 
 void WriteFiles() {
   // Told after the table is let go: telling may let the display catch up.
-  bool failed[max_files] = {};
+  loss_change changes[max_files];
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);
-    for (int f = 0; f < max_files; ++f) failed[f] = IsWriting(f) && !WriteRecord(f);
+    for (int f = 0; f < max_files; ++f)
+      if (IsWriting(f)) changes[f] = WriteRecord(f);
   }
-  for (int f = 0; f < max_files; ++f)
-    if (failed[f]) TellWriteError(f);
+  for (int f = 0; f < max_files; ++f) {
+    if (IsWriting(f) && (records[f].InGap || changes[f].GapEnded))
+      TellLosses(f, changes[f].GapEnded, changes[f].GapFirst, changes[f].GapLast);
+  }
 }
 
 void FlushAllFiles() {
@@ -340,14 +576,23 @@ void FlushAllFiles() {
     if (IsWriting(f)) std::fflush(file_array[f]);
 }
 
-void CloseAllFiles() {
+std::vector<std::string> CloseFilesTellingLosses() {
+  std::vector<std::string> untold;
   for (int f = 0; f < max_files; ++f) {
     if (file_array[f] == nullptr) continue;
-    char name[max_file_name + 1];
+    char name[max_file_name_bytes + 1];
     std::memcpy(name, file_name_array[f], sizeof name);
-    const file_loss loss = EmptySlot(f);
-    if (loss != file_loss::none) std::fprintf(stderr, "vorn: %s: %s\n", name, LossText(loss));
+    std::string text;
+    const file_loss loss = EmptySlot(f, &text);
+    if (loss == file_loss::removed) text = std::string(name) + ": " + text;
+    if (!text.empty()) untold.push_back(std::move(text));
   }
+  return untold;
+}
+
+void CloseAllFiles() {
+  for (const std::string& text : CloseFilesTellingLosses())
+    std::fprintf(stderr, "vorn: %s\n", text.c_str());
 }
 
 void ResetFileTable() {

@@ -11,26 +11,30 @@
 // too), then a line end; they are read as a stream of numbers in any layout. A file is addressed
 // by the name it was opened under, or any beginning of it (FindFile).
 //
-// Names are opened as typed: a relative name is taken from the working directory; the same file
-// under two names ("data.txt", "./data.txt") gets two streams. Names are held in Latin-1 and the
-// file system spells them in UTF-8, so a name is converted when it is opened. Only regular files
-// are opened, without ever waiting on a pipe or device. The line end written is "\n".
+// Names are opened as typed: a relative name is taken from the working directory. A file is open
+// once at most: under another name ("data.txt", "./data.txt", a link) it is refused as open. Names
+// are UTF-8, as the user types them and the file system spells them: a name opens exactly the
+// file of that name. Only regular files are opened, without ever waiting on a pipe or device. The
+// line end written is "\n".
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/limits.h"
 #include "model/records.h"
 
 namespace vorn {
 
-// The longest name the table holds; a longer one is refused, never cut to a different path.
+// The longest name the table holds, in characters; a longer one is refused, never cut to a
+// different path. Names are UTF-8, so a slot has room for max_file_name_bytes.
 inline constexpr int max_file_name = 99;
+inline constexpr int max_file_name_bytes = 4 * max_file_name;
 
 // The file table: slot f of each array belongs to the file in slot f. An empty name marks a free
 // slot. Value slots and feature slots fill from 0 and are emptied all together by EmptySlot.
-extern char file_name_array[max_files][max_file_name + 1];
+extern char file_name_array[max_files][max_file_name_bytes + 1];
 extern std::FILE* file_array[max_files];
 extern int16_t read_file[max_files];        // 1: open for reading; 0: for writing or appending
 extern int16_t read_file_param[max_files];  // reading files: the unit feature that receives values
@@ -44,6 +48,9 @@ extern int16_t write_file_array[max_files][max_files];
 // be told now (it is then told at the file's close). Null: nothing is told until then.
 using file_message_sink = bool (*)(const char* text);
 void SetFileMessageSink(file_message_sink sink);
+// The counter whose value names the cycle of each record in what is told (the application's
+// count of cycles); null: records are counted from 1 since the file was opened.
+void SetFileCycleCounter(const int32_t* counter);
 
 // Lookups; 10 means no slot qualifies.
 int FindFile(const char* filename);  // first slot whose name begins with filename; "" gives 0
@@ -57,7 +64,8 @@ bool HoldsFile(int f);
 // Opening.
 enum class open_mode { reading, writing, appending };
 // What refuses a name before anything on disk is touched: none, an empty name, one longer than
-// max_file_name, one holding a NUL, a name that FindFile finds open already, or a full table.
+// max_file_name, one holding a NUL, a file open already (by a name that FindFile finds, or
+// under any other name: see OpenSlotOf), or a full table.
 enum class name_refusal { none, no_name, too_long, bad_path, open_already, table_full };
 name_refusal CheckNewFile(const std::string& name);
 // The "Error" text of a refusal; "" for none and open_already (whose text tells the direction).
@@ -68,9 +76,15 @@ inline constexpr const char* not_a_file = "Not a file: a directory, device or pi
 // or something that is no file.
 enum class on_disk { nothing, file, other };
 on_disk WhatIs(const char* name);
-// Opens a regular file only: a directory, device or pipe is refused without waiting for it.
-// Null when the file cannot be opened or is no regular file; errno then tells why (ENODEV: not
-// a regular file).
+// The slot that holds the file a name leads to, whatever the name it was opened under ("data.txt",
+// "./data.txt", a link: one file, by device and inode); max_files when none does.
+int SlotOfOpenFile(const char* name);
+// The slot a new file of this name would clash with: FindFile's, else SlotOfOpenFile's.
+int OpenSlotOf(const char* name);
+// Opens a regular file only: a directory, device or pipe is refused without waiting for it, and
+// so is a file in the table already; a file opened for writing is emptied only once it passed.
+// Null when the file cannot be opened or is refused; errno then tells why (ENODEV: not a
+// regular file; EBUSY: open in the table already, see SlotOfOpenFile).
 std::FILE* OpenRegularFile(const char* name, open_mode mode);
 // Puts an opened stream into the free slot f under name (reading: 1 for a reading stream).
 void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name);
@@ -79,9 +93,11 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
 // its name on disk while open.
 enum class file_loss { none, write_failed, removed };
 const char* LossText(file_loss loss);  // "" for none
-// Closes slot f and empties it with all its bindings; returns what became of its records.
-file_loss EmptySlot(int f);
-// Whether the sink has told already that the file in slot f loses records.
+// Closes slot f and empties it with all its bindings; returns what became of its records. With
+// untold, it also gives the text of what the sink has not told of them (every lost cycle and why),
+// "" when there is nothing more to tell.
+file_loss EmptySlot(int f, std::string* untold = nullptr);
+// Whether the sink has told already everything that the file in slot f lost.
 bool WriteErrorTold(int f);
 
 // Binding. Each binds nothing and returns false when the file is not in the table, the slot it
@@ -102,14 +118,21 @@ bool ReadPatternFromFile(const char* filename, set* s);
 
 // The per-cycle passes: every file bound for reading feeds its set's units (before the cycle);
 // a unit whose number cannot be read (the file ended, or the text is no number) keeps its
-// feature. Every file bound for writing gets one record (after the cycle); a record without
-// values is not written. A file's lost records are told once, through the sink. Neither
-// allocates.
+// feature. A file that stops at text that is no number gives no more values; the sink is told so
+// once (the file, the byte offset, what was found). Every file bound for writing gets one record
+// (after the cycle); a record without values is not written. A record is written whole, in one
+// write beside the stream's buffer, so it is in the file as soon as it is written, and a file holds
+// whole records only, whatever happens to the disk or the program: a record the disk does not take
+// is lost whole (a part that went through is cut off), and the next is tried anew. The sink is told
+// once when a file begins to lose records (from which cycle, and why) and once when it takes them
+// again. Neither allocates once a file's first record has been formed.
 void ReadFiles();
 void WriteFiles();
 
-// Flushes and closes every open file, telling of lost records on the standard error. Run when
-// the program ends, by any path it can survive.
+// Closes every open file; returns, one text a file, what was not told yet of lost records.
+std::vector<std::string> CloseFilesTellingLosses();
+// Closes every open file, telling on the standard error what was not told yet of lost records.
+// Run when the program ends, by any path it can survive.
 void CloseAllFiles();
 // Hands everything written so far to the system. Safe to call from another thread (the end of
 // the program on a signal): the table is changed only under a lock.

@@ -1,3 +1,5 @@
+// The Files window, which opens and closes the files of the file table and binds parameters to
+// them, and the helpers with which the control windows reach the file named in it.
 #include "shell/files_window.h"
 
 #include <cerrno>
@@ -12,11 +14,22 @@ namespace vorn {
 
 TEdit* EditFiles = nullptr;
 TComboBox* ComboParameters = nullptr;
+open_windows<FilesWindow> open_files_windows{&FilesWindow::Publish};
 
 namespace {
 
 window_handle OwnerOf(const TWindow* window) { return window != nullptr ? window->HWindow : 0; }
 void TellError(const TWindow* window, const char* text) { ErrorBox(OwnerOf(window), text); }
+
+// Why OpenRegularFile refused a name (errno), or otherwise the window's own text.
+void TellOpenFailure(TWindow* window, const char* name, const char* otherwise) {
+  const int why = errno;
+  const int f = SlotOfOpenFile(name);
+  if (why == EBUSY && f < max_files)
+    FileOpenMessage(window, f);
+  else
+    TellError(window, why == ENODEV ? not_a_file : otherwise);
+}
 
 }  // namespace
 
@@ -25,28 +38,36 @@ void FileOpenMessage(TWindow* window, int f) {
                                                 : "File was already open for writing!");
 }
 
-std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+bool MayWriteFile(const char* filename, TWindow* window, bool ask) {
   if (*filename == '\0') {
     TellError(window, "No filename specified!");
-    return nullptr;
+    return false;
+  }
+  // A file open already, under this name or another: never the overwrite question.
+  if (const int f = OpenSlotOf(filename); f < max_files) {
+    FileOpenMessage(window, f);
+    return false;
   }
   const on_disk there = WhatIs(filename);
   if (there == on_disk::other) {
     TellError(window, not_a_file);
-    return nullptr;
+    return false;
   }
   // The question is asked for any file of that name, readable or not.
-  if (write == 1 && there == on_disk::file) {
+  if (ask && there == on_disk::file) {
     const int answer =
         MessageBox(OwnerOf(window), "    File exists already. \nDo you want to overwrite it?",
                    "Warning", mb_yes_no | mb_icon_question);
-    if (answer != id_yes) return nullptr;
+    if (answer != id_yes) return false;
   }
+  return true;
+}
+
+std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write) {
+  if (!MayWriteFile(filename, window, write == 1)) return nullptr;
   std::FILE* stream =
       OpenRegularFile(filename, write == 1 ? open_mode::writing : open_mode::appending);
-  if (stream == nullptr) {
-    TellError(window, errno == ENODEV ? not_a_file : "Path of file is wrong!");
-  }
+  if (stream == nullptr) TellOpenFailure(window, filename, "Path of file is wrong!");
   return stream;
 }
 
@@ -59,7 +80,7 @@ namespace {
 bool MayOpen(TWindow* window, const std::string& name) {
   const name_refusal refusal = CheckNewFile(name);
   if (refusal == name_refusal::open_already)
-    FileOpenMessage(window, FindFile(name.c_str()));
+    FileOpenMessage(window, OpenSlotOf(name.c_str()));
   else if (refusal != name_refusal::none)
     TellError(window, RefusalText(refusal));
   return refusal == name_refusal::none;
@@ -84,7 +105,7 @@ void store_parameters_for_file_output() {
 
 // The Files window.
 
-FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
+FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = 240;
   Attr.H = 176;
@@ -105,26 +126,18 @@ FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : TWindow(pare
   OnControl(id_close, &FilesWindow::CloseFile);
 }
 
-FilesWindow::~FilesWindow() { Forget(); }
-
-void FilesWindow::Forget() {
-  if (EditFiles == edit_files_) {
-    EditFiles = nullptr;
-    ComboParameters = nullptr;
-  }
-  if (FilesWind == this) FilesWind = nullptr;
-  filewindow_open = 0;
-}
-
 void FilesWindow::SetupWindow() {
-  TWindow::SetupWindow();
+  listed_window::SetupWindow();
   for (int16_t i = 0; IsInstalled(i); ++i)
     combo_parameters_->AddString(up_names[i] != nullptr ? up_names[i] : "");
-  EditFiles = edit_files_;
-  ComboParameters = combo_parameters_;
 }
 
-void FilesWindow::WMDestroy(TMessage&) { Forget(); }
+void FilesWindow::Publish(FilesWindow* newest) {
+  FilesWind = newest;
+  filewindow_open = newest != nullptr ? 1 : 0;
+  PublishControls(newest, published{EditFiles, &FilesWindow::edit_files_},
+                  published{ComboParameters, &FilesWindow::combo_parameters_});
+}
 
 void FilesWindow::OpenFileForReading(TMessage&) {
   const std::string name = TextOf(edit_files_);
@@ -132,7 +145,7 @@ void FilesWindow::OpenFileForReading(TMessage&) {
   std::FILE* stream = OpenRegularFile(name.c_str(), open_mode::reading);
   if (stream == nullptr) {
     // Whatever else keeps a file from being read gets the one answer this window gives.
-    TellError(this, errno == ENODEV ? not_a_file : "File does not exist yet!");
+    TellOpenFailure(this, name.c_str(), "File does not exist yet!");
     return;
   }
   TakeSlot(FFirstEmptySlotFileName(), stream, 1, name);
@@ -155,16 +168,13 @@ void FilesWindow::CloseFile(TMessage&) {
   const int f = FindFile(name.c_str());
   if (f >= max_files) return;
   // A loss the Messages list has told already is not told again.
-  const bool told = WriteErrorTold(f);
-  const file_loss loss = EmptySlot(f);
-  if (loss != file_loss::none && !told) TellError(this, LossText(loss));
+  std::string untold;
+  EmptySlot(f, &untold);
+  if (!untold.empty()) TellError(this, untold.c_str());
 }
 
 void FilesWindow::BindFile(TMessage&) { store_parameters_for_file_output(); }
 
-void ResetFilesWindow() {
-  EditFiles = nullptr;
-  ComboParameters = nullptr;
-}
+void ResetFilesWindow() { open_files_windows.Clear(); }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "shell/file_table.h"
+#include "shell/open_windows.h"
 
 namespace vorn {
 
@@ -17,13 +18,21 @@ class FilesWindow;
 // The Files window's controls while it is open, null otherwise (it exists at most once).
 extern TEdit* EditFiles;            // file name
 extern TComboBox* ComboParameters;  // parameter to bind
+// The open Files window (at most one): FilesWind names it and filewindow_open is 1 while it is
+// open.
+extern open_windows<FilesWindow> open_files_windows;
 
 // Tells that the file in slot f is open already, and in which direction ("Warning").
 void FileOpenMessage(TWindow* window, int f);
 // Opens a file for writing (write 1: after asking whether to overwrite a file of that name,
-// readable or not) or appending (write 0). Only regular files are opened; every failure is told in
-// an "Error" box owned by window, and null is returned.
+// readable or not) or appending (write 0). Only regular files are opened; a file open in the table
+// already, under this name or any other, gets FileOpenMessage and no question; every other
+// failure is told in an "Error" box owned by window. Null is returned after each.
 std::FILE* FileWrite(const char* filename, TWindow* window, int16_t write);
+// FileWrite's checks before it opens: a name, not a directory, device or pipe, and, when ask is
+// true and a file of that name exists, the overwrite question answered "Yes". Each refusal is told
+// as FileWrite tells it; true when the file may be written.
+bool MayWriteFile(const char* filename, TWindow* window, bool ask);
 // The Files window's "File": binds the parameter chosen in ComboParameters to the file named in
 // EditFiles. A file not open, or one that records 10 values already, is told in an "Error" box.
 void store_parameters_for_file_output();
@@ -32,7 +41,7 @@ void store_parameters_for_file_output();
 std::string FileNameField();
 
 // The Files window.
-class FilesWindow : public TWindow {
+class FilesWindow : public listed_window<FilesWindow, open_files_windows> {
  public:
   enum : int16_t {
     id_name = 126,
@@ -45,7 +54,6 @@ class FilesWindow : public TWindow {
   };
 
   FilesWindow(TWindow* parent, std::string_view title);
-  ~FilesWindow() override;
 
   TComboBox* ParameterCombo() const { return combo_parameters_; }
 
@@ -56,18 +64,16 @@ class FilesWindow : public TWindow {
   void BindFile(TMessage& msg);
 
   void SetupWindow() override;
-  void WMDestroy(TMessage& msg) override;
+  static void Publish(FilesWindow* newest);
 
  private:
   void OpenForWritingOrAppending(int16_t write);
-  // Lets go of the globals that name this window and its controls.
-  void Forget();
 
   TEdit* edit_files_;            // owned by this window
   TComboBox* combo_parameters_;  // owned by this window
 };
 
-// Start values, for tests: no Files window's controls are named.
+// Start values, for tests: no Files window is open and none of its controls is named.
 void ResetFilesWindow();
 
 }  // namespace vorn

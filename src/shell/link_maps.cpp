@@ -16,6 +16,7 @@
 #include "shell/boxes.h"
 #include "shell/link_window.h"
 #include "shell/mouse.h"
+#include "shell/start_values.h"
 #include "shell/texts.h"
 #include "shell/window_registry.h"
 
@@ -33,6 +34,8 @@ int16_t linksfromsetwinds_index = 0;
 open_windows<LinkMapWindow> open_link_maps{[](LinkMapWindow* newest) { LinksWind = newest; }};
 
 namespace {
+
+const start_values link_maps_start{linkstosetwinds_index, linksfromsetwinds_index};
 
 // The three tables and the counter of one kind of map.
 struct slot_tables {
@@ -244,8 +247,8 @@ void ResetLinkMaps() {
     std::fill(tables.Winds, tables.Winds + max_link_maps, window_handle{0});
     std::fill(tables.Sets, tables.Sets + max_link_maps, nullptr);
     std::fill(tables.Units, tables.Units + max_link_maps, nullptr);
-    *tables.Opened = 0;
   }
+  link_maps_start.Restore();
   open_link_maps.Clear();
   ResetLinkViews();
 }
@@ -381,7 +384,6 @@ void LinkMapWindow::WMLButtonDown(TMessage& msg) {
       if (made != nullptr) {
         made->From()->SetText(Designation(h.Link->From));
         made->To()->SetText(Designation(h.Link->To));
-        linkcontrolwindow_open = 1;
       }
     }
   }

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "shell/cells.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 
 namespace vorn {
 
@@ -132,6 +133,7 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   bool to_set_;
   found_links links_;
   cell_memory shown_;
+  drawing_window_entry drawing_{*this};
 };
 
 class LinksToSetWindow : public LinkMapWindow {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/utf8.h"
 #include "shell/bindings.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
@@ -42,6 +43,7 @@ int16_t FeatureOfEntry(int entry) {
 int TextWidthBound(std::string_view text) {
   int pixels = 0;
   for (const char c : text) {
+    if (ContinuesCharacter(c)) continue;  // UTF-8: a character counts once
     if (std::string_view(" .,:;'!|()[]ijlrtfIJ").find(c) != std::string_view::npos) {
       pixels += 5;
     } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z' && c != 'm' && c != 'w') ||
@@ -76,7 +78,9 @@ link* GetLinkFromLinkWindow() {
 void BindLinkFeatureToPlot(int achse, window_handle window) {
   const int16_t feature =
       FeatureOfEntry(ComboLinkFeatureNames != nullptr ? ComboLinkFeatureNames->GetSelIndex() : -1);
-  BindToCurrentPlot(achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature));
+  BindToCurrentPlot(
+      achse, window, GetLinkParamPointer(GetLinkFromLinkWindow(), feature),
+      TextOf(FromEdit) + " > " + TextOf(ToEdit) + " " + TextOf(ComboLinkFeatureNames));
 }
 
 // Link control.
@@ -106,22 +110,17 @@ LinkWindow::LinkWindow(TWindow* parent, std::string_view title) : listed_window(
   OnControl(id_z, &LinkWindow::BindFeatureToPlotZ);
 }
 
-LinkWindow::~LinkWindow() {
-  open_link_windows.Remove(this);
-  // A window that was never made, or that closes, leaves the flag to a Link control still open.
-  if (open_link_windows.Empty()) linkcontrolwindow_open = 0;
-}
-
 void LinkWindow::SetupWindow() {
   listed_window::SetupWindow();
   for (const char* name : link_feature_names) features_->AddString(name);
 }
 
 void LinkWindow::Publish(LinkWindow* newest) {
-  FromEdit = newest != nullptr ? newest->from_edit_ : nullptr;
-  ToEdit = newest != nullptr ? newest->to_edit_ : nullptr;
-  ComboLinkFeatureNames = newest != nullptr ? newest->features_ : nullptr;
-  EditLinkFeatureValues = newest != nullptr ? newest->value_edit_ : nullptr;
+  linkcontrolwindow_open = newest != nullptr ? 1 : 0;
+  PublishControls(newest, published{FromEdit, &LinkWindow::from_edit_},
+                  published{ToEdit, &LinkWindow::to_edit_},
+                  published{ComboLinkFeatureNames, &LinkWindow::features_},
+                  published{EditLinkFeatureValues, &LinkWindow::value_edit_});
 }
 
 link* LinkWindow::DesignatedLink() const {
@@ -173,13 +172,9 @@ void LinkWindow2::WMDestroy(TMessage& msg) {
 }
 
 void LinkWindow2::Publish(LinkWindow2* newest) {
-  TStatic* const* values = newest != nullptr ? newest->values_ : nullptr;
-  WeightTStatic = values ? values[0] : nullptr;
-  LinkFree1TStatic = values ? values[1] : nullptr;
-  LinkFree2TStatic = values ? values[2] : nullptr;
-  LinkFree3TStatic = values ? values[3] : nullptr;
-  FromTStatic = values ? values[4] : nullptr;
-  ToTStatic = values ? values[5] : nullptr;
+  PublishControls(newest, published_each{&LinkWindow2::values_,
+                                         {&WeightTStatic, &LinkFree1TStatic, &LinkFree2TStatic,
+                                          &LinkFree3TStatic, &FromTStatic, &ToTStatic}});
 }
 
 void LinkWindow2::ShowLink(const link* l) {

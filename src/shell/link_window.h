@@ -58,7 +58,6 @@ class LinkWindow : public listed_window<LinkWindow, open_link_windows> {
   };
 
   LinkWindow(TWindow* parent, std::string_view title);
-  ~LinkWindow() override;
 
   TEdit* From() const { return from_edit_; }
   TEdit* To() const { return to_edit_; }

@@ -1,17 +1,25 @@
-// The application's start-up and the main window's nine buttons.
+// The application's start-up and the main window's ten buttons.
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "shell/boxes.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
+#include "shell/session.h"
+#include "shell/session_window.h"
 #include "shell/set_windows.h"
+#include "shell/shutdown.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -29,7 +37,7 @@ W* Open(TWindow& owner, std::unique_ptr<W> window) {
   return app->MakeWindow(std::move(window));
 }
 
-// The nine buttons in creation order, all at y -1 and 25 high.
+// The ten buttons in creation order, all at y -1 and 25 high.
 struct main_button {
   int16_t Id;
   const char* Text;
@@ -47,6 +55,7 @@ const main_button main_buttons[] = {
     {VornWindow::id_parameters, "Parameters", 387, 100, &VornWindow::HandleParametersButton},
     {VornWindow::id_messages, "Messages", 485, 100, &VornWindow::HandleMessagesButton},
     {VornWindow::id_special, "Special", 583, 100, &VornWindow::HandleSpecialButton},
+    {VornWindow::id_session, "Session", 681, 100, &VornWindow::HandleSessionButton},
 };
 
 }  // namespace
@@ -54,6 +63,7 @@ const main_button main_buttons[] = {
 VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experiment_(exp) {
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
+  SetFileCycleCounter(&AllCycles);
 }
 
 void VORN::InitMainWindow() {
@@ -65,14 +75,20 @@ void VORN::InitMainWindow() {
   std::fill(std::begin(LinksToSetWinds), std::end(LinksToSetWinds), window_handle{0});
   std::fill(std::begin(LinksFromSetWinds), std::end(LinksFromSetWinds), window_handle{0});
 
-  // The network is built while the main window exists but is not yet on screen.
+  // The network is built while the main window exists but is not yet on screen; "Start over"
+  // goes back to it as it is now.
   if (experiment_.Build != nullptr) experiment_.Build();
+  TakeStartState();
+}
+
+void VORN::KeyDown(TWindow& window, TMessage& msg) {
+  if (!TakePictureKey(window, msg)) TApplication::KeyDown(window, msg);
 }
 
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {
   Attr.Style = style_popup | style_overlapped_window | style_visible;
   Attr.Y = 0;
-  Attr.W = 689;
+  Attr.W = 789;
   Attr.H = 49;
   for (const main_button& b : main_buttons) {
     MakeChild<TButton>(b.Id, b.Text, b.X, -1, b.W, 25, true);
@@ -80,9 +96,21 @@ VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent
   }
 }
 
+void VornWindow::WMDestroy(TMessage&) {
+  const std::vector<std::string> untold = CloseFilesTellingLosses();
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& loss : untold) {
+    std::fprintf(stderr, "vorn: %s\n", loss.c_str());
+    text += (text.empty() ? "" : "\n") + loss;
+  }
+  if (ShutdownSignal() == 0) ErrorBox(HWindow, text);
+}
+
 VornWindow::~VornWindow() {
   // Closing the main window ends the program: every record written reaches the disk.
   CloseAllFiles();
+  StopMovie();
   DeleteDrawingObjects();
 }
 
@@ -106,10 +134,7 @@ void VornWindow::HandleFilesButton(TMessage&) {
   if (filewindow_open == 1) return;
   auto window = std::make_unique<FilesWindow>(this, "Files");
   window->ParameterCombo()->Attr.H = ComboHeight(up_index);
-  FilesWindow* made = Open(*this, std::move(window));
-  if (made == nullptr) return;
-  FilesWind = made;
-  filewindow_open = 1;
+  Open(*this, std::move(window));
 }
 
 // Each press opens another Plots window; plotwindow_open is 1 while any of them is open.
@@ -145,6 +170,12 @@ void VornWindow::HandleMessagesButton(TMessage&) {
 void VornWindow::HandleSpecialButton(TMessage&) {
   StatusWindow* window = Open(*this, std::make_unique<StatusWindow>(this, "Status"));
   if (window != nullptr) window->ShowNetworkSize(nr_all_units, nr_all_links);
+}
+
+// One Session window at a time: a second press while it is open does nothing.
+void VornWindow::HandleSessionButton(TMessage&) {
+  if (sessionwindow_open == 1) return;
+  Open(*this, std::make_unique<SessionWindow>(this, "Session"));
 }
 
 }  // namespace vorn

@@ -1,5 +1,5 @@
 #pragma once
-// Start-up and the main window: the application object and the bar of nine buttons that opens
+// Start-up and the main window: the application object and the bar of ten buttons that opens
 // every other window. The top of the shell: no other shell file includes it.
 
 #include <cstdint>
@@ -22,11 +22,15 @@ class VORN : public TApplication, public experiment_host {
 
   void InitMainWindow() override;
 
+ protected:
+  // The picture keys of every drawing window (pictures.h), then the window's own.
+  void KeyDown(TWindow& window, TMessage& msg) override;
+
  private:
   experiment experiment_;
 };
 
-// The main window: a narrow bar of nine buttons.
+// The main window: a narrow bar of ten buttons.
 class VornWindow : public TWindow {
  public:
   // Button ids.
@@ -40,10 +44,14 @@ class VornWindow : public TWindow {
     id_parameters = 106,
     id_messages = 107,
     id_special = 108,
+    id_session = 109,
   };
 
   VornWindow(TWindow* parent, std::string_view title);
   ~VornWindow() override;
+  // Closes every file before the program ends; a loss the user has not been told of yet is told
+  // in an "Error" box (on the standard error at an end by a signal, which no box may hold up).
+  void WMDestroy(TMessage& msg) override;
 
   // Each press opens another window of its kind, with this window as its owner.
   void HandleCyclesButton(TMessage& msg);
@@ -55,6 +63,7 @@ class VornWindow : public TWindow {
   void HandleParametersButton(TMessage& msg);
   void HandleMessagesButton(TMessage& msg);
   void HandleSpecialButton(TMessage& msg);
+  void HandleSessionButton(TMessage& msg);
 };
 
 }  // namespace vorn

@@ -1,12 +1,17 @@
 // Reporting a text in the Messages list.
 #include "shell/message_channel.h"
 
+#include "shell/start_values.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
 
 const char* Message = nullptr;
 TListBox* Messages = nullptr;
+
+namespace {
+const start_values message_start{Message};
+}  // namespace
 
 void SetMessage(const char* s) {
   if (s == nullptr || *s == '\0' || MessageWind == nullptr) return;
@@ -19,6 +24,6 @@ bool TellInMessages(const char* text) {
   return true;
 }
 
-void ResetMessageChannel() { Message = nullptr; }
+void ResetMessageChannel() { message_start.Restore(); }
 
 }  // namespace vorn

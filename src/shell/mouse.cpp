@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/window.h"
+#include "shell/start_values.h"
 
 namespace vorn {
 
@@ -12,6 +13,10 @@ window_handle U_Wind = 0;
 int16_t u_index = -10;
 int32_t DBLCLKTime = 0;
 bool dblclk_recorded = false;
+
+namespace {
+const start_values mouse_start{U_Wind, u_index, DBLCLKTime, dblclk_recorded};
+}  // namespace
 
 bool IsDoubleClick(int32_t now) {
   if (!dblclk_recorded) return false;
@@ -65,11 +70,6 @@ screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S
                       static_cast<int16_t>(std::clamp(Y, -32767, 32767))};
 }
 
-void ResetMouse() {
-  U_Wind = 0;
-  u_index = -10;
-  DBLCLKTime = 0;
-  dblclk_recorded = false;
-}
+void ResetMouse() { mouse_start.Restore(); }
 
 }  // namespace vorn

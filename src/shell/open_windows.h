@@ -5,9 +5,11 @@
 // it (or null) in the registry pointer and in the global pointers to its controls, so those
 // globals never name a closed window or one of its controls. A kind registers in one line: its
 // class derives from listed_window<Kind, its list>. Its publish function is, by custom, the static
-// Kind::Publish(newest), which names newest (or none) in the registry and control pointers.
+// Kind::Publish(newest), which names newest (or none) in the registry and control pointers; it
+// names the controls in one call of PublishControls below.
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -69,5 +71,45 @@ class listed_window : public TWindow {
   }
   void WMDestroy(TMessage&) override { list.Remove(this); }
 };
+
+// A global pointer and the member of window kind W that holds the control it names.
+template <class W, class T>
+struct published {
+  T*& Global;
+  T* W::*Member;
+
+  void Name(const W* newest) const { Global = newest != nullptr ? newest->*Member : nullptr; }
+};
+
+// Globals that name, in order, the elements of an array member of window kind W.
+template <class W, class T, std::size_t N>
+struct published_each {
+  T* (W::*Member)[N];
+  T** Globals[N];
+
+  void Name(const W* newest) const {
+    for (std::size_t i = 0; i < N; ++i)
+      *Globals[i] = newest != nullptr ? (newest->*Member)[i] : nullptr;
+  }
+};
+
+// A global array whose elements name, in order, the elements of an array member of kind W.
+template <class W, class T, std::size_t N>
+struct published_array {
+  T* (&Globals)[N];
+  T* (W::*Member)[N];
+
+  void Name(const W* newest) const {
+    for (std::size_t i = 0; i < N; ++i)
+      Globals[i] = newest != nullptr ? (newest->*Member)[i] : nullptr;
+  }
+};
+
+// Names in each global the control of newest it stands for, or null in every one when newest is
+// null: PublishControls(newest, published{EditRun, &RunWindow::edit_run_}, ...).
+template <class W, class... Controls>
+void PublishControls(const W* newest, const Controls&... controls) {
+  (controls.Name(newest), ...);
+}
 
 }  // namespace vorn

@@ -105,9 +105,8 @@ void ParametersWindow::SetupWindow() {
 
 void ParametersWindow::Publish(ParametersWindow* newest) {
   ParWind = newest;
-  ParameterChangeButton = newest != nullptr ? newest->update_ : nullptr;
-  for (int i = 0; i < parameter_slots; ++i)
-    parameters[i] = newest != nullptr ? newest->fields_[i] : nullptr;
+  PublishControls(newest, published{ParameterChangeButton, &ParametersWindow::update_},
+                  published_array{parameters, &ParametersWindow::fields_});
 }
 
 void ParametersWindow::DoChange(TMessage&) {
@@ -146,8 +145,8 @@ void CommandsWindow::SetupWindow() {
 
 void CommandsWindow::Publish(CommandsWindow* newest) {
   CommandsWind = newest;
-  EditCommand = newest != nullptr ? newest->edit_command_ : nullptr;
-  ComboCommands = newest != nullptr ? newest->combo_commands_ : nullptr;
+  PublishControls(newest, published{EditCommand, &CommandsWindow::edit_command_},
+                  published{ComboCommands, &CommandsWindow::combo_commands_});
 }
 
 void CommandsWindow::DoCommand() {

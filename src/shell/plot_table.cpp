@@ -1,9 +1,12 @@
+// The plot table: the bindings and ranges of each plot and the step of its curves each cycle.
 #include "shell/plot_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+#include "shell/start_values.h"
 
 namespace vorn {
 
@@ -26,6 +29,11 @@ int16_t old_x[plot_axis_slots][max_plots] = {};
 int16_t old_y[plot_axis_slots][max_plots] = {};
 
 namespace {
+
+const start_values plot_table_start{currentplot};
+
+// [axis][s][p]: the legend's name of what is bound to slot s of an axis of plot p.
+std::string bound_names[3][plot_axis_slots][max_plots];
 
 // Pixel positions are 16-bit; a value far outside the range is kept just inside that, so it
 // stays off screen instead of wrapping round onto it.
@@ -119,11 +127,19 @@ int FindFirstEmptySlotPlot(int16_t plot, int16_t axis) {
   return n < plot_axis_slots ? n : 0;
 }
 
-bool BindToPlot(int16_t axis, float* value) {
+bool BindToPlot(int16_t axis, float* value, std::string_view name) {
   auto* table = AxisTable(axis);
   if (value == nullptr || table == nullptr || !IsPlotSlot(currentplot)) return false;
-  table[FindFirstEmptySlotPlot(currentplot, axis)][currentplot] = value;
+  const int s = FindFirstEmptySlotPlot(currentplot, axis);
+  table[s][currentplot] = value;
+  bound_names[axis][s][currentplot] = name;
   return true;
+}
+
+const std::string& BoundName(int16_t axis, int s, int p) {
+  static const std::string none;
+  if (AxisTable(axis) == nullptr || s < 0 || s >= plot_axis_slots || !IsPlotSlot(p)) return none;
+  return bound_names[axis][s][p];
 }
 
 const char* PlotRefusal(const plot_ranges& r) {
@@ -195,7 +211,12 @@ void StepPlot(int p, const plot_geometry& g, plot_canvas& canvas) {
 }
 
 void ResetPlotTable() {
-  currentplot = 0;
+  plot_table_start.Restore();
+  for (auto& axis : bound_names) {
+    for (auto& slot : axis) {
+      for (std::string& name : slot) name.clear();
+    }
+  }
   std::memset(plot_name_array, 0, sizeof plot_name_array);
   for (auto* table : {plot_parameter_pointers_array_x, plot_parameter_pointers_array_y,
                       plot_parameter_pointers_array_z}) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/limits.h"
 
@@ -59,9 +60,12 @@ int FindFirstEmptySlotPlot(int16_t plot, int16_t axis);
 bool IsPlotSlot(int p);
 
 // Binds a value to an axis of the plot being prepared by the binding rule (a full axis replaces
-// slot 0). Binds nothing and returns false when value is null, the axis is not 0..2, or all ten
-// plots have been opened.
-bool BindToPlot(int16_t axis, float* value);
+// slot 0), under the name its chart's legend gives it. Binds nothing and returns false when value
+// is null, the axis is not 0..2, or all ten plots have been opened.
+bool BindToPlot(int16_t axis, float* value, std::string_view name = {});
+// The name a value was bound under to slot s of an axis of plot p; "" when none was given or
+// nothing is bound there.
+const std::string& BoundName(int16_t axis, int s, int p);
 
 // The bounds a plot is opened with, as typed.
 struct plot_ranges {

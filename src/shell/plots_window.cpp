@@ -16,7 +16,9 @@
 #include <optional>
 
 #include "model/registry.h"
+#include "model/utf8.h"
 #include "shell/boxes.h"
+#include "shell/chart.h"
 #include "shell/drawing_objects.h"
 #include "shell/texts.h"
 #include "shell/window_registry.h"
@@ -77,17 +79,17 @@ class window_canvas final : public plot_canvas {
   const plot_geometry& g_;
 };
 
-// The plot whose window this is, or -1.
-int PlotOf(const PlotWindow* window) {
+float FieldValue(const TEdit* field) { return TextToFloat(TextOf(field).c_str()); }
+
+}  // namespace
+
+int PlotOf(const TWindow* window) {
+  if (window == nullptr) return -1;
   for (int p = 0; p < max_plots; ++p) {
     if (PlotWinds[p] == window) return p;
   }
   return -1;
 }
-
-float FieldValue(const TEdit* field) { return TextToFloat(TextOf(field).c_str()); }
-
-}  // namespace
 
 std::string PlotNameField() { return TextOf(EditPlots); }
 
@@ -104,6 +106,7 @@ void DrawIntoPlots() {
     SelectObject(dc, hBrush1);
     SelectObject(dc, hPen1);
     window_canvas canvas(dc, *window, g);
+    KeepChartStep(p);
     StepPlot(p, g, canvas);
     ReleaseDC(handle, dc);
   }
@@ -111,6 +114,7 @@ void DrawIntoPlots() {
 
 void ResetPlotWindows() {
   std::fill(std::begin(PlotWinds), std::end(PlotWinds), nullptr);
+  ResetCharts();
   open_plots_windows.Clear();
 }
 
@@ -165,16 +169,16 @@ void PlotsWindow::SetupWindow() {
 
 void PlotsWindow::Publish(PlotsWindow* newest) {
   plotwindow_open = newest != nullptr ? 1 : 0;
-  EditPlots = newest != nullptr ? newest->name_ : nullptr;
-  ComboParametersPlots = newest != nullptr ? newest->parameter_ : nullptr;
-  EditPlotsRangeMinX = newest != nullptr ? newest->min_x_ : nullptr;
-  EditPlotsRangeMaxX = newest != nullptr ? newest->max_x_ : nullptr;
-  EditPlotsRangeMinY = newest != nullptr ? newest->min_y_ : nullptr;
-  EditPlotsRangeMaxY = newest != nullptr ? newest->max_y_ : nullptr;
-  EditPlotsRangeMinZ = newest != nullptr ? newest->min_z_ : nullptr;
-  EditPlotsRangeMaxZ = newest != nullptr ? newest->max_z_ : nullptr;
-  PlotPoints = newest != nullptr ? newest->points_ : nullptr;
-  PlotLines = newest != nullptr ? newest->lines_ : nullptr;
+  PublishControls(newest, published{EditPlots, &PlotsWindow::name_},
+                  published{ComboParametersPlots, &PlotsWindow::parameter_},
+                  published{EditPlotsRangeMinX, &PlotsWindow::min_x_},
+                  published{EditPlotsRangeMaxX, &PlotsWindow::max_x_},
+                  published{EditPlotsRangeMinY, &PlotsWindow::min_y_},
+                  published{EditPlotsRangeMaxY, &PlotsWindow::max_y_},
+                  published{EditPlotsRangeMinZ, &PlotsWindow::min_z_},
+                  published{EditPlotsRangeMaxZ, &PlotsWindow::max_z_},
+                  published{PlotPoints, &PlotsWindow::points_},
+                  published{PlotLines, &PlotsWindow::lines_});
 }
 
 void PlotsWindow::SetPlot(int16_t axis) {
@@ -186,7 +190,7 @@ void PlotsWindow::SetPlot(int16_t axis) {
   // The duplicate test looks at the plot of that name; the binding goes to the plot being
   // prepared.
   if (NoPlotPointer(name.c_str(), value) == 0) return;
-  BindToPlot(axis, value);
+  BindToPlot(axis, value, entry);
 }
 
 void PlotsWindow::PlotX() { SetPlot(0); }
@@ -216,7 +220,7 @@ void PlotsWindow::OpenPlot() {
     ErrorBox(HWindow, refusal);
     return;
   }
-  const std::string name = TextOf(name_).substr(0, max_plot_name);
+  const std::string name(FirstBytes(TextOf(name_), max_plot_name));
 
   TApplication* app = GetApplication();
   if (app == nullptr) return;
@@ -226,6 +230,7 @@ void PlotsWindow::OpenPlot() {
 
   const int16_t p = StartPlot(name, ranges, points_->GetCheck(), window->Attr.W, window->Attr.H);
   PlotWinds[p] = window;
+  StartChart(p);
   // The first picture: the repaint made while the window was being made found no plot yet.
   const dc_handle dc = GetDC(window->HWindow);
   DrawBackgroundAndAxes(dc, *window, GeometryOf(p, window->Attr.W, window->Attr.H));

@@ -14,6 +14,7 @@
 #include "model/limits.h"
 #include "platform/platform.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 #include "shell/plot_table.h"
 
 namespace vorn {
@@ -39,6 +40,9 @@ extern TCheckBox* PlotLines;
 // Every open Plots window, oldest first. plotwindow_open (window_registry.h) is 1 while any is
 // open.
 extern open_windows<PlotsWindow> open_plots_windows;
+
+// The plot whose open window this is, or -1 (not a plot window, or closed).
+int PlotOf(const TWindow* window);
 
 // The whole text of the newest Plots window's plot-name field, or "" when none is open.
 std::string PlotNameField();
@@ -116,6 +120,8 @@ class PlotWindow : public TWindow {
 
  private:
   void Forget();
+
+  drawing_window_entry drawing_{*this};
 };
 
 }  // namespace vorn

@@ -13,9 +13,12 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
+#include "shell/start_values.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
 
@@ -24,6 +27,10 @@ namespace vorn {
 int32_t cycle = 1;
 int32_t Cycles = 1;
 int32_t AllCycles = 1;
+
+namespace {
+const start_values counters_start{cycle, Cycles, AllCycles};
+}  // namespace
 
 TStatic* AStaticCycles = nullptr;
 TStatic* AStaticAllCycles = nullptr;
@@ -63,6 +70,7 @@ int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 
 // One simulation cycle, shown as shown_cycle in the Cycles window.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+  EndPresentation();
   ReadFiles();
   if (exp.Run != nullptr) exp.Run();
   DoRestOfRun(shown_cycle);
@@ -82,6 +90,8 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  UpdatePatternWindows();
+  MovieAfterCycle();
 }
 
 // Cycles window.
@@ -100,8 +110,8 @@ CyclesWindow::CyclesWindow(TWindow* parent, std::string_view title) : listed_win
 
 void CyclesWindow::Publish(CyclesWindow* newest) {
   CyclesWind = newest;
-  AStaticCycles = newest != nullptr ? newest->static_cycles_ : nullptr;
-  AStaticAllCycles = newest != nullptr ? newest->static_all_cycles_ : nullptr;
+  PublishControls(newest, published{AStaticCycles, &CyclesWindow::static_cycles_},
+                  published{AStaticAllCycles, &CyclesWindow::static_all_cycles_});
 }
 
 void CyclesWindow::ResetCycles() {
@@ -131,7 +141,7 @@ RunWindow::RunWindow(TWindow* parent, std::string_view title) : listed_window(pa
 
 void RunWindow::Publish(RunWindow* newest) {
   RunWind = newest;
-  EditRun = newest != nullptr ? newest->edit_run_ : nullptr;
+  PublishControls(newest, published{EditRun, &RunWindow::edit_run_});
 }
 
 void RunWindow::DoRun(TMessage&) {
@@ -176,7 +186,7 @@ MessageWindow::MessageWindow(TWindow* parent, std::string_view title)
 
 void MessageWindow::Publish(MessageWindow* newest) {
   MessageWind = newest;
-  Messages = newest != nullptr ? newest->messages_ : nullptr;
+  PublishControls(newest, published{Messages, &MessageWindow::messages_});
 }
 
 // Status window.
@@ -195,9 +205,9 @@ StatusWindow::StatusWindow(TWindow* parent, std::string_view title) : listed_win
 
 void StatusWindow::Publish(StatusWindow* newest) {
   StatusWind = newest;
-  AStaticNrLinks = newest != nullptr ? newest->static_nr_links_ : nullptr;
-  AStaticNrUnits = newest != nullptr ? newest->static_nr_units_ : nullptr;
-  AStaticNrBytes = newest != nullptr ? newest->static_nr_bytes_ : nullptr;
+  PublishControls(newest, published{AStaticNrLinks, &StatusWindow::static_nr_links_},
+                  published{AStaticNrUnits, &StatusWindow::static_nr_units_},
+                  published{AStaticNrBytes, &StatusWindow::static_nr_bytes_});
 }
 
 void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
@@ -209,9 +219,7 @@ void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
 }
 
 void ResetRunWindows() {
-  cycle = 1;
-  Cycles = 1;
-  AllCycles = 1;
+  counters_start.Restore();
   open_cycles_windows.Clear();
   open_run_windows.Clear();
   open_message_windows.Clear();

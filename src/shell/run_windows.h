@@ -38,7 +38,9 @@ extern open_windows<StatusWindow> open_status_windows;
 
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
-// WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows.
+// WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
+// the end UpdatePatternWindows (the map views, every "Every:" cycles). A cycle first ends a
+// pattern's presentation (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.

@@ -75,8 +75,8 @@ void SetControlWindow::SetupWindow() {
 }
 
 void SetControlWindow::Publish(SetControlWindow* newest) {
-  SetNameEdit = newest != nullptr ? newest->set_name_edit_ : nullptr;
-  ComboSetFeatureNames = newest != nullptr ? newest->features_ : nullptr;
+  PublishControls(newest, published{SetNameEdit, &SetControlWindow::set_name_edit_},
+                  published{ComboSetFeatureNames, &SetControlWindow::features_});
 }
 
 set* SetControlWindow::NamedSet() const {

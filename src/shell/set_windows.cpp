@@ -51,7 +51,7 @@ void SetsWindow::SetupWindow() {
 
 void SetsWindow::Publish(SetsWindow* newest) {
   SetsWind = newest;
-  SetsListBox = newest != nullptr ? newest->list_ : nullptr;
+  PublishControls(newest, published{SetsListBox, &SetsWindow::list_});
 }
 
 void SetsWindow::OpenSetWindow(TMessage& msg) {
@@ -156,7 +156,6 @@ void UpdateSetWindows() {
 
 void ResetSetWindows() {
   std::fill(std::begin(SetWinds), std::end(SetWinds), window_handle{0});
-  SetsListBox = nullptr;
   open_sets_windows.Clear();
   open_set_windows.Clear();
 }

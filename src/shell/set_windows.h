@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/cells.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 
 namespace vorn {
 
@@ -68,6 +69,7 @@ class SetWindow : public listed_window<SetWindow, open_set_windows> {
 
  private:
   cell_memory shown_;
+  drawing_window_entry drawing_{*this};
 };
 
 // Opens the window of the set in SetArray slot i, unless it has one; returns the window, or null

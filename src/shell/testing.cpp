@@ -7,8 +7,12 @@
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
+#include "shell/pattern_labels.h"
+#include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
+#include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/unit_hover_window.h"
@@ -17,6 +21,7 @@
 namespace vorn {
 
 void ResetShell() {
+  ResetPictures();
   ResetRunWindows();
   ResetMessageChannel();
   ResetDrawingObjects();
@@ -28,9 +33,12 @@ void ResetShell() {
   ResetLinkMaps();
   ResetFileTable();
   ResetFilesWindow();
+  ResetSessionWindow();
   ResetShutdown();
   ResetPlotTable();
   ResetPlotWindows();
+  ResetPatternWindows();
+  ResetPatternLabels();
 }
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
+#include "shell/start_values.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
@@ -29,6 +30,8 @@ unit* UnitWindow2Unit = nullptr;
 open_windows<UnitWindow2> open_unit_hovers{&UnitWindow2::Publish};
 
 namespace {
+
+const start_values hovered_start{UnitWindow2Unit};
 
 enum value_slot { output, netinput, free1, free2, free3, name, index };
 
@@ -72,14 +75,11 @@ void UnitWindow2::WMDestroy(TMessage& msg) {
 
 void UnitWindow2::Publish(UnitWindow2* newest) {
   UnitWind = newest;
-  TStatic* const* values = newest != nullptr ? newest->values_ : nullptr;
-  OutputTStatic = values ? values[output] : nullptr;
-  NetinputTStatic = values ? values[netinput] : nullptr;
-  Free1TStatic = values ? values[free1] : nullptr;
-  Free2TStatic = values ? values[free2] : nullptr;
-  Free3TStatic = values ? values[free3] : nullptr;
-  NameTStatic = values ? values[name] : nullptr;
-  IndexTStatic = values ? values[index] : nullptr;
+  // In the order of value_slot.
+  PublishControls(newest,
+                  published_each{&UnitWindow2::values_,
+                                 {&OutputTStatic, &NetinputTStatic, &Free1TStatic, &Free2TStatic,
+                                  &Free3TStatic, &NameTStatic, &IndexTStatic}});
 }
 
 void UnitWindow2::ShowUnit(const unit& u) {
@@ -126,7 +126,7 @@ void UpdateUnitWindow2() {
 
 void ResetUnitViews() {
   open_unit_hovers.Clear();
-  UnitWindow2Unit = nullptr;
+  hovered_start.Restore();
   ResetUnitControl();
   ResetSetControl();
 }

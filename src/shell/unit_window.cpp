@@ -87,12 +87,12 @@ void UnitWindow::SetupWindow() {
 }
 
 void UnitWindow::Publish(UnitWindow* newest) {
-  NameEdit = newest != nullptr ? newest->name_edit_ : nullptr;
-  TStaticName = newest != nullptr ? newest->name_label_ : nullptr;
-  ComboFeatureNames = newest != nullptr ? newest->features_ : nullptr;
-  EditFeatureValues = newest != nullptr ? newest->value_edit_ : nullptr;
-  ComboLinksToSet = newest != nullptr ? newest->links_to_set_ : nullptr;
-  ComboLinksFromSet = newest != nullptr ? newest->links_from_set_ : nullptr;
+  PublishControls(newest, published{NameEdit, &UnitWindow::name_edit_},
+                  published{TStaticName, &UnitWindow::name_label_},
+                  published{ComboFeatureNames, &UnitWindow::features_},
+                  published{EditFeatureValues, &UnitWindow::value_edit_},
+                  published{ComboLinksToSet, &UnitWindow::links_to_set_},
+                  published{ComboLinksFromSet, &UnitWindow::links_from_set_});
 }
 
 unit* UnitWindow::Designated() const { return DesignatedUnit(name_edit_->Text()); }
@@ -115,7 +115,8 @@ void UnitWindow::BindFeatureToFile() {
 void BindFeatureToPlot(int achse, window_handle owner) {
   BindToCurrentPlot(
       achse, owner,
-      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames)));
+      GetUnitParamPointer(DesignatedUnit(TextOf(NameEdit)), SelectedCode(ComboFeatureNames)),
+      TextOf(NameEdit) + " " + TextOf(ComboFeatureNames));
 }
 
 void UnitWindow::BindFeatureToPlotX() { BindFeatureToPlot(0, HWindow); }

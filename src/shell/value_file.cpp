@@ -1,6 +1,7 @@
 // Writing and reading the lines of a value file.
 #include "shell/value_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -107,21 +108,15 @@ char* FormatValue(char* out, float value) {
 }
 
 void record_line::Add(float value) {
-  if (buffer_size - used_ < max_value_text + 1) Spill();
-  used_ = static_cast<std::size_t>(FormatValue(buffer_ + used_, value) - buffer_);
+  if (buffer_.size() < used_ + max_value_text + 1)
+    buffer_.resize(std::max<std::size_t>(2 * buffer_.size(), used_ + max_value_text + 1));
+  used_ = static_cast<std::size_t>(FormatValue(buffer_.data() + used_, value) - buffer_.data());
   ++count_;
 }
 
-void record_line::Spill() {
-  if (used_ > 0 && std::fwrite(buffer_, 1, used_, stream_) != used_) failed_ = true;
-  used_ = 0;
-}
-
-bool record_line::End() {
-  if (count_ == 0) return true;
-  buffer_[used_++] = '\n';
-  Spill();
-  return !failed_ && std::ferror(stream_) == 0;
+void record_line::End() {
+  if (count_ == 0) return;
+  buffer_[used_++] = '\n';  // Add left room for it
 }
 
 bool ReadValue(std::FILE* stream, value_reader& reader, float* value) {

@@ -5,7 +5,7 @@
 // aligned in at least 7 characters, then one space), a record is a line of them ending in "\n".
 // The numbers are formed digit by digit from the float's exact value (std::to_chars, which rounds
 // exactly as printf does, beyond 2^32, for infinities and NaN), into a line
-// buffer that is written with one call per record.
+// buffer that holds the whole record.
 //
 // Reading: numbers as strtof reads them (sign, digits, point, exponent, hexadecimal, inf, nan),
 // each followed by any white space. A number beyond the float range reads as an infinity of its
@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -25,26 +27,24 @@ inline constexpr std::size_t max_value_text = 48;
 // REQUIRES: at least max_value_text characters of room at out.
 char* FormatValue(char* out, float value);
 
-// A line of numbers being formed for one record. It writes itself to the stream in one call
-// when it is done, or in pieces when a record is longer than the buffer.
+// A line of numbers being formed for one record, in a buffer that the caller keeps from record to
+// record: it grows only when a record is longer than any before, so recording allocates nothing
+// once the first record has been formed. The record is handed over whole (Text), so that whoever
+// writes it can write it in one piece and never leave a part of it behind.
 class record_line {
  public:
-  explicit record_line(std::FILE* stream) : stream_(stream) {}
+  explicit record_line(std::string& buffer) : buffer_(buffer) {}
   void Add(float value);
-  // Ends the record with "\n" and writes it; a record without numbers writes nothing. Returns
-  // false when the stream failed to take all of it.
-  bool End();
+  // Ends the record with "\n". A record without numbers stays empty: nothing is to be written.
+  void End();
+  // The record so far: after End, the whole line with its line end.
+  std::string_view Text() const { return std::string_view(buffer_.data(), used_); }
   std::size_t Count() const { return count_; }
 
  private:
-  void Spill();
-
-  static constexpr std::size_t buffer_size = 8192;
-  std::FILE* stream_;
+  std::string& buffer_;
   std::size_t used_ = 0;
   std::size_t count_ = 0;
-  bool failed_ = false;
-  char buffer_[buffer_size];
 };
 
 // Where a reading stream stands between numbers. A number is read as the longest run of

@@ -17,6 +17,7 @@ class ParametersWindow;
 class CommandsWindow;
 class SetsWindow;
 class FilesWindow;
+class SessionWindow;
 class MessageWindow;
 class StatusWindow;
 class SetWindow;
@@ -28,6 +29,7 @@ extern ParametersWindow* ParWind;
 extern CommandsWindow* CommandsWind;
 extern SetsWindow* SetsWind;
 extern FilesWindow* FilesWind;
+extern SessionWindow* SessionWind;
 extern MessageWindow* MessageWind;
 extern StatusWindow* StatusWind;
 extern SetWindow* SetWind;
@@ -36,6 +38,7 @@ extern TWindow* LinksWind;  // the newest link map, of either kind
 
 // Windows that exist at most once at a time: 1 while one is open, 0 otherwise.
 extern int16_t filewindow_open;
+extern int16_t sessionwindow_open;
 extern int16_t plotwindow_open;
 extern int16_t unitcontrolwindow_open;
 extern int16_t linkcontrolwindow_open;

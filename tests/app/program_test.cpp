@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "x_servers.h"
 
@@ -140,6 +144,57 @@ TEST(vorn_program, StartsOnAnXServer) {
   const run_result result = Finish(pid, errors);
   EXPECT_FALSE(result.Exited) << result.Errors;
   EXPECT_EQ(result.Errors.find("vorn needs a display"), std::string::npos) << result.Errors;
+}
+
+// The top-level window named name on the display, 0 when there is none (yet).
+xcb_window_t WindowNamed(xcb_connection_t* x, const std::string& name) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+  if (tree == nullptr) return 0;
+  xcb_window_t found = 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    if (property == nullptr) continue;
+    const std::string title(static_cast<const char*>(xcb_get_property_value(property)),
+                            static_cast<size_t>(xcb_get_property_value_length(property)));
+    if (title == name) found = children[i];
+    std::free(property);
+  }
+  std::free(tree);
+  return found;
+}
+
+TEST(vorn_program, ADestroyedMainWindowEndsTheProgramAsItsCloseDoes) {
+  const virtual_x server;
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  // A program that runs to its end under LeakSanitizer: libdbus (below Qt) leaves a buffer behind
+  // at exit, which is not ours to free.
+  const std::string suppressions =
+      ::testing::TempDir() + "vorn-lsan-" + std::to_string(::getpid()) + ".txt";
+  { std::ofstream(suppressions) << "leak:libdbus-1.so\n"; }
+  int errors = -1;
+  const pid_t pid =
+      Start({"DISPLAY=" + server.Display(), "LSAN_OPTIONS=suppressions=" + suppressions}, &errors);
+  ASSERT_GT(pid, 0);
+  xcb_connection_t* x = xcb_connect(server.Display().c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(x), 0);
+  xcb_window_t main = 0;
+  for (int i = 0; i < 200 && main == 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+    main = WindowNamed(x, "VORN");
+  }
+  ASSERT_NE(main, 0u) << "the main window never appeared";
+  // As xkill or a crashed window manager may: the window is gone, not closed.
+  xcb_destroy_window(x, main);
+  xcb_flush(x);
+  const run_result result = Finish(pid, errors);
+  xcb_disconnect(x);
+  std::remove(suppressions.c_str());
+  EXPECT_TRUE(result.Exited) << result.Errors;
+  EXPECT_EQ(result.Status, 0) << result.Errors;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The built-in experiment: the network it builds, a cycle of input, sums and learning against
+// the plain rule, and its declared animals and map measures.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Getting and putting unit and link features, one by one and set-wide, and the walks over
+// units and links.
 #include <limits>
 #include <ostream>
 #include <vector>

@@ -1,3 +1,4 @@
+// Turning doubles into floats: the nearest float, infinity beyond the range, NaN kept.
 #include <gtest/gtest.h>
 
 #include <cmath>

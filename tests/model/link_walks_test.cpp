@@ -1,3 +1,4 @@
+// The packed links of a set and the batched weighted sums, against the member-by-member walk.
 #include <bit>
 #include <cmath>
 #include <functional>

@@ -1,3 +1,4 @@
+// The map measures on a map worked out by hand, a map of one unit and one of 100 x 100.
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -189,6 +190,15 @@ TEST_F(HandMapTest, TheUMatrixIsTheMeanDistanceToTheEightAround) {
   EXPECT_NEAR(m.Max, high, 1e-7);
 }
 
+TEST_F(HandMapTest, TheSingleSourceOfASet) {
+  EXPECT_EQ(SingleSource(hand_map), nullptr);  // links from In and from Bias
+  EXPECT_EQ(SingleSource(hand_in), nullptr);   // no links at all
+  EXPECT_EQ(SingleSource(nullptr), nullptr);
+  set* other = MakeSet("Other", 2, 2);
+  ConnectSets(hand_map, other, 0.0f, 1.0f);
+  EXPECT_EQ(SingleSource(other), hand_map);
+}
+
 TEST_F(HandMapTest, QuantisationAndTopographicErrors) {
   // Each pattern against its winner's vector: east (1,0) to (1,0): 0; north (0,1) to (0,1): 0;
   // southwest (-1,-1) to (-1,0): 1.
@@ -202,6 +212,24 @@ TEST_F(HandMapTest, QuantisationAndTopographicErrors) {
   EXPECT_NEAR(all.QE, 1.0 / 3.0, 1e-12);
   EXPECT_NEAR(all.TE, 1.0 / 3.0, 1e-12);
   EXPECT_EQ(all.U.Values, UMatrix(hand_map, hand_in).Values);
+
+  // By name, as a recording asks for them.
+  map_measures named = all;
+  named.TE = 0.25;
+  float value = -1.0f;
+  EXPECT_TRUE(MapErrorNamed(named, "QE", &value));
+  EXPECT_EQ(value, static_cast<float>(1.0 / 3.0));
+  EXPECT_TRUE(MapErrorNamed(named, "TE", &value));
+  EXPECT_EQ(value, 0.25f);
+  EXPECT_TRUE(MapErrorNamed(hand, "TE", &value));
+  EXPECT_EQ(value, static_cast<float>(1.0 / 3.0));
+  value = -1.0f;
+  for (const char* other : {"qe", "QE ", "", "U"}) {
+    EXPECT_FALSE(MapErrorNamed(named, other, &value)) << other;
+    EXPECT_FALSE(MapErrorNamed(hand, other, &value)) << other;
+  }
+  EXPECT_FALSE(MapErrorNamed(patterns_declaration{}, "QE", &value));
+  EXPECT_EQ(value, -1.0f);
 }
 
 TEST_F(HandMapTest, MeasuringLeavesTheNetworkAsFound) {

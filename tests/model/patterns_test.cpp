@@ -1,3 +1,4 @@
+// Saving and restoring the network state, and presenting declared patterns.
 #include <array>
 #include <bit>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The random generator: its sequence, seeding, and the draws between limits and by chance.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -219,6 +220,43 @@ TEST_F(RandomTest, ToggleFlipsWhenTheDrawIsBelowTheChance) {
   EXPECT_EQ(Toggle(1.0f, 0.514f), 0.0f);
   srand(1);
   EXPECT_EQ(Toggle(1.0f, 0.513f), 1.0f);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST_F(RandomTest, ASeedTakesThePlaceOfTheClockInEveryReseeding) {
+  SetSeed(70000u);
+  randomize();
+  const int first = rand();
+  test_seconds += 1;  // a later second changes nothing now
+  randomize();
+  EXPECT_EQ(rand(), first);
+  EXPECT_EQ(Sequence(70000u, 1)[0], first);  // all 32 bits of the seed, not the low 16
+  EXPECT_EQ(Seed(), 70000u);
+  set* a = MakeSet("A", 1, 3);
+  set* b = MakeSet("B", 1, 3);
+  ConnectSets(a, b, 1.0f, -1.0f);
+  const float weight = b->Members[0]->Links->Weight;
+  ConnectSets(a, b, 1.0f, -1.0f);
+  EXPECT_EQ(b->Members[0]->Links->Weight, weight);
+
+  SetSeed(std::nullopt);
+  randomize();
+  const int from_clock = rand();
+  EXPECT_EQ(from_clock, Sequence(static_cast<unsigned>(test_seconds & 0xFFFF), 1)[0]);
+}
+
+TEST_F(RandomTest, TheStateIsTheWholeGenerator) {
+  srand(123u);
+  rand();
+  const uint32_t state = RandomState();
+  const std::vector<int> next = {rand(), rand(), rand()};
+  SetRandomState(state);
+  EXPECT_EQ((std::vector<int>{rand(), rand(), rand()}), next);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Sets and units: making them, naming them, and finding members and sets.
 #include <malloc.h>
 
 #include <cstdio>

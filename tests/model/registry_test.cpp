@@ -1,3 +1,5 @@
+// The parameter and command tables: installing, finding, refusing past the last slot and
+// resetting.
 #include "model_test.h"
 
 namespace vorn {

@@ -1,3 +1,4 @@
+// Set statistics: the extremes, selecting the largest, and weighted sums.
 #include <ostream>
 #include <vector>
 

@@ -84,6 +84,12 @@ TEST_F(ControlsTest, TypingIsCutToTheTextLimit) {
             (std::vector<std::string>{
                 Note(limited_id, notify_edit_change), Note(limited_id, notify_edit_change),
                 Note(edit_id, notify_edit_change), Note(drop_down_id, notify_edit_change)}));
+  // Texts are UTF-8: the limit counts characters, and a character is never cut in two.
+  EXPECT_TRUE(app_.Type(handle_, limited_, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 5));
+  EXPECT_EQ(limited_->Text(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5");  // 5 of 6 letters
+  EXPECT_TRUE(app_.Type(handle_, limited_, "ab\xE2\x82\xAC\xF0\x9F\x98\x80xyz", 6));
+  EXPECT_EQ(limited_->Text(), "ab\xE2\x82\xAC\xF0\x9F\x98\x80x");
+  notes_.clear();
   // The program itself is not held to the limit.
   limited_->SetText("longer than five");
   EXPECT_EQ(limited_->Text(), "longer than five");

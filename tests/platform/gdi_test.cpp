@@ -1,3 +1,4 @@
+// Drawing: the exact pixels of each operation, drawing objects and device contexts.
 #include "platform/gdi.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,6 +195,19 @@ TEST_F(presenter_test, TypingChangesTheCoreTextWithinItsLimit) {
   QTest::keyClicks(edit, "89");
   EXPECT_EQ(main_->Edit->Text(), "12345");
   EXPECT_EQ(edit->text(), "12345");
+}
+
+TEST_F(presenter_test, TextsBeyondLatin1ReachTheCoreAsUtf8AndBack) {
+  auto* edit = WidgetOf<QLineEdit>(main_->Edit);
+  edit->selectAll();
+  // Keys of a Cyrillic layout, "da": QTest types ASCII only, so the events are made here.
+  for (const QString& letter : {QString::fromUtf8("\xD0\xB4"), QString::fromUtf8("\xD0\xB0")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+    QApplication::sendEvent(edit, &press);
+  }
+  EXPECT_EQ(main_->Edit->Text(), "\xD0\xB4\xD0\xB0");
+  main_->Edit->SetText("\xE2\x82\xAC\xC3\xA9");  // euro sign, e acute
+  EXPECT_EQ(edit->text(), QString::fromUtf8("\xE2\x82\xAC\xC3\xA9"));
 }
 
 TEST_F(presenter_test, ComboShowsTheCoreOrderAndReportsChoiceAndTyping) {

@@ -14,6 +14,7 @@
 #include "../shell/qt_shell_test.h"
 #include "shell/parameters_window.h"
 #include "shell/run_windows.h"
+#include "shell/session_window.h"
 
 namespace vorn {
 namespace {
@@ -79,6 +80,16 @@ TEST_F(workbench_test, CommandsFieldsSayTheirLabels) {
   EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_parameters_field)), "Parameters:");
   EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_combo)), "Command:");
   EXPECT_EQ(NameOf(WidgetOf(commands, CommandsWindow::id_do)), "Do");
+}
+
+TEST_F(workbench_test, SessionFieldAndButtonsSayWhatTheyAreFor) {
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(NameOf(WidgetOf(session, SessionWindow::id_file)), "File:");
+  EXPECT_EQ(NameOf(WidgetOf(session, SessionWindow::id_save_state)), "Save state");
+  EXPECT_EQ(NameOf(WidgetOf(session, SessionWindow::id_load_state)), "Load state");
+  EXPECT_EQ(NameOf(WidgetOf(session, SessionWindow::id_start_over)), "Start over");
+  EXPECT_EQ(NameOf(WidgetOf(session, SessionWindow::id_seed)), "Seed: clock");
 }
 
 }  // namespace

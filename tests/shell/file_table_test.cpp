@@ -3,9 +3,22 @@
 
 #include "shell/file_table.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,9 +149,14 @@ TEST(FileTableTest, ALossIsToldOnceThroughTheSinkOnceItCanTell) {
   EXPECT_FALSE(WriteErrorTold(0));
   sink_takes = true;
   for (int i = 0; i < 3; ++i) WriteFiles();
-  EXPECT_EQ(told, std::vector<std::string>{"Cannot write to full: values are lost!"});
+  // Counted from the file's first record, without a cycle counter.
+  EXPECT_EQ(told,
+            std::vector<std::string>{"Cannot write to full from cycle 1 on (" +
+                                     std::string(std::strerror(ENOSPC)) + "): values are lost!"});
   EXPECT_TRUE(WriteErrorTold(0));
-  EXPECT_EQ(EmptySlot(0), file_loss::write_failed);
+  std::string untold = "?";
+  EXPECT_EQ(EmptySlot(0, &untold), file_loss::write_failed);
+  EXPECT_EQ(untold, "");
   EXPECT_STREQ(LossText(file_loss::write_failed),
                "Not every value could be written to the file (is the disk full?)!");
   EXPECT_EQ(file_array[0], nullptr);
@@ -152,9 +170,159 @@ TEST(FileTableTest, ALossIsToldOnceThroughTheSinkOnceItCanTell) {
   TakeSlot(0, full, 0, "quiet");
   ASSERT_TRUE(BindValueToFile("quiet", &value));
   WriteFiles();
+  WriteFiles();
   EXPECT_EQ(told.size(), 1u);
-  EXPECT_EQ(EmptySlot(0), file_loss::write_failed);
+  EXPECT_EQ(EmptySlot(0, &untold), file_loss::write_failed);
+  EXPECT_EQ(untold, "quiet: cycles 1 to 2 could not be written (" +
+                        std::string(std::strerror(ENOSPC)) + "): 2 records are lost!");
   ResetFileTable();
+}
+
+// Recording onto a small file system of its own (tmpfs of 1 MiB), which the test can fill.
+
+namespace fs = std::filesystem;
+
+// The lines of a file and the numbers on each, read without VORN's reader.
+struct file_lines {
+  std::vector<int> Counts;  // numbers on each line
+  bool EndsWithLineEnd = true;
+};
+file_lines LinesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string text = whole.str();
+  file_lines lines;
+  lines.EndsWithLineEnd = text.empty() || text.back() == '\n';
+  std::istringstream rows(text);
+  std::string row;
+  while (std::getline(rows, row)) {
+    std::istringstream numbers(row);
+    int n = 0;
+    double value;
+    while (numbers >> value) ++n;
+    lines.Counts.push_back(n);
+  }
+  return lines;
+}
+
+class SmallDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    if (::mount("tmpfs", pattern, "tmpfs", 0, "size=1m") != 0) {
+      const int why = errno;
+      fs::remove(dir_);
+      dir_.clear();
+      GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(why) << "): needs root";
+    }
+    ResetFileTable();
+    told.clear();
+    sink_takes = true;
+    SetFileMessageSink(&RecordingSink);
+  }
+  void TearDown() override {
+    ResetFileTable();
+    SetFileMessageSink(nullptr);
+    if (dir_.empty()) return;
+    ::umount2(dir_.c_str(), MNT_DETACH);
+    fs::remove_all(dir_);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  // Fills the disk, then gives back free bytes of it.
+  void FillLeaving(off_t free_bytes) {
+    const int fd = ::open(Path("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (;;) {
+      const ssize_t n = ::write(fd, block.data(), block.size());
+      if (n <= 0) break;
+      size += n;
+    }
+    ASSERT_EQ(::ftruncate(fd, size - free_bytes), 0);
+    ::close(fd);
+  }
+  void FreeTheDisk() { fs::remove(Path("filler")); }
+
+  // Opens name for writing into slot 0 and binds the 30 values.
+  void Record(const char* name) {
+    std::FILE* stream = OpenRegularFile(Path(name).c_str(), open_mode::writing);
+    ASSERT_NE(stream, nullptr);
+    TakeSlot(0, stream, 0, Path(name));
+    for (int k = 0; k < 10; ++k) ASSERT_TRUE(BindValueToFile(Path(name).c_str(), &values_[k]));
+  }
+
+  fs::path dir_;
+  float values_[10] = {0.5f, -0.25f, 1.0f, 2.0f, 3.5f, 4.0f, -5.0f, 6.0f, 7.0f, 8.0f};
+};
+
+TEST_F(SmallDiskTest, AFullDiskCostsWholeRecordsOnlyAndTellsWhichCycles) {
+  // 10 values of 8 or 9 characters and the line end: 83 bytes a record, 98 records fit in 8 KiB
+  // and the 99th would be torn.
+  FillLeaving(8192);
+  int32_t cycle = 1;
+  SetFileCycleCounter(&cycle);
+  Record("data.txt");
+  for (; cycle <= 150; ++cycle) WriteFiles();
+  file_lines lines = LinesOf(Path("data.txt"));
+  EXPECT_TRUE(lines.EndsWithLineEnd);
+  EXPECT_EQ(lines.Counts, std::vector<int>(98, 10));
+  const std::string name = Path("data.txt");
+  EXPECT_EQ(told, std::vector<std::string>{"Cannot write to " + name + " from cycle 99 on (" +
+                                           std::strerror(ENOSPC) + "): values are lost!"});
+  // Space again: recording goes on with whole records, and the gap is told.
+  FreeTheDisk();
+  for (; cycle <= 160; ++cycle) WriteFiles();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], name + " takes its records again from cycle 151: cycles 99 to 150 are lost.");
+  std::string untold = "?";
+  EXPECT_EQ(EmptySlot(0, &untold), file_loss::write_failed);
+  EXPECT_EQ(untold, "");  // all told already
+  lines = LinesOf(Path("data.txt"));
+  EXPECT_TRUE(lines.EndsWithLineEnd);
+  EXPECT_EQ(lines.Counts, std::vector<int>(108, 10));
+
+  // Nobody to tell during the run: the close tells every lost cycle, and the reader reads the
+  // file in step.
+  sink_takes = false;
+  FillLeaving(4096);
+  cycle = 1;
+  Record("quiet.txt");
+  for (; cycle <= 60; ++cycle) WriteFiles();
+  EXPECT_EQ(EmptySlot(0, &untold), file_loss::write_failed);
+  EXPECT_EQ(untold, Path("quiet.txt") + ": cycles 50 to 60 could not be written (" +
+                        std::strerror(ENOSPC) + "): 11 records are lost!");
+  lines = LinesOf(Path("quiet.txt"));
+  EXPECT_TRUE(lines.EndsWithLineEnd);
+  EXPECT_EQ(lines.Counts, std::vector<int>(49, 10));
+  SetFileCycleCounter(nullptr);
+}
+
+TEST_F(SmallDiskTest, AKilledProgramLeavesWholeRecordsOnly) {
+  Record("killed.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The real recording path, cycle after cycle until the kill.
+    for (;;) WriteFiles();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  struct stat st = {};
+  while (std::chrono::steady_clock::now() < deadline &&
+         (::stat(Path("killed.txt").c_str(), &st) != 0 || st.st_size < 50000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const file_lines lines = LinesOf(Path("killed.txt"));
+  EXPECT_TRUE(lines.EndsWithLineEnd);
+  ASSERT_FALSE(lines.Counts.empty());
+  EXPECT_EQ(lines.Counts, std::vector<int>(lines.Counts.size(), 10));
 }
 
 }  // namespace

@@ -271,39 +271,84 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
   EXPECT_EQ(FFirstEmptySlotFileName(), 0);
 }
 
-TEST_F(FilesTest, ALatin1NameOpensTheFileTheFileManagerShows) {
+TEST_F(FilesTest, FileWriteTakesANameOfAnyLength) {
   OpenFiles();
-  Put(Path("d\xC3\xA9j\xC3\xA0.txt"), "3.5\n");  // "déjà.txt" as the file system spells it
-  Press(FilesWindow::id_open_reading, Path("d\xE9j\xE0.txt"));  // as the field holds it
+  // Longer than the table holds: FileWrite alone still opens exactly that file, or says why not.
+  const std::string long_name(250, 'a');
+  std::FILE* stream = FileWrite(Path(long_name).c_str(), files_, 0);
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  EXPECT_TRUE(fs::exists(Path(long_name)));
+  const std::string deep = Path(std::string(300, 'b') + "/" + std::string(3000, 'c'));
+  EXPECT_EQ(FileWrite(deep.c_str(), files_, 1), nullptr);
+  EXPECT_EQ(Boxes(), (texts{"Error: Path of file is wrong!"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilesTest, AnyNameOpensTheFileTheFileManagerShows) {
+  OpenFiles();
+  // UTF-8, as the field holds it and the file system spells it.
+  const std::string cyrillic = "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.txt";
+  Put(Path(cyrillic), "3.5\n");
+  Press(FilesWindow::id_open_reading, Path(cyrillic));
   EXPECT_TRUE(Boxes().empty());
   ASSERT_NE(file_array[0], nullptr);
-  EXPECT_EQ(std::string(file_name_array[0]), Path("d\xE9j\xE0.txt"));
-  Press(FilesWindow::id_open_writing, Path("\xFC"
+  EXPECT_EQ(std::string(file_name_array[0]), Path(cyrillic));
+  Press(FilesWindow::id_open_writing, Path("\xC3\xBC"
                                            "ber.txt"));
   EXPECT_TRUE(
       fs::exists(Path("\xC3\xBC"
                       "ber.txt")));
+  // The limit counts characters: 99 two-byte letters are taken, 100 are not.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  std::string letters;
+  for (int i = 0; i < max_file_name; ++i) letters += "\xD0\xB6";
+  Press(FilesWindow::id_open_appending, letters);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(fs::exists(Path(letters)));
+  EXPECT_EQ(std::string(file_name_array[2]), letters);
+  Press(FilesWindow::id_open_appending, letters + "\xD0\xB6");
+  fs::current_path(before);
+  EXPECT_EQ(Boxes(), (texts{"Error: File name is too long: at most 99 characters!"}));
 }
 
-TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndTwoNamesGiveTwoStreams) {
+TEST_F(FilesTest, RelativeNamesMeanTheWorkingDirectoryAndOneFileIsOpenOnce) {
   OpenFiles();
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
   Press(FilesWindow::id_open_appending, "same.txt");
-  Press(FilesWindow::id_open_appending, "./same.txt");
-  fs::current_path(before);
   EXPECT_TRUE(Boxes().empty());
   ASSERT_NE(file_array[0], nullptr);
-  ASSERT_NE(file_array[1], nullptr);
-  EXPECT_NE(file_array[0], file_array[1]);
+  fs::create_hard_link(Path("same.txt"), Path("link.txt"));
+  // The same file under another name, for every open: the warning of its direction, no
+  // overwrite question, nothing touched on disk.
+  const std::string up = "../" + dir_.filename().string() + "/same.txt";
+  for (const std::string& other : {std::string("./same.txt"), up, std::string("link.txt")}) {
+    for (int16_t button : {FilesWindow::id_open_appending, FilesWindow::id_open_writing,
+                           FilesWindow::id_open_reading}) {
+      Press(button, other);
+      EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for writing!"})) << other;
+    }
+  }
+  Press(FilesWindow::id_open_appending, "other.txt");
+  EXPECT_TRUE(Boxes().empty());
+  // Called directly, FileWrite refuses it too.
+  EXPECT_EQ(FileWrite("./same.txt", files_, 1), nullptr);
+  EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for writing!"}));
+  // A reading file is recognised the same way.
+  Put(Path("in.txt"), "1\n");
+  Press(FilesWindow::id_open_reading, "in.txt");
+  Press(FilesWindow::id_open_writing, "./in.txt");
+  EXPECT_EQ(Boxes(), (texts{"Warning: File was already open for reading!"}));
+  EXPECT_EQ(Contents(Path("in.txt")), "1\n");
+  fs::current_path(before);
   float one = 1.0f;
-  float two = 2.0f;
   ASSERT_TRUE(BindValueToFile("same.txt", &one));
-  ASSERT_TRUE(BindValueToFile("./same.txt", &two));
-  WriteFiles();
+  for (int i = 0; i < 3; ++i) WriteFiles();
   CloseAllFiles();
-  // Each stream appends its own record.
-  EXPECT_EQ(Contents(Path("same.txt")), "1.00000 \n2.00000 \n");
+  EXPECT_EQ(Contents(Path("same.txt")), "1.00000 \n1.00000 \n1.00000 \n");
+  EXPECT_EQ(file_array[1], nullptr);
 }
 
 // Recording.
@@ -419,6 +464,35 @@ TEST_F(FilesTest, ReadingFeedsTheBoundSetAndKeepsWhatCannotBeRead) {
   EXPECT_EQ(features(), (std::vector<float>{8, 0, 0}));
 }
 
+TEST_F(FilesTest, AReadingFileThatStopsAtTextThatIsNoNumberIsToldOnce) {
+  set* two = nullptr;
+  on_test_build = [&] { two = MakeSet("Two", 1, 2); };
+  OpenFiles(test_experiment);
+  TWindow* messages = Open(VornWindow::id_messages, "Messages");
+  const auto* list = static_cast<const TListBox*>(messages->Control(MessageWindow::id_list));
+  Put(Path("binary.txt"), std::string("0.5 0.25\n1 \x01\x7f\xff\x02 2\n", 16));
+  Put(Path("stray.txt"), "3 4\n5 1e\n");
+  Press(FilesWindow::id_open_reading, Path("binary.txt"));
+  ASSERT_TRUE(BindSetFeatureToFile(Path("binary.txt").c_str(), two, 0));
+  for (int i = 0; i < 5; ++i) ReadFiles();
+  EXPECT_EQ(two->Members[0]->Output, 1.0f);
+  EXPECT_EQ(two->Members[1]->Output, 0.25f);  // kept as it was
+  Press(FilesWindow::id_close, Path("binary.txt"));
+  Press(FilesWindow::id_open_reading, Path("stray.txt"));
+  ASSERT_TRUE(BindSetFeatureToFile(Path("stray.txt").c_str(), two, 0));
+  for (int i = 0; i < 5; ++i) ReadFiles();
+  EXPECT_EQ(two->Members[0]->Output, 5.0f);
+  EXPECT_EQ(two->Members[1]->Output, 1.0f);  // "1e" reads as 1, and its "e" stops the file
+  EXPECT_EQ(list->Entries(),
+            (std::vector<std::string>{
+                "No number in " + Path("binary.txt") +
+                    " at byte 11 (found \"\\x01\\x7f\\xff\\x02\"): it gives no more values, and "
+                    "what it fed keeps its values.",
+                "No number in " + Path("stray.txt") +
+                    " at byte 7 (found \"e\"): it gives no more values, and what it fed keeps "
+                    "its values."}));
+}
+
 TEST_F(FilesTest, PatternsUseTheStreamOnlyInItsDirection) {
   set* three = nullptr;
   on_test_build = [&] { three = MakeSet("Three", 1, 3); };
@@ -463,8 +537,9 @@ TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
     std::strcpy(file_name_array[f], name);
     ASSERT_TRUE(BindValueToFile(name, &lrate));
   };
-  const texts at_close = {
-      "Error: Not every value could be written to the file (is the disk full?)!"};
+  const std::string why = std::strerror(ENOSPC);
+  const texts at_close = {"Error: quiet: cycles 1 to 5 could not be written (" + why +
+                          "): 5 records are lost!"};
 
   // No Messages window: nothing can be told during the run, so "Close" tells it.
   open_full(0, "quiet");
@@ -478,7 +553,8 @@ TEST_F(FilesTest, AWriteErrorIsToldOncePerFile) {
   // With a Messages window: one line for the whole run, and "Close" says nothing more.
   open_full(0, "full");
   RunCycles(run, "20");
-  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full: values are lost!"}));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"Cannot write to full from cycle 6 on (" +
+                                                       why + "): values are lost!"}));
   Press(FilesWindow::id_close, "full");
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(file_array[0], nullptr);
@@ -497,16 +573,47 @@ TEST_F(FilesTest, AFileRemovedWhileOpenIsToldAtClose) {
 
 // The end of the program.
 
-TEST_F(FilesTest, ClosingTheMainWindowPutsEveryRecordOnDisk) {
+TEST_F(FilesTest, EveryRecordIsOnDiskAsSoonAsItIsWritten) {
   OpenFiles();
   TWindow* run = Open(VornWindow::id_run, "Run");
   Press(FilesWindow::id_open_writing, Path("end.txt"));
   ASSERT_TRUE(BindValueToFile(Path("end.txt").c_str(), &lrate));
   RunCycles(run, "3");
-  EXPECT_EQ(Contents(Path("end.txt")), "");  // still in the stream's buffer
+  EXPECT_EQ(Contents(Path("end.txt")), "0.05000 \n0.05000 \n0.05000 \n");  // no buffer holds any
   ASSERT_TRUE(Driver().Close(Main()));
   EXPECT_EQ(file_array[0], nullptr);
   EXPECT_EQ(Contents(Path("end.txt")), "0.05000 \n0.05000 \n0.05000 \n");
+}
+
+TEST_F(FilesTest, ALossNotToldYetIsToldInABoxWhenTheMainWindowCloses) {
+  OpenFiles();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  TakeSlot(0, full, 0, "full");
+  ASSERT_TRUE(BindValueToFile("full", &lrate));
+  RunCycles(run, "3");  // no Messages window: nothing told yet
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_TRUE(Driver().Close(Main()));
+  EXPECT_EQ(Boxes(), (texts{"Error: full: cycles 1 to 3 could not be written (" +
+                            std::string(std::strerror(ENOSPC)) + "): 3 records are lost!"}));
+  EXPECT_EQ(file_array[0], nullptr);
+}
+
+TEST_F(FilesTest, AtAnEndByASignalALossGoesToTheStandardErrorOnly) {
+  OpenFiles();
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  TakeSlot(0, full, 0, "full");
+  ASSERT_TRUE(BindValueToFile("full", &lrate));
+  WriteFiles();
+  RequestShutdown(SIGTERM);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(EndProgramIfAsked());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_NE(said.find("full: cycles 1 to 1 could not be written"), std::string::npos) << said;
+  ResetShutdown();
 }
 
 TEST_F(FilesTest, ASignalStopsARunBetweenCyclesAndEndsTheProgram) {
@@ -551,7 +658,7 @@ TEST_F(FilesTest, ASignalWhileWaitingForInputFlushesEveryRecordBeforeTheEnd) {
   Press(FilesWindow::id_open_writing, Path("idle.txt"));
   ASSERT_TRUE(BindValueToFile(Path("idle.txt").c_str(), &lrate));
   // No run takes the signal up: the watcher flushes and the signal ends the program. The records
-  // are written in the ending program only, and stay in its stream's buffer until the end.
+  // are written in the ending program only.
   EXPECT_EXIT(
       {
         WriteFiles();

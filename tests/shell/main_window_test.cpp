@@ -41,7 +41,7 @@ void ExpectChildren(const TWindow* window, const std::vector<child_layout>& expe
 
 using ShellStartTest = ShellTest;
 
-TEST_F(ShellStartTest, MainWindowIsABarOfNineButtons) {
+TEST_F(ShellStartTest, MainWindowIsABarOfTenButtons) {
   Start();
   TWindow* main = Main();
   ASSERT_NE(main, nullptr);
@@ -50,7 +50,7 @@ TEST_F(ShellStartTest, MainWindowIsABarOfNineButtons) {
   EXPECT_EQ(main->Parent(), nullptr);
   EXPECT_EQ(main->Attr.Style, style_popup | style_overlapped_window | style_visible);
   EXPECT_EQ(main->Attr.Y, 0);
-  EXPECT_EQ(main->Attr.W, 689);
+  EXPECT_EQ(main->Attr.W, 789);
   EXPECT_EQ(main->Attr.H, 49);
   const control_kind b = control_kind::button;
   ExpectChildren(main, {
@@ -63,6 +63,7 @@ TEST_F(ShellStartTest, MainWindowIsABarOfNineButtons) {
                            {b, 106, "Parameters", 387, -1, 100, 25},
                            {b, 107, "Messages", 485, -1, 100, 25},
                            {b, 108, "Special", 583, -1, 100, 25},
+                           {b, 109, "Session", 681, -1, 100, 25},
                        });
 }
 
@@ -77,7 +78,7 @@ TEST_F(ShellStartTest, BuildRunsOnceAfterTheMainWindowExistsAndTheTablesAreClear
   bool drawing_objects_made = false;
   on_test_build = [&] {
     TWindow* main = App().MainWindow();
-    main_window_built = main != nullptr && main->Controls().size() == 9;
+    main_window_built = main != nullptr && main->Controls().size() == 10;
     main_window_on_screen = main != nullptr && main->IsMade();
     tables_clear = true;
     for (window_handle h : SetWinds) tables_clear = tables_clear && h == 0;

@@ -91,24 +91,28 @@ TEST(ValueFormatTest, MatchesPrintfDenselyBelowTwoToThe32) {
 }
 
 TEST(ValueFormatTest, ARecordIsOneLineAndAnEmptyRecordWritesNothing) {
-  std::FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
+  std::string buffer;
   {
-    record_line empty(stream);
-    EXPECT_TRUE(empty.End());
+    record_line empty(buffer);
+    empty.End();
+    EXPECT_EQ(empty.Text(), "");
   }
-  // A record longer than the line buffer is still one line, in order.
-  record_line line(stream);
-  for (int i = 0; i < 2000; ++i) line.Add(static_cast<float>(i));
-  EXPECT_TRUE(line.End());
-  std::rewind(stream);
+  // A long record is still one line, in order; the buffer is kept for the next one.
   std::string expected;
-  for (int i = 0; i < 2000; ++i) expected += Printed(static_cast<float>(i));
-  expected += "\n";
-  std::string got(expected.size() + 10, '\0');
-  got.resize(std::fread(got.data(), 1, got.size(), stream));
-  EXPECT_EQ(got, expected);
-  std::fclose(stream);
+  {
+    record_line line(buffer);
+    for (int i = 0; i < 2000; ++i) line.Add(static_cast<float>(i));
+    line.End();
+    for (int i = 0; i < 2000; ++i) expected += Printed(static_cast<float>(i));
+    expected += "\n";
+    EXPECT_EQ(line.Text(), expected);
+  }
+  const std::size_t kept = buffer.size();
+  record_line next(buffer);
+  next.Add(0.5f);
+  next.End();
+  EXPECT_EQ(next.Text(), "0.50000 \n");
+  EXPECT_EQ(buffer.size(), kept);
 }
 
 // A stream holding text, read back as the per-cycle reading does.

@@ -1,0 +1,238 @@
+#include "model/state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include "model/link_walks.h"
+#include "model/links.h"
+#include "model/random.h"
+#include "model/registry.h"
+
+namespace vorn {
+
+namespace {
+
+// A sentence built with printf's rules; the messages here are short.
+template <typename... Args>
+std::string Text(const char* format, Args... args) {
+  static_assert((std::is_scalar_v<Args> && ...), "printf takes numbers and C strings only");
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+void Say(std::string* why, std::string text) {
+  if (why != nullptr) *why = std::move(text);
+}
+
+const char* NameOf(const set* s) { return s->Name != nullptr ? s->Name : ""; }
+
+// "OutputSet 12" for member 12 of OutputSet.
+std::string Designation(const unit* u) {
+  if (u == nullptr || u->Set == nullptr) return "no unit";
+  return Text("%s %d", NameOf(u->Set), static_cast<int>(u->Index));
+}
+
+bool SameEnds(const link_state& kept, const link* l) {
+  return kept.From == l->From && kept.To == l->To;
+}
+
+// A unit the state may make a link to or from: a member of a registered set.
+bool Registered(const unit* u) {
+  if (u == nullptr || u->Set == nullptr) return false;
+  const set* s = u->Set;
+  return s->Index >= 0 && s->Index < currentset && SetArray[s->Index] == s && u->Index >= 0 &&
+         u->Index < s->Length && s->Members[u->Index] == u;
+}
+
+int32_t UnitCount() {
+  int32_t count = 0;
+  for (int16_t slot = 0; slot < currentset; ++slot) count += SetArray[slot]->Length;
+  return count;
+}
+
+// The parameter slot named `name` that no earlier entry of the state has taken, or -1.
+int FindParameter(const std::string& name, const bool* taken) {
+  for (int slot = 0; slot < up_index; ++slot) {
+    if (!taken[slot] && up_names[slot] != nullptr && name == up_names[slot]) return slot;
+  }
+  return -1;
+}
+
+// Takes the links made since the network had `kept` links out of their lists again, newest
+// first: each is then the head of its To unit's list. The records stay, unreachable.
+void UnmakeLinksAfter(std::size_t kept) {
+  const link_order links = LinksInMakingOrder();
+  for (std::size_t k = links.size(); k > kept; --k) {
+    link* l = links[k - 1];
+    l->To->Links = l->Next;
+    NoteListChanged(l->To);
+    --nr_all_links;
+  }
+  DropNewestLinks(links.size() - kept);
+}
+
+}  // namespace
+
+void CaptureState(const session_counters& counters, network_snapshot& into) {
+  into.Sets.resize(static_cast<std::size_t>(currentset));
+  const std::size_t units = static_cast<std::size_t>(UnitCount());
+  into.Units.resize(units);
+  into.UnitNames.resize(units);
+  std::size_t u = 0;
+  for (int16_t slot = 0; slot < currentset; ++slot) {
+    const set* s = SetArray[slot];
+    set_state& kept = into.Sets[slot];
+    kept.Slot = slot;
+    kept.Name.assign(NameOf(s));
+    kept.Rows = s->Rows;
+    kept.Columns = s->Columns;
+    kept.SquareSize = s->SquareSize;
+    for (int16_t i = 0; i < s->Length; ++i, ++u) {
+      const unit* member = s->Members[i];
+      into.Units[u] = {member->Output, member->Netinput, member->Free1, member->Free2,
+                       member->Free3};
+      into.UnitNames[u].assign(member->Name != nullptr ? member->Name : "");
+    }
+  }
+
+  const link_order links = LinksInMakingOrder();
+  into.Links.resize(links.size());
+  link_state* kept = into.Links.data();
+  for (const link* l : links) *kept++ = {l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To};
+
+  into.Parameters.resize(static_cast<std::size_t>(up_index));
+  for (int slot = 0; slot < up_index; ++slot) {
+    into.Parameters[slot].Name.assign(up_names[slot] != nullptr ? up_names[slot] : "");
+    into.Parameters[slot].Value = up[slot] != nullptr ? *up[slot] : 0.0f;
+  }
+
+  into.Counters = counters;
+  into.RandomState = RandomState();
+  into.Seed = Seed();
+}
+
+bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
+  if (sets.size() != static_cast<std::size_t>(currentset)) {
+    Say(why, Text("The state has %zu sets; this experiment has %d", sets.size(),
+                  static_cast<int>(currentset)));
+    return false;
+  }
+  for (int16_t slot = 0; slot < currentset; ++slot) {
+    const set_state& kept = sets[slot];
+    const set* s = SetArray[slot];
+    if (kept.Slot != slot || kept.Name != NameOf(s) || kept.Rows != s->Rows ||
+        kept.Columns != s->Columns) {
+      Say(why, Text("The state's set %d is %s %d \u00d7 %d; this experiment's is %s %d \u00d7 %d",
+                    static_cast<int>(slot), kept.Name.c_str(), static_cast<int>(kept.Rows),
+                    static_cast<int>(kept.Columns), NameOf(s), static_cast<int>(s->Rows),
+                    static_cast<int>(s->Columns)));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StateFits(const network_snapshot& state, std::string* why) {
+  if (!SetsFit(state.Sets, why)) return false;
+  const std::size_t units = static_cast<std::size_t>(UnitCount());
+  if (state.Units.size() != units || state.UnitNames.size() != units) {
+    Say(why, Text("The state has %zu units; this experiment's sets have %zu", state.Units.size(),
+                  units));
+    return false;
+  }
+
+  const link_order links = LinksInMakingOrder();
+  if (state.Links.size() < links.size()) {
+    Say(why, Text("The state has %zu links; this experiment has %zu already", state.Links.size(),
+                  links.size()));
+    return false;
+  }
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    if (!SameEnds(state.Links[k], links[k])) {
+      Say(why,
+          Text("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s", k,
+               Designation(state.Links[k].From).c_str(), Designation(state.Links[k].To).c_str(),
+               Designation(links[k]->From).c_str(), Designation(links[k]->To).c_str()));
+      return false;
+    }
+  }
+  for (std::size_t k = links.size(); k < state.Links.size(); ++k) {
+    if (!Registered(state.Links[k].From) || !Registered(state.Links[k].To)) {
+      Say(why, Text("The state's link %zu does not join two units of this experiment's sets", k));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes,
+                  std::string* why) {
+  if (!StateFits(state, why)) return false;
+
+  // The links the state has beyond the network's are made first: should memory run out, they
+  // are taken away again and nothing else has changed.
+  const std::size_t had = LinksInMakingOrder().size();
+  const int16_t had_error = error;
+  for (std::size_t k = had; k < state.Links.size(); ++k) {
+    const link_state& kept = state.Links[k];
+    CreateLink(kept.Weight, kept.Weight, kept.To, kept.From, kept.Weight);
+    if (LinksInMakingOrder().size() != k + 1) {
+      UnmakeLinksAfter(had);
+      error = had_error;
+      Say(why, Text("There is no memory for the state's %zu links", state.Links.size()));
+      return false;
+    }
+  }
+
+  std::size_t u = 0;
+  for (int16_t slot = 0; slot < currentset; ++slot) {
+    set* s = SetArray[slot];
+    s->SquareSize = state.Sets[slot].SquareSize;
+    for (int16_t i = 0; i < s->Length; ++i, ++u) {
+      unit* member = s->Members[i];
+      const unit_state& kept = state.Units[u];
+      member->Output = kept.Output;
+      member->Netinput = kept.Netinput;
+      member->Free1 = kept.Free1;
+      member->Free2 = kept.Free2;
+      member->Free3 = kept.Free3;
+      const std::string& name = state.UnitNames[u];
+      if (member->Name == nullptr || name != member->Name) SetUnitName(member, name.c_str());
+    }
+  }
+
+  // Written through the records themselves: a walk's gathering holds their addresses only.
+  const link_order links = LinksInMakingOrder();
+  const link_state* kept = state.Links.data();
+  for (link* l : links) {
+    l->Weight = kept->Weight;
+    l->Free1 = kept->Free1;
+    l->Free2 = kept->Free2;
+    l->Free3 = kept->Free3;
+    ++kept;
+  }
+
+  bool taken[parameter_slots] = {};
+  for (const parameter_state& p : state.Parameters) {
+    const int slot = FindParameter(p.Name, taken);
+    if (slot < 0) {
+      if (notes != nullptr) {
+        notes->push_back(
+            Text("The state's parameter %s is not one of this experiment's; it is "
+                 "ignored",
+                 p.Name.c_str()));
+      }
+      continue;
+    }
+    taken[slot] = true;
+    if (up[slot] != nullptr) *up[slot] = p.Value;
+  }
+
+  SetRandomState(state.RandomState);
+  return true;
+}
+
+}  // namespace vorn

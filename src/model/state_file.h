@@ -1,0 +1,57 @@
+#pragma once
+// The network's state as a file: an SQLite database that anyone can read with sqlite3, Python or
+// pandas (the tables are listed next to the writer, in state_file.cpp, and in the README).
+//
+// Saving never harms an earlier file: the whole state is written in one transaction to a new
+// file beside the target, flushed to the disk, and only then renamed over the target. A file
+// to load comes from anywhere and is trusted in nothing: it is opened read-only and defensively,
+// every value is checked, and only a state that fits the running network in every respect is
+// handed out; a file that does not gives a sentence saying why and changes nothing.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.h"
+
+namespace vorn {
+
+// The format's name and the one version this program writes and reads.
+inline constexpr const char state_format[] = "vorn-state";
+inline constexpr int state_format_version = 1;
+
+// A state may hold this many links beyond the running network's (links an experiment made during
+// its run): far more than any run grows, and a bound on the memory a file can make us take.
+inline constexpr std::size_t max_grown_links = std::size_t{1} << 22;
+
+// What a state file says about itself beside the state.
+struct state_file_meta {
+  std::string Experiment;   // the main window's caption of the program that saved it
+  std::string SavedAt;      // when, as ISO 8601 UTC ("2025-01-31T09:30:00Z"); may be empty
+  std::string VornVersion;  // the version of VORN that saved it; may be empty
+};
+
+// Writes `state` (as CaptureState takes it) to the file at `path`, with `experiment` as the
+// caption. False, with a sentence saying why in *why, when it could not be written completely;
+// any earlier file at `path` is then as it was.
+bool SaveStateFile(const std::string& path, const network_snapshot& state,
+                   std::string_view experiment, std::string* why);
+
+// Reads the state file at `path` (ReadStateBytes: a file's whole contents in memory) and checks
+// it against the running network. True when it fits: `into` then holds a state that
+// RestoreState takes, and *meta (when not null) what the file says about itself. False with a
+// sentence in *why otherwise. Nothing of the network changes either way. `into`'s storage is
+// reused, so reading into the same state again allocates little.
+bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
+                   std::string* why);
+bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
+                    state_file_meta* meta, std::string* why);
+
+// ReadStateFile, then RestoreState: the network becomes the file's state, or stays as it was.
+// On success *counters (when not null) holds the file's counters for the caller to put back and
+// *notes gets a line for each of the file's parameters this experiment lacks.
+bool LoadStateFile(const std::string& path, session_counters* counters,
+                   std::vector<std::string>* notes, std::string* why);
+
+}  // namespace vorn

@@ -1,0 +1,389 @@
+// The Patterns window, the Winner map and the U-matrix, their refresh every "Every:" cycles, and
+// the presentation of one pattern between cycles.
+#include "shell/patterns_window.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "model/model.h"
+#include "shell/boxes.h"
+#include "shell/cells.h"
+#include "shell/drawing_objects.h"
+#include "shell/experiment_interface.h"
+#include "shell/link_maps.h"
+#include "shell/pattern_labels.h"
+#include "shell/set_windows.h"
+#include "shell/texts.h"
+#include "shell/unit_hover_window.h"
+
+namespace vorn {
+
+open_windows<PatternsWindow> open_patterns_windows{&PatternsWindow::Publish};
+open_windows<WinnerMapWindow> open_winner_maps{&WinnerMapWindow::Publish};
+open_windows<UMatrixWindow> open_u_matrices{&UMatrixWindow::Publish};
+
+namespace {
+
+constexpr int32_t default_every = 100;
+// The U-matrix window is as wide as the set window and this much more, for the scale.
+constexpr int16_t scale_room = 26;
+
+struct map_view_state {
+  int32_t Every = default_every;
+  int32_t Since = 0;      // cycles counted since the last refresh
+  winners_table Winners;  // of the last refresh, for the winner maps' repaints and renames
+};
+map_view_state views;
+
+// A presentation in progress: the network before it, and as it left it.
+struct presentation {
+  bool Active = false;
+  network_state Before;
+  network_state After;
+};
+presentation presented;
+
+const patterns_declaration* Declaration() {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->MainWindow() == nullptr) return nullptr;
+  return ExperimentOf(*app->MainWindow()).Patterns;
+}
+
+template <class W, class F>
+void EachOpen(F each) {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr) return;
+  for (TWindow* window : app->Windows()) {
+    if (auto* kind = dynamic_cast<W*>(window); kind != nullptr && kind->IsMade()) each(*kind);
+  }
+}
+
+bool AnyViewOpen() {
+  return !open_patterns_windows.Empty() || !open_winner_maps.Empty() || !open_u_matrices.Empty();
+}
+
+std::string ErrorText(const char* name, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s: %.4f", name, value);
+  return text;
+}
+
+float* FeatureOf(unit* u, std::size_t f) {
+  switch (f) {
+    case 0: return &u->Output;
+    case 1: return &u->Netinput;
+    case 2: return &u->Free1;
+    case 3: return &u->Free2;
+    default: return &u->Free3;
+  }
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A window laid out like a set window of s, owned by the application's main window.
+template <class W, class... Args>
+W* MakeMapWindow(set* s, int16_t extra_width, Args&&... args) {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->MainWindow() == nullptr) return nullptr;
+  auto window = std::make_unique<W>(app->MainWindow(), std::forward<Args>(args)...);
+  window->Attr.Style =
+      style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
+  window->Attr.W = Clamp16(int32_t{GridWindowWidth(s)} + extra_width);
+  window->Attr.H = GridWindowHeight(s);
+  return app->MakeWindow(std::move(window));
+}
+
+}  // namespace
+
+// Patterns window.
+
+PatternsWindow* OpenPatternsWindow(TWindow* owner) {
+  const patterns_declaration* d = Declaration();
+  TApplication* app = TApplication::Current();
+  if (d == nullptr || d->Table == nullptr || app == nullptr) return nullptr;
+  return app->MakeWindow(std::make_unique<PatternsWindow>(owner, "Patterns", *d));
+}
+
+PatternsWindow::PatternsWindow(TWindow* parent, std::string_view title,
+                               const patterns_declaration& d)
+    : listed_window(parent, title), declaration_(d) {
+  Attr.Style = style_popup_window;
+  Attr.W = 300;
+  Attr.H = 255;
+  list_ = MakeChild<TListBox>(id_list, 7, 7, 120, 210, false);
+  MakeChild<TStatic>(-1, "Label:", 135, 8, 45, 20);
+  label_ = MakeChild<TEdit>(id_label, "", 180, 5, 110, 24, 31);
+  MakeChild<TButton>(id_present, "Present", 135, 35, 80, 25, false);
+  MakeChild<TButton>(id_winner_map, "Winner map", 135, 65, 100, 25, false);
+  MakeChild<TButton>(id_u_matrix, "U-matrix", 135, 95, 70, 25, false);
+  u_set_ = MakeChild<TEdit>(id_u_set, "", 210, 96, 80, 24, 31);
+  MakeChild<TStatic>(-1, "Every:", 135, 131, 45, 20);
+  every_ = MakeChild<TEdit>(id_every, "", 180, 128, 60, 24, 9);
+  qe_ = MakeChild<TStatic>(id_qe, "QE:", 135, 160, 150, 20);
+  te_ = MakeChild<TStatic>(id_te, "TE:", 135, 185, 150, 20);
+  OnControl(id_list, &PatternsWindow::ChoosePattern);
+  OnControl(id_label, &PatternsWindow::Rename);
+  OnControl(id_present, &PatternsWindow::PresentChosen);
+  OnControl(id_winner_map, &PatternsWindow::OpenWinnerMap);
+  OnControl(id_u_matrix, &PatternsWindow::OpenUMatrix);
+  OnControl(id_every, &PatternsWindow::ChangeEvery);
+}
+
+void PatternsWindow::SetupWindow() {
+  listed_window::SetupWindow();
+  const pattern_table t = declaration_.Table();
+  TakePatternLabels(t);
+  ShowPatterns();
+  u_set_->SetText(NameOf(t.Map));
+  ShowEvery(views.Every);
+  RefreshMapViews();
+}
+
+void PatternsWindow::ShowPatterns() {
+  const int chosen = list_->GetSelIndex();
+  list_->ClearList();
+  const auto& labels = PatternLabels();
+  for (std::size_t p = 0; p < labels.size(); ++p)
+    list_->AddString(std::to_string(p) + ": " + labels[p]);
+  list_->SetSelIndex(chosen);
+}
+
+void PatternsWindow::ShowErrors(const map_measures& m) {
+  qe_->SetText(ErrorText("QE", m.QE));
+  te_->SetText(ErrorText("TE", m.TE));
+}
+
+void PatternsWindow::ShowEvery(int32_t every) { every_->SetText(std::to_string(every)); }
+
+void PatternsWindow::ChoosePattern(TMessage& msg) {
+  if (msg.NotifyCode() != notify_sel_change && msg.NotifyCode() != notify_dbl_click) return;
+  const int p = list_->GetSelIndex();
+  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+}
+
+void PatternsWindow::Rename(TMessage& msg) {
+  if (msg.NotifyCode() != notify_edit_change) return;
+  const int p = list_->GetSelIndex();
+  if (p < 0 || !SetPatternLabel(static_cast<int16_t>(p), label_->Text())) return;
+  EachOpen<PatternsWindow>([](PatternsWindow& w) { w.ShowPatterns(); });
+  EachOpen<WinnerMapWindow>([](WinnerMapWindow& w) { w.Show(views.Winners); });
+}
+
+void PatternsWindow::PresentChosen() {
+  const int p = list_->GetSelIndex();
+  if (p >= 0) PresentPattern(declaration_, static_cast<int16_t>(p));
+}
+
+void PatternsWindow::OpenWinnerMap() {
+  set* map = declaration_.Table().Map;
+  if (map == nullptr) {
+    ErrorBox(HWindow, "The patterns name no map");
+    return;
+  }
+  MakeMapWindow<WinnerMapWindow>(map, 0, std::string("Winner map ") + NameOf(map), map);
+  RefreshMapViews();
+}
+
+void PatternsWindow::OpenUMatrix() {
+  const std::string name = u_set_->Text();
+  set* s = FindSet(name.c_str());
+  if (s == nullptr) {
+    ErrorBox(HWindow, "There is no set " + name);
+    return;
+  }
+  set* from = SingleSource(s);
+  if (from == nullptr) {
+    ErrorBox(HWindow, name + " does not take all its links from one set");
+    return;
+  }
+  if (UMatrixWindow* made =
+          MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
+    made->Show();
+  }
+  views.Since = 0;
+}
+
+void PatternsWindow::ChangeEvery(TMessage& msg) {
+  if (msg.NotifyCode() != notify_edit_change) return;
+  char* end = nullptr;
+  const std::string text = every_->Text();
+  const long every = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str()) return;  // nothing readable yet: the count stays
+  SetMapViewsEvery(static_cast<int32_t>(std::clamp<long>(every, -1, INT32_MAX)));
+  EachOpen<PatternsWindow>([this](PatternsWindow& w) {
+    if (&w != this) w.ShowEvery(views.Every);
+  });
+}
+
+// Winner map.
+
+WinnerMapWindow::WinnerMapWindow(TWindow* parent, std::string_view title, set* map)
+    : listed_window(parent, title), map_(map) {}
+
+void WinnerMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
+  DrawGridBackground(paint_dc, map_);
+  Draw(paint_dc);
+}
+
+void WinnerMapWindow::Show(const winners_table& w) {
+  const cell_grid grid = GridOf(map_);
+  const cell_text_room room = TextRoom(grid.Side);
+  cells_.assign(static_cast<std::size_t>(grid.Cells), {});
+  if (w.Map == map_) {
+    for (int q = 0; q < grid.Cells && static_cast<std::size_t>(q) < w.Won.size(); ++q)
+      cells_[static_cast<std::size_t>(q)] = CellTextLines(JoinedLabels(w.Won[q]), room);
+  }
+  if (!IsMade()) return;
+  const dc_handle dc = GetDC(HWindow);
+  Draw(dc);
+  ReleaseDC(HWindow, dc);
+}
+
+const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
+  static const std::vector<std::string> none;
+  return q >= 0 && static_cast<std::size_t>(q) < cells_.size() ? cells_[q] : none;
+}
+
+void WinnerMapWindow::Draw(dc_handle dc) const {
+  const cell_grid grid = GridOf(map_);
+  for (int q = 0; q < grid.Cells; ++q) DrawCellText(dc, grid, q, CellText(q));
+}
+
+// U-matrix.
+
+uint8_t UMatrixGrey(const u_matrix& u, double value) {
+  if (!(u.Max > u.Min)) return 255;
+  const double share = std::clamp((value - u.Min) / (u.Max - u.Min), 0.0, 1.0);
+  return static_cast<uint8_t>(std::lround(255.0 * (1.0 - share)));
+}
+
+UMatrixWindow::UMatrixWindow(TWindow* parent, std::string_view title, set* map, set* from)
+    : listed_window(parent, title), map_(map), from_(from) {}
+
+void UMatrixWindow::Paint(dc_handle paint_dc, paint_struct&) {
+  DrawGridBackground(paint_dc, map_);
+  Draw(paint_dc);
+}
+
+void UMatrixWindow::Show() {
+  u_ = UMatrix(map_, from_);
+  if (!IsMade()) return;
+  const dc_handle dc = GetDC(HWindow);
+  Draw(dc);
+  ReleaseDC(HWindow, dc);
+}
+
+void UMatrixWindow::Draw(dc_handle dc) const {
+  const cell_grid grid = GridOf(map_);
+  if (grid.Cells == 0) return;
+  // One brush for each grey level drawn, made on first use and deleted at the end.
+  std::array<gdi_handle, 256> greys{};
+  auto grey = [&greys](uint8_t level) {
+    if (greys[level] == 0) greys[level] = CreateSolidBrush(RGB(level, level, level));
+    return greys[level];
+  };
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  for (int q = 0; q < grid.Cells; ++q) {
+    const bool known = static_cast<std::size_t>(q) < u_.Values.size();
+    SelectObject(dc, known ? grey(UMatrixGrey(u_, u_.Values[q])) : hBrush1);
+    const int h = grid.Left(q), v = grid.Top(q);
+    Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
+  }
+  // The scale: a bar from black at the top (the largest value) to white at the bottom.
+  const int left = 5 + grid.Columns * (grid.Side - 1) + 7, right = left + 10;
+  const int top = 5, bottom = 5 + grid.Rows * (grid.Side - 1) + 1;
+  SelectObject(dc, hBrush1);
+  Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  const int inside = bottom - top - 2;
+  for (int y = top + 1; y < bottom - 1; ++y) {
+    const double share = inside > 1 ? static_cast<double>(y - top - 1) / (inside - 1) : 1.0;
+    SelectObject(dc, grey(static_cast<uint8_t>(std::lround(255.0 * share))));
+    Rectangle(dc, Clamp16(left + 1), Clamp16(y), Clamp16(right), Clamp16(y + 2));
+  }
+  SelectObject(dc, hBrush1);
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  for (gdi_handle brush : greys) {
+    if (brush != 0) DeleteObject(brush);
+  }
+  char text[32];
+  SetTextColor(dc, RGB(0, 0, 0));
+  std::snprintf(text, sizeof text, "%.2f", u_.Max);
+  TextOut(dc, Clamp16(right + 3), Clamp16(top), text);
+  if (bottom - font_cell_height > top + font_cell_height) {
+    std::snprintf(text, sizeof text, "%.2f", u_.Min);
+    TextOut(dc, Clamp16(right + 3), Clamp16(bottom - font_cell_height), text);
+  }
+}
+
+// Refresh.
+
+void RefreshMapViews() {
+  views.Since = 0;
+  const patterns_declaration* d = Declaration();
+  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
+  const map_measures m = MeasureMap(*d);
+  views.Winners = m.Winners;
+  EachOpen<PatternsWindow>([&m](PatternsWindow& w) { w.ShowErrors(m); });
+  EachOpen<WinnerMapWindow>([&m](WinnerMapWindow& w) { w.Show(m.Winners); });
+  EachOpen<UMatrixWindow>([](UMatrixWindow& w) { w.Show(); });
+}
+
+void UpdatePatternWindows() {
+  if (!AnyViewOpen()) return;
+  ++views.Since;
+  if (views.Every > 0 && views.Since >= views.Every) RefreshMapViews();
+}
+
+int32_t MapViewsEvery() { return views.Every; }
+void SetMapViewsEvery(int32_t every) { views.Every = every; }
+
+// Presentation.
+
+bool PresentPattern(const patterns_declaration& d, int16_t p) {
+  network_state before = presented.Active ? std::move(presented.Before) : SaveNetworkState();
+  if (!Present(d, p)) {
+    if (presented.Active) presented.Before = std::move(before);
+    return false;
+  }
+  presented.Before = std::move(before);
+  presented.After = SaveNetworkState();
+  presented.Active = true;
+  UpdateUnitWindow2();
+  UpdateSetWindows();
+  UpdateLinkWindows();
+  return true;
+}
+
+void EndPresentation() {
+  if (!presented.Active) return;
+  presented.Active = false;
+  const network_state& before = presented.Before;
+  const network_state& after = presented.After;
+  const std::size_t units = std::min(before.Units.size(), after.Units.size());
+  for (std::size_t k = 0; k < units; ++k) {
+    unit* u = after.Units[k];
+    if (u == nullptr || before.Units[k] != u) continue;
+    for (std::size_t f = 0; f < 5; ++f) {
+      float* feature = FeatureOf(u, f);
+      // Only what still holds the presentation's value goes back: a change made since stays.
+      if (SameBits(*feature, after.Features[k][f])) *feature = before.Features[k][f];
+    }
+  }
+  if (RandomState() == after.Generator) srand(before.Generator);
+}
+
+void ResetPatternWindows() {
+  views = map_view_state{};
+  presented = presentation{};
+  open_patterns_windows.Clear();
+  open_winner_maps.Clear();
+  open_u_matrices.Clear();
+}
+
+}  // namespace vorn

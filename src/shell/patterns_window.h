@@ -1,0 +1,138 @@
+#pragma once
+// The views of a self-organising map through the experiment's declared patterns
+// (model/patterns.h): the Patterns window, which lists the patterns and their labels, renames
+// them, presents one, opens the map views and shows the map's two errors; the Winner map, which
+// shows in each cell of the map the labels of the patterns it wins; and the U-matrix, which
+// shades each cell of a set by the mean distance of its weight vector to its neighbours'. The
+// views are measured when they open and again every "Every:" cycles during a run; measuring
+// leaves the network as it found it. None of them exists for an experiment that declares no
+// patterns.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/map_measures.h"
+#include "platform/platform.h"
+#include "shell/open_windows.h"
+
+namespace vorn {
+
+class PatternsWindow;
+class WinnerMapWindow;
+class UMatrixWindow;
+
+extern open_windows<PatternsWindow> open_patterns_windows;
+extern open_windows<WinnerMapWindow> open_winner_maps;
+extern open_windows<UMatrixWindow> open_u_matrices;
+
+// Opens a Patterns window owned by owner; null when the application's experiment declares no
+// patterns (or there is no application).
+PatternsWindow* OpenPatternsWindow(TWindow* owner);
+
+class PatternsWindow : public listed_window<PatternsWindow, open_patterns_windows> {
+ public:
+  enum : int16_t {
+    id_list = 130,        // the patterns, "number: label"
+    id_label = 131,       // "Label:" field: typing renames the chosen pattern
+    id_present = 132,     // "Present"
+    id_winner_map = 133,  // "Winner map"
+    id_u_matrix = 134,    // "U-matrix"
+    id_u_set = 135,       // the set whose U-matrix opens; the map at first
+    id_every = 136,       // "Every:" field: cycles between refreshes during a run
+    id_qe = 137,          // "QE: 0.1234"
+    id_te = 138,          // "TE: 0.0714"
+  };
+
+  PatternsWindow(TWindow* parent, std::string_view title, const patterns_declaration& d);
+
+  void SetupWindow() override;
+  static void Publish(PatternsWindow*) {}
+
+  void ChoosePattern(TMessage& msg);
+  void Rename(TMessage& msg);
+  void PresentChosen();
+  void OpenWinnerMap();
+  void OpenUMatrix();
+  void ChangeEvery(TMessage& msg);
+
+  // Lists the patterns anew, keeping the choice, and shows the errors of m.
+  void ShowPatterns();
+  void ShowErrors(const map_measures& m);
+  void ShowEvery(int32_t every);
+
+ private:
+  const patterns_declaration& declaration_;
+  TListBox* list_;
+  TEdit* label_;
+  TEdit* u_set_;
+  TEdit* every_;
+  TStatic* qe_;
+  TStatic* te_;
+};
+
+// The labels of the patterns each cell of the map wins, cut to fit its cell.
+class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> {
+ public:
+  WinnerMapWindow(TWindow* parent, std::string_view title, set* map);
+  void Paint(dc_handle paint_dc, paint_struct& ps) override;
+  static void Publish(WinnerMapWindow*) {}
+
+  set* Map() const { return map_; }
+  // Takes the winners of the latest measuring and draws every cell.
+  void Show(const winners_table& w);
+  // The lines cell q shows.
+  const std::vector<std::string>& CellText(int q) const;
+
+ private:
+  void Draw(dc_handle dc) const;
+  set* map_;
+  std::vector<std::vector<std::string>> cells_;
+};
+
+// Each cell of a set grey by its U-matrix value: white at the smallest, black at the largest;
+// the scale bar beside the grid runs from black (top, the largest) to white, with both values.
+class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
+ public:
+  UMatrixWindow(TWindow* parent, std::string_view title, set* map, set* from);
+  void Paint(dc_handle paint_dc, paint_struct& ps) override;
+  static void Publish(UMatrixWindow*) {}
+
+  set* Map() const { return map_; }
+  set* From() const { return from_; }
+  // Measures the set anew and draws every cell and the scale.
+  void Show();
+  const u_matrix& Shown() const { return u_; }
+
+ private:
+  void Draw(dc_handle dc) const;
+  set* map_;
+  set* from_;
+  u_matrix u_;
+};
+
+// The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.
+uint8_t UMatrixGrey(const u_matrix& u, double value);
+
+// Every map view measured and drawn anew, and the errors shown in every Patterns window.
+void RefreshMapViews();
+// Called after each cycle: counts it, and refreshes the views once "Every:" cycles have passed
+// since the last refresh. Nothing when no view is open.
+void UpdatePatternWindows();
+// The cycles between refreshes during a run ("Every:"); 0 or less: no refresh during a run.
+int32_t MapViewsEvery();
+void SetMapViewsEvery(int32_t every);
+
+// Presents pattern p for a look: its outputs stay in the network, and the set windows, link maps
+// and unit hovers show them, until the next cycle, which starts from the network as it was before
+// (every feature the presentation changed and nothing else changed since is put back). No cycle
+// is counted and nothing learns. False when p is no pattern of d.
+bool PresentPattern(const patterns_declaration& d, int16_t p);
+// Before a cycle: ends a presentation, putting back what it changed.
+void EndPresentation();
+
+// Start values, for tests.
+void ResetPatternWindows();
+
+}  // namespace vorn

@@ -1,0 +1,95 @@
+#include "shell/session.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "model/random.h"
+#include "model/state_file.h"
+#include "shell/link_maps.h"
+#include "shell/main_window.h"
+#include "shell/parameters_window.h"
+#include "shell/run_windows.h"
+#include "shell/set_windows.h"
+#include "shell/unit_hover_window.h"
+#include "shell/window_registry.h"
+
+namespace vorn {
+
+namespace {
+
+// The network right after Build, and whether it was taken.
+network_snapshot& StartState() {
+  static auto* start = new network_snapshot;
+  return *start;
+}
+bool start_taken = false;
+
+// A state's read of the network, reused from load to load.
+network_snapshot& ReadState() {
+  static auto* read = new network_snapshot;
+  return *read;
+}
+
+}  // namespace
+
+session_counters CountersNow() {
+  // Both shell counters stand one past the cycles done; AllCycles wraps as a 32-bit count does.
+  return {int64_t{cycle} - 1, int64_t{static_cast<uint32_t>(AllCycles) - 1u}};
+}
+
+void PutCounters(const session_counters& counters) {
+  constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
+  cycle = static_cast<int32_t>(counters.Cycles < 0      ? 1
+                               : counters.Cycles > most ? most + 1
+                                                        : counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  if (CyclesWind != nullptr)
+    CyclesWind->ShowCounters(cycle - 1,
+                             static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles)));
+}
+
+void TakeStartState() {
+  CaptureState({}, StartState());
+  start_taken = true;
+}
+
+bool StartOver(std::string* why) {
+  if (!start_taken) {
+    if (why != nullptr) *why = "There is no start to go back to";
+    return false;
+  }
+  if (!RestoreState(StartState(), nullptr, why)) return false;
+  PutCounters({});
+  ShowRestoredNetwork();
+  return true;
+}
+
+bool SaveSession(const std::string& path, std::string_view caption, std::string* why) {
+  network_snapshot& now = ReadState();
+  CaptureState(CountersNow(), now);
+  return SaveStateFile(path, now, caption, why);
+}
+
+bool LoadSession(const std::string& path, bool adopt_seed, std::vector<std::string>* notes,
+                 std::string* why) {
+  network_snapshot& read = ReadState();
+  if (!ReadStateFile(path, read, nullptr, why) || !RestoreState(read, notes, why)) return false;
+  PutCounters(read.Counters);
+  if (adopt_seed && read.Seed) SetSeed(read.Seed);
+  ShowRestoredNetwork();
+  return true;
+}
+
+std::string SeedText() {
+  const std::optional<uint32_t> seed = Seed();
+  return seed ? "Seed: " + std::to_string(*seed) : std::string("Seed: clock");
+}
+
+void ShowRestoredNetwork() {
+  if (ParWind != nullptr) ShowParameterValues(parameters);
+  UpdateUnitWindow2();
+  UpdateSetWindows();
+  UpdateLinkWindows();
+}
+
+}  // namespace vorn

@@ -1,0 +1,390 @@
+// The Patterns window, the Winner map and the U-matrix: offered only for an experiment that
+// declares patterns, titled and laid out like set windows, cell texts cut with "…" inside their
+// cells, greys from hand-worked U-matrix values, a refresh every "Every:" cycles during a run,
+// and a presentation that leaves the next cycle as if nothing had been presented.
+
+#include "shell/patterns_window.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "experiment/experiment.h"
+#include "shell/cells.h"
+#include "shell/pattern_labels.h"
+#include "shell/set_windows.h"
+#include "shell_test.h"
+
+namespace vorn {
+namespace {
+
+constexpr rgb black = RGB(0, 0, 0);
+constexpr rgb grey = RGB(192, 192, 192);
+
+// A small declared map: Map has 1 row of `columns` cells of side 25, fed by a one-unit In
+// whose patterns are the values below; cell c's weight is weights[c], so pattern value x is won
+// by the cell of greatest x * weight.
+set* small_in = nullptr;
+set* small_map = nullptr;
+int16_t small_rows = 1;
+int16_t small_columns = 3;
+std::vector<float> small_weights;
+std::vector<float> small_values;
+std::vector<const char*> small_labels;
+int recalls = 0;
+
+pattern_table SmallTable() {
+  return {small_in, small_map,           static_cast<int16_t>(small_values.size()),
+          1,        small_values.data(), small_labels.data()};
+}
+void SmallRecall(int16_t p) {
+  ++recalls;
+  small_in->Members[0]->Output = small_values[p];
+  PutWeightedSums(small_map, 0);
+}
+const patterns_declaration small_patterns{&SmallTable, &SmallRecall};
+void SmallBuild() {
+  Squaresize = 25;
+  small_in = MakeSet("In", 1, 1);
+  small_map = MakeSet("Small", small_rows, small_columns);
+  ConnectSets(small_in, small_map, 0.0f, 0.0f);
+  for (int16_t c = 0; c < small_map->Length; ++c)
+    small_map->Members[c]->Links->Weight = small_weights[c % small_weights.size()];
+}
+void SmallRun() {}
+const experiment small_experiment{&SmallBuild, &SmallRun, &small_patterns};
+
+class PatternsWindowTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    small_rows = 1;
+    small_columns = 3;
+    small_weights = {1.0f, 2.0f, -1.0f};
+    small_values = {1, 2, 3, 4, 5, -1};
+    small_labels = {"a", "b", "c", "d", "e", "western"};
+    recalls = 0;
+  }
+
+  PatternsWindow* Patterns() {
+    PatternsWindow* window = OpenPatternsWindow(Main());
+    EXPECT_NE(window, nullptr);
+    return window;
+  }
+  WinnerMapWindow* WinnerMap(PatternsWindow* patterns) {
+    EXPECT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
+    return open_winner_maps.Newest();
+  }
+  UMatrixWindow* UMatrixOf(PatternsWindow* patterns) {
+    EXPECT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
+    return open_u_matrices.Newest();
+  }
+};
+
+TEST_F(PatternsWindowTest, AnExperimentWithoutPatternsIsOfferedNone) {
+  Start(test_experiment);
+  EXPECT_EQ(OpenPatternsWindow(Main()), nullptr);
+  EXPECT_EQ(Driver().Find("Patterns"), nullptr);
+}
+
+TEST_F(PatternsWindowTest, TheBuiltInMapsWindowsAndErrors) {
+  Start();
+  PatternsWindow* patterns = Patterns();
+  ASSERT_NE(patterns, nullptr);
+  EXPECT_EQ(patterns->Title(), "Patterns");
+  auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
+  ASSERT_EQ(list->GetCount(), 14);
+  EXPECT_EQ(list->GetString(0), "0: 0");
+  EXPECT_EQ(list->GetString(13), "13: 13");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_every), "100");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_u_set), "OutputSet");
+
+  RunCycles(Open(VornWindow::id_run, "Run"), "300");
+  RefreshMapViews();
+  const map_measures m = MeasureMap(builtin_patterns);
+  char qe[32], te[32];
+  std::snprintf(qe, sizeof qe, "QE: %.4f", m.QE);
+  std::snprintf(te, sizeof te, "TE: %.4f", m.TE);
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_qe), qe);
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_te), te);
+
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  ASSERT_NE(winners, nullptr);
+  EXPECT_EQ(winners->Title(), "Winner map OutputSet");
+  EXPECT_EQ(winners->Attr.W, 278);  // as OutputSet's set window: 10 x 24 + 38 by 10 x 24 + 53
+  EXPECT_EQ(winners->Attr.H, 293);
+  for (int q = 0; q < 100; ++q) {
+    std::string labels;
+    for (int16_t p : m.Winners.Won[q]) labels += std::to_string(p) + " ";
+    EXPECT_EQ(winners->CellText(q), CellTextLines(labels, {4, 2})) << q;
+  }
+
+  UMatrixWindow* u = UMatrixOf(patterns);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->Title(), "U-matrix OutputSet");
+  EXPECT_EQ(u->Attr.H, 293);
+  EXPECT_EQ(u->From(), InputSet);
+  EXPECT_EQ(u->Shown().Values, m.U.Values);
+
+  // A set that takes no links, or no set at all: an error box, no window.
+  Driver().ClearBoxes();
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_u_set, "InputSet"));
+  EXPECT_EQ(UMatrixOf(patterns), u);
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_u_set, "Nothing"));
+  EXPECT_EQ(UMatrixOf(patterns), u);
+  EXPECT_EQ(Driver().Boxes().size(), 2u);
+}
+
+TEST_F(PatternsWindowTest, CellTextsAreCutWithAnEllipsis) {
+  struct fit_case {
+    const char* Words;
+    cell_text_room Room;
+    std::vector<std::string> Lines;
+  };
+  const fit_case cases[] = {
+      {"3 12", {4, 2}, {"3 12"}},
+      {"0 5 9", {4, 2}, {"0 5", "9"}},
+      {"a b c d e", {4, 2}, {"a b", "c d\xE2\x80\xA6"}},
+      {"elephant", {4, 2}, {"ele\xE2\x80\xA6"}},
+      {"1 22 333 4444", {4, 2}, {"1 22", "333\xE2\x80\xA6"}},
+      {"10 11 12", {2, 1}, {"1\xE2\x80\xA6"}},
+      {"\xC3\xA9t\xC3\xA9 x", {4, 1}, {"\xC3\xA9t\xC3\xA9\xE2\x80\xA6"}},
+      {"  a  ", {4, 2}, {"a"}},
+      {"", {4, 2}, {}},
+      {"a", {0, 2}, {}},
+  };
+  for (const fit_case& c : cases) {
+    EXPECT_EQ(CellTextLines(c.Words, c.Room), c.Lines) << c.Words;
+  }
+  EXPECT_EQ(TextRoom(25).Chars, 4);
+  EXPECT_EQ(TextRoom(25).Lines, 2);
+  EXPECT_EQ(TextRoom(15).Chars, 2);
+  EXPECT_EQ(TextRoom(15).Lines, 1);
+  EXPECT_EQ(TextRoom(2).Lines, 0);
+}
+
+// Cell 1 (weight 2) wins a to e, cell 2 (weight -1) wins "western", cell 0 nothing. The text stays
+// inside each cell's interior: every pixel of cell 0 and of the outlines is as an empty cell's.
+TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  ASSERT_NE(winners, nullptr);
+  EXPECT_EQ(winners->Title(), "Winner map Small");
+  EXPECT_TRUE(winners->CellText(0).empty());
+  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
+
+  const cell_grid grid = GridOf(small_map);
+  for (int q = 0; q < 3; ++q) {
+    int ink = 0;
+    for (int y = grid.Top(q); y < grid.Top(q) + 25; ++y) {
+      for (int x = grid.Left(q); x < grid.Left(q) + 25; ++x) {
+        const bool outline = x == grid.Left(q) || y == grid.Top(q) || x == grid.Left(q) + 24 ||
+                             y == grid.Top(q) + 24;
+        const rgb pixel = Driver().Pixel(winners, x, y);
+        if (outline) {
+          EXPECT_EQ(pixel, black) << q << " " << x << " " << y;
+        } else if (pixel == black) {
+          ++ink;
+        } else {
+          EXPECT_EQ(pixel, grey) << q << " " << x << " " << y;
+        }
+      }
+    }
+    EXPECT_EQ(ink > 0, q != 0) << q;
+  }
+
+  // Renaming the chosen pattern shows at once.
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 5));
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "western");
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "W"));
+  EXPECT_EQ(PatternLabel(5), "W");
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"W"}));
+  auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
+  EXPECT_EQ(list->GetString(5), "5: W");
+  EXPECT_EQ(list->GetSelIndex(), 5);
+}
+
+// Weights 0, 1, 3 and 4 on one row: cell distances to the neighbours are 1, 1 and 2, 2 and 1,
+// 1, so U = 1, 1.5, 1.5, 1: greys 255, 0, 0, 255; weights 0, 1, 3: U = 1, 1.5, 2: 255, 128, 0.
+TEST_F(PatternsWindowTest, UMatrixGreysFollowTheHandWorkedValues) {
+  struct grey_case {
+    std::vector<float> Weights;
+    std::vector<double> U;
+    std::vector<int> Greys;
+  };
+  const grey_case cases[] = {{{0, 1, 3, 4}, {1, 1.5, 1.5, 1}, {255, 0, 0, 255}},
+                             {{0, 1, 3}, {1, 1.5, 2}, {255, 128, 0}},
+                             {{2}, {0}, {255}}};
+  for (const grey_case& c : cases) {
+    SCOPED_TRACE(c.Weights.size());
+    TearDown();
+    SetUp();
+    small_weights = c.Weights;
+    small_columns = static_cast<int16_t>(c.Weights.size());
+    Start(small_experiment);
+    UMatrixWindow* u = UMatrixOf(Patterns());
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->Title(), "U-matrix Small");
+    ASSERT_EQ(u->Shown().Values.size(), c.U.size());
+    const cell_grid grid = GridOf(small_map);
+    for (std::size_t q = 0; q < c.U.size(); ++q) {
+      EXPECT_NEAR(u->Shown().Values[q], c.U[q], 1e-12) << q;
+      const auto level = static_cast<uint8_t>(c.Greys[q]);
+      EXPECT_EQ(Driver().Pixel(u, grid.Left(q) + 12, grid.Top(q) + 12), RGB(level, level, level))
+          << q;
+      EXPECT_EQ(Driver().Pixel(u, grid.Left(q), grid.Top(q) + 12), black) << q;
+    }
+    // The scale: black at its top, white at its bottom.
+    const int bar = 5 + small_columns * 24 + 7 + 5;
+    EXPECT_EQ(Driver().Pixel(u, bar, 6), black);
+    EXPECT_EQ(Driver().Pixel(u, bar, 5 + 24 - 1), RGB(255, 255, 255));
+  }
+}
+
+TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesDuringARun) {
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  const int rows = static_cast<int>(small_values.size());
+  EXPECT_EQ(recalls, rows);  // measured when opened
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));
+  EXPECT_EQ(MapViewsEvery(), 5);
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  recalls = 0;
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "12");
+  EXPECT_EQ(recalls, 2 * rows);  // after cycles 5 and 10
+  // What a refresh shows is the map as it is then.
+  small_map->Members[0]->Links->Weight = 9.0f;
+  RunCycles(run, "2");
+  EXPECT_EQ(winners->CellText(0).size(), 0u);
+  RunCycles(run, "1");
+  EXPECT_EQ(winners->CellText(0), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  // 0: never during a run.
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "0"));
+  recalls = 0;
+  RunCycles(run, "20");
+  EXPECT_EQ(recalls, 0);
+}
+
+// A fingerprint of everything a cycle may read or change: every feature and weight, the
+// generator and the counters, bit for bit.
+std::vector<uint32_t> Fingerprint() {
+  std::vector<uint32_t> bits;
+  auto add = [&bits](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    bits.push_back(b);
+  };
+  for (int i = 0; i < currentset; ++i) {
+    for (int16_t k = 0; k < SetArray[i]->Length; ++k) {
+      unit* u = SetArray[i]->Members[k];
+      for (float f : {u->Output, u->Netinput, u->Free1, u->Free2, u->Free3}) add(f);
+      for (const link* l = u->Links; l != nullptr; l = l->Next)
+        for (float f : {l->Weight, l->Free1, l->Free2, l->Free3}) add(f);
+    }
+  }
+  bits.push_back(RandomState());
+  bits.push_back(static_cast<uint32_t>(AllCycles));
+  return bits;
+}
+
+std::vector<float> Weights() {
+  std::vector<float> weights;
+  for (int i = 0; i < currentset; ++i) {
+    for (int16_t k = 0; k < SetArray[i]->Length; ++k) {
+      for (const link* l = SetArray[i]->Members[k]->Links; l != nullptr; l = l->Next)
+        weights.push_back(l->Weight);
+    }
+  }
+  return weights;
+}
+
+TEST_F(PatternsWindowTest, PresentingChangesNothingTheNextCycleReads) {
+  // Without a presentation: 40 cycles, the fingerprint, one more, the fingerprint.
+  Start();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "40");
+  const std::vector<uint32_t> before = Fingerprint();
+  RunCycles(run, "1");
+  const std::vector<uint32_t> after = Fingerprint();
+
+  TearDown();
+  SetUp();
+  Start();
+  run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "40");
+  ASSERT_EQ(Fingerprint(), before);
+  PatternsWindow* patterns = Patterns();
+  Open(VornWindow::id_sets, "Sets");
+  ASSERT_TRUE(
+      Driver().DoubleClick(Driver().Find("Sets"), SetsWindow::id_list, 1));  // OutputSet's window
+  TWindow* set_window = Driver().Find("OutputSet");
+  ASSERT_NE(set_window, nullptr);
+  const std::vector<rgb> shown = set_window->Surface().Pixels();
+  const uint32_t generator = RandomState();
+  const std::vector<float> weights = Weights();
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 7));
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_present));
+  // The pattern is in: InputSet holds animal 7 and the set window shows the map's answer.
+  for (int16_t i = 0; i < nr_features; ++i)
+    EXPECT_EQ(InputSet->Members[i]->Output, InputPatterns[7][i]) << i;
+  EXPECT_NE(set_window->Surface().Pixels(), shown);
+  EXPECT_EQ(Weights(), weights);
+  EXPECT_EQ(RandomState(), generator);
+  EXPECT_EQ(AllCycles, 41);
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_present));  // twice: still one look
+  RunCycles(run, "1");
+  EXPECT_EQ(Fingerprint(), after);
+}
+
+// After a presentation, a unit changed by hand keeps its new value through the next cycle's
+// putting back; the others go back.
+TEST_F(PatternsWindowTest, AChangeMadeDuringAPresentationStays) {
+  Start(small_experiment);
+  small_in->Members[0]->Output = 0.5f;
+  small_map->Members[0]->Output = 0.25f;
+  ASSERT_TRUE(PresentPattern(small_patterns, 2));
+  EXPECT_EQ(small_in->Members[0]->Output, 3.0f);
+  small_map->Members[1]->Output = -7.0f;
+  EXPECT_FALSE(PresentPattern(small_patterns, 6));
+  EXPECT_FALSE(PresentPattern(small_patterns, -1));
+  EndPresentation();
+  EXPECT_EQ(small_in->Members[0]->Output, 0.5f);
+  EXPECT_EQ(small_map->Members[0]->Output, 0.25f);
+  EXPECT_EQ(small_map->Members[1]->Output, -7.0f);
+}
+
+TEST_F(PatternsWindowTest, MapsOfOneCellAndOfAHundredByAHundred) {
+  small_weights = {1.0f};
+  small_columns = 1;
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* one = WinnerMap(patterns);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->CellText(0), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  UMatrixWindow* u = UMatrixOf(patterns);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->Shown().Values, std::vector<double>{0.0});
+
+  TearDown();
+  SetUp();
+  small_rows = 100;
+  small_columns = 100;
+  small_weights = {0.5f, 1.0f, 0.25f};
+  Start(small_experiment);
+  patterns = Patterns();
+  WinnerMapWindow* big = WinnerMap(patterns);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->Attr.W, GridWindowWidth(small_map));
+  EXPECT_EQ(big->CellText(1), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  u = UMatrixOf(patterns);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->Shown().Values.size(), 10000u);
+  RunCycles(Open(VornWindow::id_run, "Run"), "100");
+  EXPECT_EQ(big->CellText(1).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vorn

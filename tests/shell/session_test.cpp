@@ -1,0 +1,78 @@
+// The session through the shell: saving and loading carry the Cycles window's counters with the
+// network, "Start over" gives back the network Build made with the counters at 0, and the seed in
+// use reads as the Session window shows it.
+#include "shell/session.h"
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/run_windows.h"
+#include "shell_test.h"
+
+namespace vorn {
+namespace {
+
+class SessionTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    std::remove(path_.c_str());
+    ShellTest::TearDown();
+  }
+
+  // Every weight into the map, as bits.
+  static std::vector<uint32_t> Weights() {
+    std::vector<uint32_t> bits;
+    for (const link* l : LinksInMakingOrder()) bits.push_back(std::bit_cast<uint32_t>(l->Weight));
+    return bits;
+  }
+
+  std::string Field(TWindow* counters, int16_t id) { return Driver().Text(counters, id); }
+
+  std::string path_ = "/tmp/vorn-session-test-" + std::to_string(::getpid()) + ".vorn";
+};
+
+TEST_F(SessionTest, SaveAndLoadCarryTheCountersAndTheNetwork) {
+  Start();
+  TWindow* counters = Open(VornWindow::id_cycles, "Cycles");
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "5");
+  const std::vector<uint32_t> after_five = Weights();
+  std::string why;
+  ASSERT_TRUE(SaveSession(path_, "VORN", &why)) << why;
+  RunCycles(run, "3");
+  EXPECT_EQ(Field(counters, CyclesWindow::id_all_cycles_field), "8");
+
+  std::vector<std::string> notes;
+  ASSERT_TRUE(LoadSession(path_, false, &notes, &why)) << why;
+  EXPECT_EQ(Weights(), after_five);
+  EXPECT_EQ(Field(counters, CyclesWindow::id_cycles_field), "5");
+  EXPECT_EQ(Field(counters, CyclesWindow::id_all_cycles_field), "5");
+  EXPECT_EQ(CountersNow().AllCycles, 5);
+  EXPECT_EQ(AllCycles, 6);  // as after five cycles run
+  EXPECT_EQ(cycle, 6);
+}
+
+TEST_F(SessionTest, StartOverGivesBackTheStartWithTheCountersAtZero) {
+  SetSeed(7u);
+  Start();
+  const std::vector<uint32_t> start = Weights();
+  TWindow* counters = Open(VornWindow::id_cycles, "Cycles");
+  RunCycles(Open(VornWindow::id_run, "Run"), "4");
+  ASSERT_NE(Weights(), start);
+  std::string why;
+  ASSERT_TRUE(StartOver(&why)) << why;
+  EXPECT_EQ(Weights(), start);
+  EXPECT_EQ(Field(counters, CyclesWindow::id_cycles_field), "0");
+  EXPECT_EQ(Field(counters, CyclesWindow::id_all_cycles_field), "0");
+  EXPECT_EQ(AllCycles, 1);
+  EXPECT_EQ(SeedText(), "Seed: 7");
+  SetSeed(std::nullopt);
+  EXPECT_EQ(SeedText(), "Seed: clock");
+}
+
+}  // namespace
+}  // namespace vorn
