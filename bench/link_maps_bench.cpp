@@ -63,7 +63,9 @@ void RefreshAfterEachCycle(benchmark::State& state, bool forget) {
     Run();
     if (forget) shell.map->Forget();
     const auto start = std::chrono::steady_clock::now();
+    // Marked after the cycle, the map is drawn when it is read.
     UpdateLinkWindows();
+    (void)shell.map->Surface();
     benchmark::ClobberMemory();
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());

@@ -1,5 +1,6 @@
 // Cycles per second of a run with the views open, beside the model's cycle alone and the same
-// run with no view open, headless and through the Qt presenter on the offscreen platform. The
+// run with no view open, headless and through the Qt presenter on the offscreen platform; and,
+// interleaved, the views a user watches on screen beside none. The
 // views: both set windows of the built-in experiment, one plot of "lrate" against time drawn in
 // lines, and one file recording OutputSet's 100 Outputs every cycle. main.cpp prints what the
 // views add to each cycle as a multiple of the model cycle.
@@ -9,12 +10,15 @@
 #include <QApplication>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
@@ -23,6 +27,7 @@
 #include "platform/headless.h"
 #include "platform/qt_presenter.h"
 #include "shell/files_window.h"
+#include "shell/link_maps.h"
 #include "shell/main_window.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
@@ -54,7 +59,10 @@ enum view_bits : int {
   set_windows = 1,  // both set windows
   one_plot = 2,
   one_file = 4,
+  link_map = 8,  // the links-from-set map of OutputSet 44 from InputSet
   all_views = set_windows | one_plot | one_file,
+  // What a user watches on screen: both set windows, a link map and a plot.
+  screen_views = set_windows | link_map | one_plot,
 };
 
 // Qt allows one QApplication per process: made on first use and never destroyed, since Qt's own
@@ -104,6 +112,10 @@ class workbench {
         if (SetArray[i]->SetHD == 0) return;
       }
     }
+    if ((views & link_map) &&
+        OpenLinkMap(false, "InputSet", "OutputSet 44", main->HWindow) == nullptr) {
+      return;
+    }
     if ((views & one_plot) && !OpenPlot()) return;
     if ((views & one_file) && !OpenFile()) return;
     ready_ = true;
@@ -120,6 +132,15 @@ class workbench {
   }
 
   bool Ready() const { return ready_; }
+
+  // Reads every window's pixels at each poll of the run, as a presenter that drew every cycle
+  // would (headless only).
+  void ReadEveryCycle() {
+    if (!driver_) return;
+    driver_->DuringPolls([this](int) {
+      for (TWindow* window : app_->Windows()) (void)window->Surface();
+    });
+  }
 
   // One press of "Run", and the return to the event loop that follows it on screen.
   void Run() {
@@ -235,6 +256,65 @@ BENCHMARK(BM_ViewsRunPlot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunWithoutQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunQt)->Unit(benchmark::kMillisecond);
+
+// The views a user watches on screen (screen_views) beside no views, interleaved: each round
+// builds a fresh workbench for each arm and times one press of "Run" (1000 cycles) in it, so a
+// busy machine slows every arm alike; the medians over the rounds are reported. Headless, a third
+// arm reads every window after each cycle, which draws the views as often as a run used to.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double TimedPress(shown_by backend, int views, bool read_every_cycle) {
+  workbench bench(backend, views);
+  if (!bench.Ready()) return -1.0;
+  if (read_every_cycle) bench.ReadEveryCycle();
+  const auto start = std::chrono::steady_clock::now();
+  bench.Run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ScreenViewsBesideNone(benchmark::State& state, shown_by backend) {
+  std::vector<double> none, seen, every, seen_ratio, every_ratio;
+  for (auto _ : state) {
+    const double t_none = TimedPress(backend, no_views, false);
+    const double t_seen = TimedPress(backend, screen_views, false);
+    const double t_every =
+        backend == shown_by::headless ? TimedPress(backend, screen_views, true) : t_none;
+    if (t_none <= 0 || t_seen <= 0 || t_every <= 0) {
+      state.SkipWithError("a window did not open");
+      return;
+    }
+    state.SetIterationTime(t_none + t_seen + t_every);
+    none.push_back(cycles_per_press / t_none);
+    seen.push_back(cycles_per_press / t_seen);
+    seen_ratio.push_back(t_none / t_seen);
+    if (backend == shown_by::headless) {
+      every.push_back(cycles_per_press / t_every);
+      every_ratio.push_back(t_none / t_every);
+    }
+  }
+  state.counters["none_cycles_per_s"] = Median(none);
+  state.counters["views_cycles_per_s"] = Median(seen);
+  state.counters["views/none_rate"] = Median(seen_ratio);
+  if (backend == shown_by::headless) {
+    state.counters["drawn_every_cycle_cycles_per_s"] = Median(every);
+    state.counters["drawn_every_cycle/none_rate"] = Median(every_ratio);
+  }
+}
+
+void BM_ScreenViewsBesideNone(benchmark::State& state) {
+  ScreenViewsBesideNone(state, shown_by::headless);
+}
+void BM_ScreenViewsBesideNoneQt(benchmark::State& state) {
+  ScreenViewsBesideNone(state, shown_by::qt);
+}
+BENCHMARK(BM_ScreenViewsBesideNone)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenViewsBesideNoneQt)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

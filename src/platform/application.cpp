@@ -38,6 +38,7 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
   running_.pop_back();
   if (depth_ > 0) return;
   interrupted_ = false;
+  BringPicturesUpToDate();
   if (close_when_idle_) {
     close_when_idle_ = false;
     if (main_window_ && main_window_->IsMade()) Destroy(main_window_->HWindow);
@@ -47,6 +48,17 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
   std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
   closing_.clear();
   for (auto& object : waiting) object.reset();
+}
+
+void TApplication::BringPicturesUpToDate() {
+  if (PicturesHeld()) return;
+  // The handles are copied first: the walk holds even if a picture closed a window.
+  for (window_handle handle : std::vector<window_handle>(order_)) {
+    TWindow* window = FindWindow(handle);
+    if (!window || !window->IsStale()) continue;
+    if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) continue;
+    window->BringUpToDate();
+  }
 }
 
 void TApplication::Poll() {
@@ -146,15 +158,30 @@ bool TApplication::Put(TWindow& window) {
   order_.push_back(handle);
 
   window_attr& attr = window.Attr;
+  if (window.Scrolls()) {
+    // What the window asked for is what it scrolls over; it opens no larger than the screen.
+    if (window.content_w_ == 0 && window.content_h_ == 0) {
+      window.content_w_ = window.ClientWidth();
+      window.content_h_ = window.ClientHeight();
+    }
+    attr.W = std::min(attr.W, ScreenWidth());
+    attr.H = std::min(attr.H, ScreenHeight());
+  }
   if (!window.Parent()) {
     if (attr.X == default_position) attr.X = 0;
     if (attr.Y == default_position) attr.Y = 0;
   } else if (attr.X == default_position || attr.Y == default_position) {
+    const window_attr asked = attr;
     Tile(attr);
+    // Where the rows would put it over another window or past the screen's edge, the first
+    // free place is taken; a window that scrolls may be made smaller to fit one.
+    if (asked.X == default_position && asked.Y == default_position && !Free(window, attr)) {
+      FindFreePlace(window, attr);
+    }
   }
 
   surface& pixels = window.Surface();
-  pixels.Resize(window.ClientWidth(), window.ClientHeight());
+  pixels.Resize(window.SurfaceWidth(), window.SurfaceHeight());
   pixels.Fill(0, 0, pixels.Width(), pixels.Height(), white);
 
   if (backend_) backend_->WindowMade(window);
@@ -190,10 +217,119 @@ void TApplication::Tile(window_attr& attr) {
   tile_row_height_ = std::max(tile_row_height_, attr.H);
 }
 
+int16_t TApplication::ScreenWidth() const {
+  return backend_ ? backend_->ScreenWidth() : default_screen_width;
+}
+
+int16_t TApplication::ScreenHeight() const {
+  return backend_ ? backend_->ScreenHeight() : default_screen_height;
+}
+
+namespace {
+
+bool Overlap(const window_attr& a, const window_attr& b) {
+  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+}  // namespace
+
+std::vector<window_attr> TApplication::OthersOnScreen(const TWindow& window) const {
+  std::vector<window_attr> others;
+  for (window_handle handle : order_) {
+    const TWindow* other = windows_.at(handle);
+    // Hover windows come and go with the pointer; they are not in the way.
+    if (other == &window || !(other->Attr.Style & style_caption)) continue;
+    others.push_back(other->Attr);
+  }
+  return others;
+}
+
+bool TApplication::Free(const TWindow& window, const window_attr& place) const {
+  if (place.X < 0 || place.Y < 0 || place.X + place.W > ScreenWidth() ||
+      place.Y + place.H > ScreenHeight()) {
+    return false;
+  }
+  for (const window_attr& other : OthersOnScreen(window)) {
+    if (Overlap(place, other)) return false;
+  }
+  return true;
+}
+
+void TApplication::FindFreePlace(const TWindow& window, window_attr& attr) const {
+  const std::vector<window_attr> others = OthersOnScreen(window);
+  const TWindow* main = main_window_.get();
+  const int first_row = (main ? main->Attr.Y + main->Attr.H : 0) + tile_gap;
+  // The places worth trying: the first row's start, and right of and below every window.
+  std::vector<int> xs{tile_gap}, ys{first_row};
+  for (const window_attr& other : others) {
+    xs.push_back(other.X + other.W + tile_gap);
+    ys.push_back(other.Y + other.H + tile_gap);
+    xs.push_back(other.X);
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  const bool may_shrink = window.Scrolls();
+  constexpr int least_width = 120, least_height = 100;
+  long best_area = 0;
+  window_attr best = attr;
+  for (int y : ys) {
+    for (int x : xs) {
+      if (x < 0 || y < first_row) continue;
+      int w = std::min<int>(attr.W, ScreenWidth() - x);
+      int h = std::min<int>(attr.H, ScreenHeight() - y);
+      if (!may_shrink && (w < attr.W || h < attr.H)) continue;
+      // Cut the place back from every window in it; one that covers its corner rules it out.
+      bool blocked = false;
+      for (bool changed = true; changed && !blocked;) {
+        changed = false;
+        for (const window_attr& other : others) {
+          const window_attr place{attr.Style, Clamp16(x), Clamp16(y), Clamp16(w), Clamp16(h)};
+          if (!Overlap(place, other)) continue;
+          if (!may_shrink || (other.X <= x && other.Y <= y)) {
+            blocked = true;
+            break;
+          }
+          // Of the two cuts, the one that keeps more.
+          const int cut_w = other.X - tile_gap - x, cut_h = other.Y - tile_gap - y;
+          const long keep_w = other.X > x ? long{cut_w} * h : -1;
+          const long keep_h = other.Y > y ? long{w} * cut_h : -1;
+          if (keep_w >= keep_h) {
+            w = cut_w;
+          } else {
+            h = cut_h;
+          }
+          changed = true;
+        }
+      }
+      if (blocked || w < std::min<int>(least_width, attr.W) ||
+          h < std::min<int>(least_height, attr.H)) {
+        continue;
+      }
+      const long area = long{w} * h;
+      if (!may_shrink) {
+        attr.X = Clamp16(x);
+        attr.Y = Clamp16(y);
+        return;
+      }
+      if (area > best_area) {
+        best_area = area;
+        best = window_attr{attr.Style, Clamp16(x), Clamp16(y), Clamp16(w), Clamp16(h)};
+      }
+    }
+  }
+  // With no free place the rows' choice stays, held within the screen.
+  if (best_area > 0) {
+    attr = best;
+    return;
+  }
+  attr.X = Clamp16(std::clamp<int>(attr.X, 0, std::max(0, ScreenWidth() - attr.W)));
+  attr.Y = Clamp16(std::clamp<int>(attr.Y, 0, std::max(0, ScreenHeight() - attr.H)));
+}
+
 void TApplication::Repaint(TWindow& window) {
   const window_handle handle = window.HWindow;
   const dc_handle dc = OpenPaintDC(handle);
-  paint_struct ps{rect{0, 0, window.ClientWidth(), window.ClientHeight()}};
+  paint_struct ps{rect{0, 0, window.SurfaceWidth(), window.SurfaceHeight()}};
   Dispatch(window, [&window, dc, &ps] { window.Paint(dc, ps); });
   ClosePaintDC(dc);
   if (FindWindow(handle) == &window && backend_) backend_->SurfaceChanged(window);
@@ -207,8 +343,9 @@ void TApplication::Place(TWindow& window, int16_t x, int16_t y, int16_t w, int16
   window.Attr.Y = y;
   window.Attr.W = w;
   window.Attr.H = h;
+  window.ClampScroll();
   const bool resized = window.ClientWidth() != old_width || window.ClientHeight() != old_height;
-  if (resized) window.Surface().Resize(window.ClientWidth(), window.ClientHeight());
+  if (resized) window.Surface().Resize(window.SurfaceWidth(), window.SurfaceHeight());
   if (report_frame && backend_) backend_->WindowChanged(window);
   if (resized) Repaint(window);
 }
@@ -427,9 +564,34 @@ bool TApplication::Mouse(window_handle window, message_kind kind, uint16_t keys,
     case msg_right_button_up: handler = &TWindow::WMRButtonUp; break;
     default: return false;
   }
+  // Client positions become surface positions in a window that scrolls.
+  if (kind != msg_nc_mouse_move && target->Scrolls()) {
+    x = Clamp16(int{x} + target->ScrollX());
+    y = Clamp16(int{y} + target->ScrollY());
+  }
   TMessage msg{kind, keys, MakePosition(x, y)};
   message_time_ = time;
   Dispatch(*target, [target, handler, &msg] { (target->*handler)(msg); });
+  return true;
+}
+
+bool TApplication::Zoom(window_handle window, int16_t steps, int16_t x, int16_t y, int32_t time) {
+  TWindow* target = FindWindow(window);
+  if (!target || Busy() || steps == 0) return false;
+  if (target->Scrolls()) {
+    x = Clamp16(int{x} + target->ScrollX());
+    y = Clamp16(int{y} + target->ScrollY());
+  }
+  TMessage msg{msg_zoom, static_cast<uint16_t>(steps), MakePosition(x, y)};
+  message_time_ = time;
+  Dispatch(*target, [target, &msg] { target->WMZoom(msg); });
+  return true;
+}
+
+bool TApplication::Scrolled(window_handle window, int16_t x, int16_t y) {
+  TWindow* target = FindWindow(window);
+  if (!target || !target->Scrolls()) return false;
+  target->ScrollTo(x, y);
   return true;
 }
 

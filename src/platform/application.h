@@ -127,6 +127,12 @@ class TApplication {
                    int32_t time);  // list
   bool Mouse(window_handle window, message_kind kind, uint16_t keys, int16_t x, int16_t y,
              int32_t time);
+  // Ctrl with the wheel, Ctrl + or Ctrl - over a window: steps > 0 zooms in, < 0 out, keeping the
+  // client position (x, y) in place; WMZoom gets the surface position.
+  bool Zoom(window_handle window, int16_t steps, int16_t x, int16_t y, int32_t time);
+  // The user moved a scroll bar or turned the wheel: the viewport's new offset (held in range;
+  // the backend is told when that differs). Taken while a handler runs too: it runs no handler.
+  bool Scrolled(window_handle window, int16_t x, int16_t y);
   // A key pressed in the window (key: a key_code, keys: key_shift and key_control); the
   // application's KeyDown gets it.
   bool Key(window_handle window, uint16_t key, uint16_t keys, int32_t time);
@@ -157,6 +163,19 @@ class TApplication {
   // finish the step it is in and return. The request is forgotten when that handler returns.
   void Poll();
   bool Interrupted() const { return interrupted_; }
+
+  // While held, stale pictures (TWindow::MarkStale) are not drawn when read: the surface shows
+  // what was drawn last. The cycle driver holds them while a cycle is half done, so that a
+  // presenter that shows the screen meanwhile never draws a network between two states. Holds
+  // nest; when the last is released nothing is drawn until someone reads.
+  void HoldPictures() { ++held_; }
+  void ReleasePictures() {
+    if (held_ > 0) --held_;
+  }
+  bool PicturesHeld() const { return held_ > 0; }
+  // Draws every stale picture; done whenever the outermost handler returns, so that between
+  // handlers every surface shows the state as it is.
+  void BringPicturesUpToDate();
 
  protected:
   // A key message for window: by default the window's WMKeyDown. An application that binds keys
@@ -200,11 +219,22 @@ class TApplication {
   window_handle last_handle_ = 0;
   int32_t message_time_ = 0;
   int depth_ = 0;
+  int held_ = 0;
   bool interrupted_ = false;
   bool close_when_idle_ = false;                   // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).
   void Tile(window_attr& attr);
+  // The screen as the backend tells it.
+  int16_t ScreenWidth() const;
+  int16_t ScreenHeight() const;
+  // The captioned windows on screen but window.
+  std::vector<window_attr> OthersOnScreen(const TWindow& window) const;
+  // Whether place lies on the screen and covers no other window.
+  bool Free(const TWindow& window, const window_attr& place) const;
+  // Moves attr to the first place, top to bottom and left to right, where it covers no other
+  // window; a window that scrolls takes the largest such place, made smaller if need be.
+  void FindFreePlace(const TWindow& window, window_attr& attr) const;
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;
@@ -212,6 +242,22 @@ class TApplication {
   std::vector<std::pair<int, std::function<void()>>> watchers_;  // WatchWindows, oldest first
   int last_watcher_ = 0;                                         // the number last handed out
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
+};
+
+// Holds pictures for as long as it lives (TApplication::HoldPictures).
+class picture_hold {
+ public:
+  explicit picture_hold(TApplication* app) : app_(app) {
+    if (app_) app_->HoldPictures();
+  }
+  ~picture_hold() {
+    if (app_) app_->ReleasePictures();
+  }
+  picture_hold(const picture_hold&) = delete;
+  picture_hold& operator=(const picture_hold&) = delete;
+
+ private:
+  TApplication* app_;
 };
 
 // Free operations on the current application, as the windows call them.

@@ -4,8 +4,9 @@
 // Supported: captioned windows (plain or sizable by the user), borderless popups with a drawn
 // one-pixel frame (the hover windows), owned windows above their owner, push buttons, statics,
 // single- and multi-line edits, combo boxes (a simple combo is shown as an editable drop-down),
-// list boxes, check boxes, message boxes with OK or Yes and No. Not drawn: scroll bars (they
-// scroll nothing), the list part of a simple combo.
+// list boxes, check boxes, message boxes with OK or Yes and No, scroll bars (the client widget
+// shows the surface from the window's scroll offset; the wheel scrolls, Ctrl with the wheel and
+// Ctrl + and Ctrl - zoom). Not drawn: the list part of a simple combo.
 //
 // The core is the truth. What the user does goes to TApplication's input operations, never into
 // the windows directly; what the core changes comes back through the backend calls and is copied
@@ -48,7 +49,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -159,8 +162,8 @@ class frame_widget : public QWidget {
   void Retire() { live_ = false; }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -184,6 +187,12 @@ class client_widget : public QWidget {
   void Retire() { live_ = false; }
   // Copies the part of the surface that changed since the last copy and asks for its repaint.
   void TakeSurface(surface& pixels);
+  // The surface position shown at the widget's top-left pixel.
+  void ScrollTo(QPoint offset) {
+    if (offset == offset_) return;
+    offset_ = offset;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -193,6 +202,7 @@ class client_widget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void Press(QMouseEvent& event);
@@ -202,6 +212,7 @@ class client_widget : public QWidget {
   window_handle handle_;
   bool live_ = true;
   QImage image_;  // the surface as last copied; reallocated only when its size changes
+  QPoint offset_;
 };
 
 // What the presenter keeps of one window on screen.
@@ -213,6 +224,8 @@ struct window_view {
   bool SurfaceStale = false;        // the surface changed since the client took it
   bool Sizable = false;             // the user may resize it
   QPoint Inset;                     // client origin inside Frame (borderless popups only)
+  QScrollBar* HBar = nullptr;       // children of Frame, for windows that scroll
+  QScrollBar* VBar = nullptr;
   // The whole-window position and the client size that Qt and the core agree on; none at first,
   // so that the first placement is always made.
   QPoint KnownPosition{INT_MIN, INT_MIN};
@@ -309,6 +322,13 @@ class qt_screen {
   void CloseRequested(window_handle handle);
   // The X window of id was destroyed by someone else: when it was the main window's, closes it.
   void XWindowDestroyed(WId id);
+  // Ctrl with the wheel or Ctrl + and Ctrl -; at is a client position.
+  void Zoom(window_handle handle, int steps, QPoint at, int32_t time);
+  void ZoomAtCentre(window_handle handle, int steps, int32_t time);
+  // The wheel without Ctrl: the viewport moves by whole pixels.
+  void Wheel(window_handle handle, QPoint pixels);
+  // A scroll bar moved: the core takes the new offset.
+  void BarMoved(window_handle handle);
   void FrameMoved(window_handle handle, const frame_widget& frame);
   void FrameResized(window_handle handle, const frame_widget& frame);
   int32_t LastInputTime() const { return clock_.Last(); }
@@ -352,6 +372,8 @@ class qt_screen {
   QWidget* MakeCheckBox(const TControl& control, QWidget* parent);
   static void SyncCheckBox(const TControl& control, control_view& view);
   void SyncGeometry(const TWindow& window, window_view& view);
+  // The scroll bars: shown or not, where, their range and value, and the client's offset.
+  void SyncBars(const TWindow& window, window_view& view);
   // Lets Qt paint while a handler runs, at most every flush_interval_ms.
   void MaybeFlush();
 
@@ -401,9 +423,15 @@ void frame_widget::closeEvent(QCloseEvent* event) {
 }
 
 void frame_widget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  // Ctrl + and Ctrl - zoom a window that answers zoom requests.
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (live_ && control && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+    screen_.ZoomAtCentre(handle_, key == Qt::Key_Minus ? -1 : 1, MessageTimeOf(*event));
+    return;
+  }
   // Letters only, as their upper-case codes; a key that a control has the focus for never gets
   // here, since the control takes it first.
-  const int key = event->key();
   if (!live_ || key < Qt::Key_A || key > Qt::Key_Z) {
     QWidget::keyPressEvent(event);
     return;
@@ -452,7 +480,7 @@ void client_widget::TakeSurface(surface& pixels) {
     auto* to = reinterpret_cast<QRgb*>(image_.scanLine(y));
     for (int x = left; x < right; ++x) to[x] = qRgb(from[x].Red, from[x].Green, from[x].Blue);
   }
-  update(left, top, right - left, bottom - top);
+  update(left - offset_.x(), top - offset_.y(), right - left, bottom - top);
 }
 
 void client_widget::paintEvent(QPaintEvent* event) {
@@ -460,8 +488,25 @@ void client_widget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   // While the user drags the frame wider, the surface follows only after the core has resized it.
-  if (!image_.rect().contains(area)) painter.fillRect(area, Qt::white);
-  painter.drawImage(area.topLeft(), image_, area);
+  const QRect shown = area.translated(offset_);
+  if (!image_.rect().contains(shown)) painter.fillRect(area, Qt::white);
+  painter.drawImage(area.topLeft(), image_, shown);
+}
+
+void client_widget::wheelEvent(QWheelEvent* event) {
+  if (!live_) return;
+  const QPoint turned = event->angleDelta();
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int notches = turned.y() / 120;
+    const int steps = notches != 0 ? notches : (turned.y() > 0) - (turned.y() < 0);
+    if (steps != 0) {
+      screen_.Zoom(handle_, steps, event->position().toPoint(), MessageTimeOf(*event));
+    }
+    return;
+  }
+  // Three lines of 16 pixels a notch, as scroll bars commonly go.
+  const QPoint moved = event->pixelDelta().isNull() ? turned * 48 / 120 : event->pixelDelta();
+  screen_.Wheel(handle_, -moved);
 }
 
 void client_widget::Press(QMouseEvent& event) {
@@ -583,6 +628,15 @@ void qt_screen::WindowMade(TWindow& window) {
   view.Frame = frame;
   if (!view.Framed) frame->setAttribute(Qt::WA_ShowWithoutActivating);
   view.Client = new client_widget(*this, view.Handle, frame);
+  if (window.Attr.Style & style_hscroll) view.HBar = new QScrollBar(Qt::Horizontal, frame);
+  if (window.Attr.Style & style_vscroll) view.VBar = new QScrollBar(Qt::Vertical, frame);
+  for (QScrollBar* bar : {view.HBar, view.VBar}) {
+    if (!bar) continue;
+    bar->hide();
+    bar->setFocusPolicy(Qt::NoFocus);
+    const window_handle handle = view.Handle;
+    QObject::connect(bar, &QScrollBar::valueChanged, [this, handle] { BarMoved(handle); });
+  }
   view.Client->TakeSurface(window.Surface());
   view.SurfaceStale = false;
 
@@ -628,19 +682,25 @@ void qt_screen::WindowChanged(TWindow& window) {
 
 void qt_screen::SyncGeometry(const TWindow& window, window_view& view) {
   const QSize client(window.ClientWidth(), window.ClientHeight());
-  const QSize whole = client + QSize(2 * view.Inset.x(), 2 * view.Inset.y());
+  const bool h_bar = view.HBar && window.HScrollBarShown();
+  const bool v_bar = view.VBar && window.VScrollBarShown();
+  const int bar = frame_metrics::scroll_bar;
+  // The frame holds the client area and the bars shown beside it.
+  const QSize inner = client + QSize(v_bar ? bar : 0, h_bar ? bar : 0);
+  const QSize whole = inner + QSize(2 * view.Inset.x(), 2 * view.Inset.y());
   frame_widget& frame = *view.Frame;
-  if (client != view.KnownClient || frame.size() != whole) {
+  if (inner != view.KnownClient || frame.size() != whole) {
     if (view.Sizable) {
       frame.setMinimumSize(1, 1);
       frame.resize(whole);
     } else {
       frame.setFixedSize(whole);
     }
-    view.KnownClient = client;
+    view.KnownClient = inner;
   }
   const QRect client_area(view.Inset, client);
   if (view.Client->geometry() != client_area) view.Client->setGeometry(client_area);
+  SyncBars(window, view);
   // Where the window manager put the window may differ from what was asked; the core then learns
   // the real place, and the same request is not made again.
   const QPoint position(window.Attr.X, window.Attr.Y);
@@ -648,6 +708,65 @@ void qt_screen::SyncGeometry(const TWindow& window, window_view& view) {
     view.KnownPosition = position;
     frame.move(position);
   }
+}
+
+void qt_screen::SyncBars(const TWindow& window, window_view& view) {
+  const QPoint origin = view.Inset;
+  const int bar = frame_metrics::scroll_bar;
+  const int client_w = window.ClientWidth(), client_h = window.ClientHeight();
+  struct one_bar {
+    QScrollBar* Bar;
+    bool Shown;
+    int Range, Page, Value;
+    QRect Area;
+  };
+  const one_bar bars[] = {
+      {view.HBar, view.HBar && window.HScrollBarShown(), window.SurfaceWidth() - client_w, client_w,
+       window.ScrollX(), QRect(origin.x(), origin.y() + client_h, client_w, bar)},
+      {view.VBar, view.VBar && window.VScrollBarShown(), window.SurfaceHeight() - client_h,
+       client_h, window.ScrollY(), QRect(origin.x() + client_w, origin.y(), bar, client_h)},
+  };
+  for (const one_bar& b : bars) {
+    if (!b.Bar) continue;
+    const QSignalBlocker block(b.Bar);
+    if (b.Bar->isVisible() != b.Shown) b.Bar->setVisible(b.Shown);
+    if (!b.Shown) continue;
+    if (b.Bar->geometry() != b.Area) b.Bar->setGeometry(b.Area);
+    b.Bar->setRange(0, std::max(0, b.Range));
+    b.Bar->setPageStep(std::max(1, b.Page));
+    b.Bar->setSingleStep(16);
+    if (b.Bar->value() != b.Value) b.Bar->setValue(b.Value);
+  }
+  view.Client->ScrollTo(QPoint(window.ScrollX(), window.ScrollY()));
+}
+
+void qt_screen::BarMoved(window_handle handle) {
+  window_view* view = ViewOf(handle);
+  if (!view) return;
+  app_.Scrolled(handle, Clamp16(view->HBar ? view->HBar->value() : 0),
+                Clamp16(view->VBar ? view->VBar->value() : 0));
+  if (TWindow* window = app_.FindWindow(handle)) SyncBars(*window, *view);
+}
+
+void qt_screen::Wheel(window_handle handle, QPoint pixels) {
+  TWindow* window = app_.FindWindow(handle);
+  window_view* view = ViewOf(handle);
+  if (!window || !view || !window->Scrolls()) return;
+  app_.Scrolled(handle, Clamp16(window->ScrollX() + pixels.x()),
+                Clamp16(window->ScrollY() + pixels.y()));
+  SyncBars(*window, *view);
+}
+
+void qt_screen::Zoom(window_handle handle, int steps, QPoint at, int32_t time) {
+  const int16_t x = Clamp16(at.x()), y = Clamp16(at.y());
+  const auto n = static_cast<int16_t>(std::clamp(steps, -8, 8));
+  Deliver([this, handle, n, x, y, time] { app_.Zoom(handle, n, x, y, time); });
+}
+
+void qt_screen::ZoomAtCentre(window_handle handle, int steps, int32_t time) {
+  const TWindow* window = app_.FindWindow(handle);
+  if (!window) return;
+  Zoom(handle, steps, QPoint(window->ClientWidth() / 2, window->ClientHeight() / 2), time);
 }
 
 void qt_screen::ControlChanged(TControl& control) {
@@ -680,14 +799,21 @@ void qt_screen::SurfaceChanged(TWindow& window) {
 void qt_screen::TakeStaleSurface(window_handle handle) {
   window_view* view = ViewOf(handle);
   if (!view || !view->SurfaceStale) return;
+  // A stale picture is drawn as it is read, which reports the surface changed again: while the
+  // view is still marked, that report adds nothing.
+  surface& pixels = app_.FindWindow(handle)->Surface();
+  view = ViewOf(handle);
+  if (!view) return;
   view->SurfaceStale = false;
-  view->Client->TakeSurface(app_.FindWindow(handle)->Surface());
+  view->Client->TakeSurface(pixels);
 }
 
 void qt_screen::TakeStaleSurfaces() {
   // A window closed meanwhile finds no view; one that took its surface already is not stale.
-  for (window_handle handle : stale_surfaces_) TakeStaleSurface(handle);
+  // Taken out first: a picture drawn on the way may report another window.
+  std::vector<window_handle> stale = std::move(stale_surfaces_);
   stale_surfaces_.clear();
+  for (window_handle handle : stale) TakeStaleSurface(handle);
 }
 
 void qt_screen::MaybeFlush() {
@@ -719,11 +845,16 @@ bool qt_screen::DropWhileBusy(QObject* watched, QEvent* event) {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       QWidget* hit = view->Frame->childAt(at);
       const TControl* control = ControlOfWidget(hit);
-      const bool taken = control && app_.TakesClick(view->Handle, control);
+      // A scroll bar changes only the view, so it works during a run as a stop button does.
+      const bool taken = (control && app_.TakesClick(view->Handle, control)) ||
+                         qobject_cast<QScrollBar*>(hit) != nullptr;
       if (taken) pressed_stop_ = hit;
       return !taken;
     }
     case QEvent::MouseMove: return pressed_stop_.isNull();
+    case QEvent::Wheel:
+      // The wheel scrolls during a run; with Ctrl it would zoom, which waits.
+      return (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier) != 0;
     case QEvent::MouseButtonRelease: {
       // The release that ends a stop button's press goes to the button, wherever it is.
       const bool ends_press = !pressed_stop_.isNull();
@@ -861,18 +992,28 @@ void qt_screen::FrameResized(window_handle handle, const frame_widget& frame) {
   if (syncing_ > 0) return;
   window_view* view = ViewOf(handle);
   if (!view || view->Frame != &frame || !view->Sizable) return;
-  const QSize client = frame.size() - QSize(2 * view->Inset.x(), 2 * view->Inset.y());
-  view->Client->setGeometry(QRect(view->Inset, client));
-  if (client == view->KnownClient) return;
-  view->KnownClient = client;
-  Deliver([this, handle, client] {
+  const QSize inner = frame.size() - QSize(2 * view->Inset.x(), 2 * view->Inset.y());
+  if (inner == view->KnownClient) return;
+  view->KnownClient = inner;
+  Deliver([this, handle, inner] {
     TWindow* window = app_.FindWindow(handle);
     if (!window) return;
-    // The whole size is the client size with the core's frame around it.
-    const int frame_width = window->Attr.W - window->ClientWidth();
-    const int frame_height = window->Attr.H - window->ClientHeight();
-    app_.Resized(handle, Clamp16(client.width() + frame_width),
-                 Clamp16(client.height() + frame_height));
+    // The whole size is the area inside the frame with the core's frame around it.
+    const int bar = frame_metrics::scroll_bar;
+    const int frame_width =
+        window->Attr.W - window->ClientWidth() - (window->VScrollBarShown() ? bar : 0);
+    const int frame_height =
+        window->Attr.H - window->ClientHeight() - (window->HScrollBarShown() ? bar : 0);
+    app_.Resized(handle, Clamp16(inner.width() + frame_width),
+                 Clamp16(inner.height() + frame_height));
+    // The bars may come or go with the new size, and the client area with them.
+    window_view* now = ViewOf(handle);
+    if (!now || app_.FindWindow(handle) != window) return;
+    ++syncing_;
+    const QRect client_area(now->Inset, QSize(window->ClientWidth(), window->ClientHeight()));
+    if (now->Client->geometry() != client_area) now->Client->setGeometry(client_area);
+    SyncBars(*window, *now);
+    --syncing_;
   });
 }
 

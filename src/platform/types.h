@@ -40,7 +40,9 @@ enum : uint32_t {
   style_maximize_box = 1u << 5,
   style_visible = 1u << 6,  // shown as soon as it is made
   style_border = 1u << 7,   // thin frame without caption (the hover windows)
-  style_hscroll = 1u << 8,  // scroll bars: accepted, but they scroll nothing
+  // Scroll bars: the client area is a viewport onto a surface that may be larger (the content
+  // size, TWindow::SetContentSize); a bar is shown while the content does not fit across it.
+  style_hscroll = 1u << 8,
   style_vscroll = 1u << 9,
   style_overlapped_window =
       style_caption | style_sysmenu | style_sizing_border | style_minimize_box | style_maximize_box,
@@ -52,6 +54,7 @@ struct frame_metrics {
   static constexpr int16_t caption = 18;       // height of the title bar
   static constexpr int16_t border = 1;         // thin frame, each side
   static constexpr int16_t sizing_border = 3;  // thick frame, each side
+  static constexpr int16_t scroll_bar = 16;    // a shown scroll bar, inside the frame
 };
 
 // Window positions left to the platform. Popups without a position are laid side by side in rows
@@ -80,7 +83,9 @@ enum message_kind : uint16_t {
   msg_right_button_up = 7,
   msg_destroy = 8,
   msg_key_down =
-      9,  // a key pressed: WParam = the key (key_code), LParam = key state (shift, control)
+      9,          // a key pressed: WParam = the key (key_code), LParam = key state (shift, control)
+  msg_zoom = 10,  // Ctrl with the wheel, Ctrl + or Ctrl -: WParam = steps (signed, in + out -),
+                  // LParam = the surface position to keep in place
 };
 
 // Key-state bits of mouse messages.

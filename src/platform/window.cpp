@@ -58,13 +58,86 @@ TControl* TWindow::Control(int16_t id) const {
   return nullptr;
 }
 
+namespace {
+
+int InnerWidth(const window_attr& attr) { return std::max(0, attr.W - 2 * FrameWidth(attr.Style)); }
+
+int InnerHeight(const window_attr& attr) {
+  return std::max(0, attr.H - 2 * FrameWidth(attr.Style) - CaptionHeight(attr.Style));
+}
+
+}  // namespace
+
+void TWindow::Bars(bool* h, bool* v) const {
+  const int w = InnerWidth(Attr), ht = InnerHeight(Attr), bar = frame_metrics::scroll_bar;
+  const bool can_h = (Attr.Style & style_hscroll) != 0;
+  const bool can_v = (Attr.Style & style_vscroll) != 0;
+  // A bar takes room from the other direction, which may then need its bar too.
+  *h = can_h && content_w_ > w;
+  *v = can_v && content_h_ > ht - (*h ? bar : 0);
+  if (*v && !*h) *h = can_h && content_w_ > w - bar;
+}
+
+bool TWindow::HScrollBarShown() const {
+  bool h, v;
+  Bars(&h, &v);
+  return h;
+}
+
+bool TWindow::VScrollBarShown() const {
+  bool h, v;
+  Bars(&h, &v);
+  return v;
+}
+
 int16_t TWindow::ClientWidth() const {
-  return static_cast<int16_t>(std::max(0, Attr.W - 2 * FrameWidth(Attr.Style)));
+  bool h, v;
+  Bars(&h, &v);
+  return static_cast<int16_t>(std::max(0, InnerWidth(Attr) - (v ? frame_metrics::scroll_bar : 0)));
 }
 
 int16_t TWindow::ClientHeight() const {
-  return static_cast<int16_t>(
-      std::max(0, Attr.H - 2 * FrameWidth(Attr.Style) - CaptionHeight(Attr.Style)));
+  bool h, v;
+  Bars(&h, &v);
+  return static_cast<int16_t>(std::max(0, InnerHeight(Attr) - (h ? frame_metrics::scroll_bar : 0)));
+}
+
+int16_t TWindow::SurfaceWidth() const { return std::max(ClientWidth(), content_w_); }
+int16_t TWindow::SurfaceHeight() const { return std::max(ClientHeight(), content_h_); }
+
+bool TWindow::ClampScroll() {
+  const int x = std::clamp<int>(scroll_x_, 0, std::max(0, SurfaceWidth() - ClientWidth()));
+  const int y = std::clamp<int>(scroll_y_, 0, std::max(0, SurfaceHeight() - ClientHeight()));
+  if (x == scroll_x_ && y == scroll_y_) return false;
+  scroll_x_ = static_cast<int16_t>(x);
+  scroll_y_ = static_cast<int16_t>(y);
+  return true;
+}
+
+bool TWindow::ScrollTo(int x, int y) {
+  const int16_t old_x = scroll_x_, old_y = scroll_y_;
+  scroll_x_ = Clamp16(x);
+  scroll_y_ = Clamp16(y);
+  ClampScroll();
+  if (scroll_x_ == old_x && scroll_y_ == old_y) return false;
+  TApplication* app = TApplication::Current();
+  if (IsMade() && app && app->Backend() && app->FindWindow(HWindow) == this)
+    app->Backend()->WindowChanged(*this);
+  return true;
+}
+
+void TWindow::SetContentSize(int16_t w, int16_t h) {
+  content_w_ = std::max<int16_t>(w, 0);
+  content_h_ = std::max<int16_t>(h, 0);
+  if (!IsMade()) return;
+  surface_.Resize(SurfaceWidth(), SurfaceHeight());
+  ClampScroll();
+  TApplication* app = TApplication::Current();
+  if (app && app->Backend() && app->FindWindow(HWindow) == this) {
+    // The bars and with them the client size may have changed.
+    app->Backend()->WindowChanged(*this);
+    app->Backend()->SurfaceChanged(*this);
+  }
 }
 
 int16_t TWindow::ClientLeft() const {
@@ -85,6 +158,23 @@ void TWindow::MoveWindow(int16_t x, int16_t y, int16_t w, int16_t h) {
     return;
   }
   app->Place(*this, x, y, w, h, true);
+}
+
+void TWindow::MarkStale() {
+  stale_ = true;
+  TApplication* app = TApplication::Current();
+  // Told every time: a presenter that copied the picture while pictures were held takes it again.
+  if (IsMade() && app && app->Backend() && app->FindWindow(HWindow) == this)
+    app->Backend()->SurfaceChanged(*this);
+}
+
+void TWindow::BringUpToDate() {
+  if (!stale_) return;
+  TApplication* app = TApplication::Current();
+  if (app && app->PicturesHeld()) return;
+  // Cleared first: UpdatePicture draws through this same surface.
+  stale_ = false;
+  if (IsMade()) UpdatePicture();
 }
 
 void TWindow::OnControl(int16_t id, notify_handler handler) { handlers_[id] = std::move(handler); }

@@ -75,14 +75,53 @@ class TWindow {
   // Windows owned by this one, oldest first.
   const std::vector<std::unique_ptr<TWindow>>& OwnedWindows() const { return owned_; }
 
-  // The client area: pixels that drawing contexts draw into, and its size.
-  const surface& Surface() const { return surface_; }
-  surface& Surface() { return surface_; }
+  // The client area: pixels that drawing contexts draw into, and its size. A window whose
+  // picture is stale (MarkStale) draws it first, so whoever reads or draws the pixels (the
+  // presenter's copy to the screen, a test, a picture export) finds them up to date.
+  const surface& Surface() const {
+    if (stale_) const_cast<TWindow*>(this)->BringUpToDate();
+    return surface_;
+  }
+  surface& Surface() {
+    if (stale_) BringUpToDate();
+    return surface_;
+  }
+  // A picture of state that changes more often than anyone looks (a set window after every
+  // cycle) need not be drawn each time: MarkStale says that it lags behind, tells the backend
+  // that the surface changed, and leaves the drawing to UpdatePicture, which runs once before the
+  // surface is next read. Pixels drawn late are exactly those drawn at once, as long as
+  // UpdatePicture draws from the state alone.
+  void MarkStale();
+  bool IsStale() const { return stale_; }
+  // Draws a stale picture now, unless pictures are held (TApplication::HoldPictures).
+  void BringUpToDate();
+  // The client size is the whole size less the frame and the scroll bars shown.
   int16_t ClientWidth() const;
   int16_t ClientHeight() const;
   // Screen position of the client area's top-left pixel.
   int16_t ClientLeft() const;
   int16_t ClientTop() const;
+
+  // Scrolling, for windows with style_hscroll or style_vscroll. The surface is the content size
+  // (at least the client size) and the client area shows it from (ScrollX, ScrollY). The content
+  // size is the client size the window was made with, unless set; a window made larger than the
+  // screen opens as large as the screen and scrolls the rest. Mouse messages give positions on
+  // the surface: the client position plus the scroll offset.
+  bool Scrolls() const { return (Attr.Style & (style_hscroll | style_vscroll)) != 0; }
+  int16_t ContentWidth() const { return content_w_; }
+  int16_t ContentHeight() const { return content_h_; }
+  // A new content size: the surface follows (what fits of the old picture stays, the window is
+  // not painted; the caller draws the new picture) and the offset stays within the new range.
+  void SetContentSize(int16_t w, int16_t h);
+  int16_t ScrollX() const { return scroll_x_; }
+  int16_t ScrollY() const { return scroll_y_; }
+  // Moves the viewport, held within 0 .. surface size - client size; false when it stays.
+  bool ScrollTo(int x, int y);
+  bool HScrollBarShown() const;
+  bool VScrollBarShown() const;
+  // The surface's size: the content size, or the client size where that is larger.
+  int16_t SurfaceWidth() const;
+  int16_t SurfaceHeight() const;
 
   // Moves or resizes a made window (whole-window coordinates); the surface follows the size and
   // the window is painted anew when its size changes.
@@ -116,6 +155,9 @@ class TWindow {
   virtual void WMLButtonUp(TMessage&) {}
   virtual void WMRButtonUp(TMessage&) {}
   virtual void WMDestroy(TMessage&) {}
+  virtual void WMZoom(TMessage&) {}
+  // Brings a stale picture up to date (see MarkStale); the surface reads as it is meanwhile.
+  virtual void UpdatePicture() {}
   // A key pressed while the window has the keyboard; see TApplication::KeyDown.
   virtual void WMKeyDown(TMessage&) {}
 
@@ -128,7 +170,17 @@ class TWindow {
   std::vector<std::unique_ptr<TControl>> controls_;
   std::vector<std::unique_ptr<TWindow>> owned_;
   std::unordered_map<int16_t, notify_handler> handlers_;
+  // Whether the bars fit: width and height inside the frame, and whether each bar is shown.
+  void Bars(bool* h, bool* v) const;
+  // Holds the offset in range after a change of size; true when it moved.
+  bool ClampScroll();
+
   surface surface_;
+  bool stale_ = false;
+  int16_t content_w_ = 0;
+  int16_t content_h_ = 0;
+  int16_t scroll_x_ = 0;
+  int16_t scroll_y_ = 0;
 };
 
 }  // namespace vorn

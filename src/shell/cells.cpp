@@ -9,6 +9,7 @@
 
 #include "platform/font.h"
 #include "platform/gdi.h"
+#include "platform/window.h"
 #include "shell/drawing_objects.h"
 
 namespace vorn {
@@ -28,12 +29,12 @@ cell_square SquareOf(uint8_t colour, int16_t side, double side_times_magnitude) 
 
 }  // namespace
 
-cell_grid GridOf(const set* s) {
+cell_grid GridOf(const set* s, int16_t side) {
   cell_grid grid;
   if (s == nullptr) return grid;
   grid.Columns = s->ScreenMtrx[0];
   grid.Rows = s->ScreenMtrx[1];
-  grid.Side = s->SquareSize;
+  grid.Side = side > 0 ? side : s->SquareSize;
   if (grid.Columns <= 0 || grid.Rows <= 0 || grid.Side < 2 || s->Length <= 0) return grid;
   const int32_t shown = int32_t{grid.Columns} * grid.Rows;
   grid.Cells = static_cast<int16_t>(std::min<int32_t>(s->Length, shown));
@@ -207,12 +208,52 @@ void RefreshCell(dc_handle dc, const cell_grid& grid, int q, cell_square square,
   DrawCellSquare(dc, grid, q, square);
 }
 
-void DrawGridBackground(dc_handle dc, const set* s) {
+void DrawGridBackground(dc_handle dc, const set* s, int16_t side) {
   if (s == nullptr) return;
+  const int32_t S = side > 0 ? side : s->SquareSize;
   SelectObject(dc, hBrush1);
   SelectObject(dc, GetStockObject(stock_black_pen));
-  Rectangle(dc, 0, 0, Clamp16(int32_t{s->ScreenMtrx[0]} * s->SquareSize + 300),
-            Clamp16(int32_t{s->ScreenMtrx[1]} * s->SquareSize + 100));
+  Rectangle(dc, 0, 0, Clamp16(int32_t{s->ScreenMtrx[0]} * S + 300),
+            Clamp16(int32_t{s->ScreenMtrx[1]} * S + 100));
+}
+
+int16_t ZoomedSide(int16_t S, int level) {
+  int side = S;
+  for (int i = 0; i < level && side < max_zoomed_side; ++i) {
+    side = std::min<int>(max_zoomed_side, std::max(side + 1, side * 5 / 4));
+  }
+  for (int i = 0; i > level && side > 2; --i) side = std::max(2, std::min(side - 1, side * 4 / 5));
+  return static_cast<int16_t>(side);
+}
+
+bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y) {
+  if (s == nullptr || s->SquareSize < 2) return false;
+  const int16_t S = s->SquareSize;
+  const int16_t old_side = ZoomedSide(S, *level);
+  // Only steps that change the side count, so that a step back always undoes one.
+  int next = *level;
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const int candidate = next + (steps > 0 ? 1 : -1);
+    if (ZoomedSide(S, candidate) == ZoomedSide(S, next)) break;
+    next = candidate;
+  }
+  const int16_t side = ZoomedSide(S, next);
+  if (side == old_side) return false;
+  *level = next;
+  // The content is the client area of a window made for this side (cells.h's window size less
+  // the frame of a sizable captioned window).
+  const int frame_w = 2 * frame_metrics::sizing_border;
+  const int frame_h = 2 * frame_metrics::sizing_border + frame_metrics::caption;
+  const int w = int32_t{s->ScreenMtrx[0]} * (side - 1) + 38 - frame_w;
+  const int h = int32_t{s->ScreenMtrx[1]} * (side - 1) + 53 - frame_h;
+  // The grid position under (x, y) stays under the pointer.
+  const double u = (x - 5.0) / (old_side - 1), v = (y - 5.0) / (old_side - 1);
+  const int new_x = static_cast<int>(std::lround(5.0 + u * (side - 1)));
+  const int new_y = static_cast<int>(std::lround(5.0 + v * (side - 1)));
+  const int view_x = x - window.ScrollX(), view_y = y - window.ScrollY();
+  window.SetContentSize(Clamp16(w), Clamp16(h));
+  window.ScrollTo(new_x - view_x, new_y - view_y);
+  return true;
 }
 
 // Text in cells.

@@ -23,6 +23,8 @@
 
 namespace vorn {
 
+class TWindow;
+
 // Where a set's cells lie in a window that shows it.
 struct cell_grid {
   int16_t Columns = 0;  // columns shown (the set's ScreenMtrx entry 0)
@@ -43,8 +45,19 @@ struct cell_grid {
 };
 
 // The grid of a set; a null set, a shape without rows or columns, or a side below 2 has no cells
-// (the hit test divides by S - 1).
-cell_grid GridOf(const set* s);
+// (the hit test divides by S - 1). Given a side above 0, the cells have that side instead of
+// the set's SquareSize (a zoomed window).
+cell_grid GridOf(const set* s, int16_t side = 0);
+
+// Zoom: the side of a cell `level` steps from S (level 0). Each step in adds a quarter (at least
+// a pixel), each step out takes a fifth (at least a pixel), down to 2 and up to max_zoomed_side.
+inline constexpr int16_t max_zoomed_side = 64;
+int16_t ZoomedSide(int16_t S, int level);
+// Zooms window (a set window or link map of s, at zoom level *level) by steps, keeping the
+// surface position (x, y) where it is in the viewport: the content size follows the grid and the
+// scroll offset the position. False when the side stays (the level is then held as it was).
+// The caller draws the new picture.
+bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y);
 
 // The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 by
 // rows x (S - 1) + 53, formed in 32 bits and held within the 16-bit range.
@@ -117,7 +130,7 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
 
 // The background of a set window or link map: hBrush1 with the context's black pen over
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
-void DrawGridBackground(dc_handle dc, const set* s);
+void DrawGridBackground(dc_handle dc, const set* s, int16_t side = 0);
 
 // Text in a cell: lines of the drawing font (5 x 7 pixels a character, a line every 8 pixels),
 // the block centred in the cell's interior with a margin of one pixel, so a cell of side S has

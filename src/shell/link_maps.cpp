@@ -1,10 +1,11 @@
 // The link maps: opening, drawing, the per-cycle refresh, closing, and the mouse.
 //
-// A map draws its whole picture when it opens and on every repaint. After each cycle it redraws
-// only the cells whose square has changed since they were last drawn into it; the links of its
-// cells are found once and kept until a link is made anywhere in the network, and the two
-// extremes are taken in one pass over the links they cover. The pixels stay exactly as a refresh
-// that finds every link afresh and redraws every cell would leave them.
+// A map draws its whole picture when it opens and on every repaint. After each cycle it is marked
+// stale, and when it is next seen it redraws only the cells whose square has changed since they
+// were last drawn into it; the links of its cells are found once and kept until a link is made
+// anywhere in the network, and the two extremes are taken in one pass over the links they cover.
+// The pixels stay exactly as a refresh that finds every link afresh and redraws every cell would
+// leave them.
 #include "shell/link_maps.h"
 
 #include <algorithm>
@@ -233,11 +234,14 @@ void UpdateLinksFromSetWindow(int i) { UpdateLinksWindow(false, i); }
 
 void UpdateLinkWindows() {
   // Every slot is looked at: how many maps were opened since start says nothing of which are.
-  for (int i = 0; i < max_link_maps; ++i) {
-    if (LinksFromSetWinds[i] != 0) UpdateLinksFromSetWindow(i);
-  }
-  for (int i = 0; i < max_link_maps; ++i) {
-    if (LinksToSetWinds[i] != 0) UpdateLinksToSetWindow(i);
+  // Each map's picture depends on its own slot alone, so the order of drawing is free.
+  for (bool to_set : {false, true}) {
+    const slot_tables tables = TablesOf(to_set);
+    for (int i = 0; i < max_link_maps; ++i) {
+      if (tables.Winds[i] == 0) continue;
+      LinkMapWindow* map = MapOf(tables.Winds[i]);
+      if (map != nullptr && map->ToSet() == to_set) map->MarkStale();
+    }
   }
 }
 
@@ -263,6 +267,11 @@ LinkMapWindow::LinkMapWindow(TWindow* parent, std::string_view title, bool to_se
 
 void LinkMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   PaintLinksWindow(to_set_, paint_dc, HWindow);
+}
+
+void LinkMapWindow::UpdatePicture() {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot >= 0) UpdateLinksWindow(to_set_, slot);
 }
 
 void LinkMapWindow::WMDestroy(TMessage& msg) {
@@ -302,8 +311,27 @@ const LinkMapWindow::found_links& LinkMapWindow::Links(set* shown, unit* u) {
   return links_;
 }
 
+int16_t LinkMapWindow::Side() const {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  const set* shown = slot >= 0 ? TablesOf(to_set_).Sets[slot] : nullptr;
+  return shown != nullptr ? ZoomedSide(shown->SquareSize, zoom_) : 0;
+}
+
+void LinkMapWindow::WMZoom(TMessage& msg) {
+  const int slot = FindLinkMapSlot(to_set_, HWindow);
+  if (slot < 0) return;
+  set* shown = TablesOf(to_set_).Sets[slot];
+  if (!ZoomGridWindow(*this, shown, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y())) {
+    return;
+  }
+  const dc_handle dc = GetDC(HWindow);
+  PaintLinksWindow(to_set_, dc, HWindow);
+  ReleaseDC(HWindow, dc);
+}
+
 void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
-  const cell_grid grid = GridOf(shown);
+  const int16_t side = shown != nullptr ? ZoomedSide(shown->SquareSize, zoom_) : 0;
+  const cell_grid grid = GridOf(shown, side);
   if (whole) {
     shown_.Reset(grid);
   } else {
@@ -314,7 +342,7 @@ void LinkMapWindow::DrawMap(dc_handle dc, set* shown, unit* u, bool whole) {
   for (const link* l : links.Counted) range.Add(l->Weight);
   const map_extremes e = ExtremesOf(to_set_, range);
 
-  if (whole) DrawGridBackground(dc, shown);
+  if (whole) DrawGridBackground(dc, shown, side);
   // A whole picture starts with no cell known; a refresh keeps the outlines of the cells it does
   // not know and clears only their interior.
   RefreshCells(dc, grid, &shown_, whole ? unknown_cell::whole : unknown_cell::interior, [&](int q) {
@@ -331,7 +359,7 @@ bool LinkMapWindow::HitTest(int16_t x, int16_t y, hit& out) {
   const slot_tables tables = TablesOf(to_set_);
   out.Set = tables.Sets[slot];
   out.Unit = tables.Units[slot];
-  out.Cell = GridOf(out.Set).CellAt(x, y);
+  out.Cell = GridOf(out.Set, Side()).CellAt(x, y);
   if (out.Cell < 0) return false;
   out.Link = CellLink(to_set_, out.Unit, SetMember(out.Set, static_cast<int16_t>(out.Cell)));
   return out.Link != nullptr;
@@ -342,7 +370,7 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   if (msg.WParam != key_left_button) return;
   const int slot = FindLinkMapSlot(to_set_, HWindow);
   if (slot < 0) return;
-  if (!GridOf(TablesOf(to_set_).Sets[slot]).Inside(msg.X(), msg.Y())) {
+  if (!GridOf(TablesOf(to_set_).Sets[slot], Side()).Inside(msg.X(), msg.Y())) {
     HideHover();
     return;
   }
@@ -356,7 +384,7 @@ void LinkMapWindow::WMMouseMove(TMessage& msg) {
   // then opens left of the pointer, whole.
   hover->ShowLink(h.Link);
   const screen_point at =
-      HoverPosition(*this, msg.X(), msg.Y(), h.Set->SquareSize, LinkWindow2::height, hover->Attr.W);
+      HoverPosition(*this, msg.X(), msg.Y(), Side(), LinkWindow2::height, hover->Attr.W);
   hover->Attr.X = at.X;
   hover->Attr.Y = at.Y;
   LinkWindow2* made = app->MakeWindow(std::move(hover));

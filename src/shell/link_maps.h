@@ -75,7 +75,8 @@ void PaintLinksWindow(bool to_set, dc_handle dc, window_handle window);
 void UpdateLinksWindow(bool to_set, int w);
 void UpdateLinksToSetWindow(int i);
 void UpdateLinksFromSetWindow(int i);
-// Refreshes every map in a slot, links-from-set maps first; called after each cycle.
+// Marks every map in a slot stale, to be refreshed (UpdateLinksWindow) when it is next seen;
+// called after each cycle.
 void UpdateLinkWindows();
 
 // Start values, for tests.
@@ -91,6 +92,12 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   // The paint region is ignored: the whole map is drawn.
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMDestroy(TMessage& msg) override;
+  // Refreshes the map from the current weights (UpdateLinksWindow of its slot).
+  void UpdatePicture() override;
+  // Zooms the cells as a set window does, and draws the whole map anew.
+  void WMZoom(TMessage& msg) override;
+  // The side of the cells as drawn: the shown set's SquareSize, zoomed.
+  int16_t Side() const;
 
   // Moving with the left button alone shows the link under the pointer in the link hover window;
   // a move outside the grid area or over the frame hides it; a double click on a linked cell
@@ -133,6 +140,7 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   bool to_set_;
   found_links links_;
   cell_memory shown_;
+  int zoom_ = 0;
   drawing_window_entry drawing_{*this};
 };
 

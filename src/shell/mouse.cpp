@@ -56,6 +56,9 @@ void ReplaceHover(window_handle made) {
 
 screen_point HoverPosition(const TWindow& owner, int16_t x, int16_t y, int16_t S, int16_t hover_h,
                            int16_t hover_w) {
+  // A window that scrolls gives surface positions; the hover goes by the pointer on the screen.
+  x = Clamp16(int{x} - owner.ScrollX());
+  y = Clamp16(int{y} - owner.ScrollY());
   int X = x + owner.Attr.X + S + 10;
   if (hover_w > 0) {
     const TApplication* app = TApplication::Current();

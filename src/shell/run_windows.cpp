@@ -71,8 +71,12 @@ int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 // One simulation cycle, shown as shown_cycle in the Cycles window.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
   EndPresentation();
-  ReadFiles();
-  if (exp.Run != nullptr) exp.Run();
+  {
+    // Whatever is shown while the cycle is half done shows the last cycle's pictures.
+    const picture_hold hold(TApplication::Current());
+    ReadFiles();
+    if (exp.Run != nullptr) exp.Run();
+  }
   DoRestOfRun(shown_cycle);
 }
 

@@ -31,9 +31,9 @@ struct cell_hit {
   unit* Unit = nullptr;
 };
 
-cell_hit HitOf(set* s, const TMessage& msg) {
+cell_hit HitOf(set* s, const TMessage& msg, int16_t side) {
   cell_hit hit;
-  hit.Cell = static_cast<int16_t>(GridOf(s).CellAt(msg.X(), msg.Y()));
+  hit.Cell = static_cast<int16_t>(GridOf(s, side).CellAt(msg.X(), msg.Y()));
   if (hit.Cell >= 0) hit.Unit = SetMember(s, hit.Cell);
   return hit;
 }
@@ -98,7 +98,7 @@ void PressOnCell(SetWindow& window, const TMessage& msg, uint16_t flip_keys, voi
                  void (*open)(SetWindow&, const set&, const unit&)) {
   set* s = DetermineSet(window.HWindow);
   if (s == nullptr) return;
-  const cell_hit hit = HitOf(s, msg);
+  const cell_hit hit = HitOf(s, msg, window.Side());
   if (hit.Unit == nullptr) return;
   if (msg.WParam == flip_keys) {
     flip(*hit.Unit);
@@ -112,16 +112,18 @@ void PressOnCell(SetWindow& window, const TMessage& msg, uint16_t flip_keys, voi
 
 }  // namespace
 
-int OutsideSetSquare(set* s, TMessage& msg) { return GridOf(s).Inside(msg.X(), msg.Y()) ? 0 : 1; }
+int OutsideSetSquare(set* s, TMessage& msg, int16_t side) {
+  return GridOf(s, side).Inside(msg.X(), msg.Y()) ? 0 : 1;
+}
 
 void SetWindow::WMMouseMove(TMessage& msg) {
   set* s = DetermineSet(HWindow);
   if (s == nullptr) return;
-  if (OutsideSetSquare(s, msg)) {
+  if (OutsideSetSquare(s, msg, Side())) {
     HideHover();
     return;
   }
-  const cell_hit hit = HitOf(s, msg);
+  const cell_hit hit = HitOf(s, msg, Side());
   if (hit.Unit == nullptr || hit.Cell == u_index) return;
   switch (msg.WParam) {
     case left_with_shift:
@@ -134,9 +136,7 @@ void SetWindow::WMMouseMove(TMessage& msg) {
       ShowUnitsOutputSq(s);
       u_index = hit.Cell;
       break;
-    case left_alone:
-      ShowUnitHover(*this, *hit.Unit, hit.Cell, msg.X(), msg.Y(), s->SquareSize);
-      break;
+    case left_alone: ShowUnitHover(*this, *hit.Unit, hit.Cell, msg.X(), msg.Y(), Side()); break;
     default: break;
   }
 }

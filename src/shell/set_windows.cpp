@@ -1,8 +1,9 @@
 // The Sets window and the set windows.
 //
-// A set window draws its whole picture when it opens and on every repaint; after each cycle it
-// redraws only the cells whose square has changed since they were last drawn into it, and in
-// those only the pixels that differ, which leaves the pixels exactly as a full redraw would.
+// A set window draws its whole picture when it opens and on every repaint. After each cycle its
+// picture is only marked stale; when it is next read (shown, copied, tested) it redraws only the
+// cells whose square has changed since they were last drawn into it, and in those only the
+// pixels that differ, which leaves the pixels exactly as a full redraw after every cycle would.
 #include "shell/set_windows.h"
 
 #include <algorithm>
@@ -77,9 +78,34 @@ void SetWindow::Paint(dc_handle paint_dc, paint_struct&) {
   // While the window is being made no set names it yet: OpenASetWindow draws it then.
   set* s = DetermineSet(HWindow);
   if (s == nullptr) return;
-  DrawGridBackground(paint_dc, s);
+  DrawGridBackground(paint_dc, s, Side());
   shown_.Forget();
-  ShowUnits(s, paint_dc, &shown_);
+  ShowUnits(s, paint_dc, &shown_, Side());
+}
+
+int16_t SetWindow::Side() const {
+  const set* s = DetermineSet(HWindow);
+  return s != nullptr ? ZoomedSide(s->SquareSize, zoom_) : 0;
+}
+
+void SetWindow::WMZoom(TMessage& msg) {
+  set* s = DetermineSet(HWindow);
+  if (!ZoomGridWindow(*this, s, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y())) {
+    return;
+  }
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, s, Side());
+  shown_.Forget();
+  ShowUnits(s, dc, &shown_, Side());
+  ReleaseDC(HWindow, dc);
+}
+
+void SetWindow::UpdatePicture() {
+  set* s = DetermineSet(HWindow);
+  if (s == nullptr) return;
+  const dc_handle dc = GetDC(HWindow);
+  ShowUnits(s, dc, &shown_, Side());
+  ReleaseDC(HWindow, dc);
 }
 
 void SetWindow::WMDestroy(TMessage& msg) {
@@ -130,8 +156,8 @@ set* DetermineSet(window_handle window) {
   return nullptr;
 }
 
-void ShowUnits(set* s, dc_handle dc, cell_memory* memory) {
-  const cell_grid grid = GridOf(s);
+void ShowUnits(set* s, dc_handle dc, cell_memory* memory, int16_t side) {
+  const cell_grid grid = GridOf(s, side);
   if (memory != nullptr) memory->Fit(grid);
   RefreshCells(dc, grid, memory, unknown_cell::whole, [&](int q) {
     const unit* u = SetMember(s, static_cast<int16_t>(q));
@@ -144,13 +170,14 @@ void ShowUnitsOutputSq(set* s) {
   SetWindow* window = WindowOf(s);
   if (window == nullptr) return;
   const dc_handle dc = GetDC(window->HWindow);
-  ShowUnits(s, dc, &window->Shown());
+  ShowUnits(s, dc, &window->Shown(), window->Side());
   ReleaseDC(window->HWindow, dc);
 }
 
 void UpdateSetWindows() {
   for (int i = 0; i < currentset && i < max_sets; ++i) {
-    if (SetArray[i] != nullptr && SetArray[i]->SetHD != 0) ShowUnitsOutputSq(SetArray[i]);
+    if (SetArray[i] == nullptr || SetArray[i]->SetHD == 0) continue;
+    if (SetWindow* window = WindowOf(SetArray[i])) window->MarkStale();
   }
 }
 

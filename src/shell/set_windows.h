@@ -54,6 +54,13 @@ class SetWindow : public listed_window<SetWindow, open_set_windows> {
   // The background and every cell.
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMDestroy(TMessage& msg) override;
+  // Redraws the cells that changed since the picture was last brought up to date.
+  void UpdatePicture() override;
+  // Ctrl with the wheel, Ctrl + and Ctrl -: the cells grow or shrink by whole pixels
+  // (ZoomedSide), the picture is drawn anew.
+  void WMZoom(TMessage& msg) override;
+  // The side of the cells as drawn: the set's SquareSize, zoomed.
+  int16_t Side() const;
 
   // The mouse on the cells: the unit hover window, Shift flips, and double clicks that open the
   // Unit control (left) and the Set control (right).
@@ -69,6 +76,7 @@ class SetWindow : public listed_window<SetWindow, open_set_windows> {
 
  private:
   cell_memory shown_;
+  int zoom_ = 0;  // zoom level, 0 at the set's own SquareSize
   drawing_window_entry drawing_{*this};
 };
 
@@ -83,14 +91,16 @@ void OpenASetWindow(int i, set* s, SetWindow* window);
 set* DetermineSet(window_handle window);
 // 1 when the position of the mouse message lies outside the grid area of s (or s has no cells),
 // 0 inside.
-int OutsideSetSquare(set* s, TMessage& msg);
+int OutsideSetSquare(set* s, TMessage& msg, int16_t side = 0);
 
 // Draws every cell of s into the context: outline, background and value square. memory, when
 // given, is the window's record of what its cells show; unchanged cells are skipped.
-void ShowUnits(set* s, dc_handle dc, cell_memory* memory = nullptr);
+// side, above 0, is the zoomed side of the window's cells.
+void ShowUnits(set* s, dc_handle dc, cell_memory* memory = nullptr, int16_t side = 0);
 // Redraws every cell of s in its open window, if it has one.
 void ShowUnitsOutputSq(set* s);
-// Redraws the cells of every open set window; called after each cycle.
+// Marks the picture of every open set window stale, to be redrawn when it is next seen (the
+// changed cells only); called after each cycle.
 void UpdateSetWindows();
 
 // Start values, for tests.

@@ -115,19 +115,21 @@ class SurfaceOnScreenTest : public ::testing::Test {
 
   QWidget* Client() const { return static_cast<QWidget*>(presenter_->ClientWidgetOf(*window_)); }
 
-  // The client widget as it appears on screen, compared with the surface pixel for pixel.
+  // The client widget as it appears on screen, compared pixel for pixel with the part of the
+  // surface that its viewport shows (all of it unless the window scrolls).
   void ExpectScreenShowsSurface() {
     QWidget* client = Client();
     ASSERT_NE(client, nullptr);
     const QImage shot = client->grab().toImage();
     const surface& pixels = window_->Surface();
-    ASSERT_EQ(shot.width(), pixels.Width());
-    ASSERT_EQ(shot.height(), pixels.Height());
+    ASSERT_EQ(shot.width(), window_->ClientWidth());
+    ASSERT_EQ(shot.height(), window_->ClientHeight());
+    const int left = window_->ScrollX(), top = window_->ScrollY();
     int differences = 0;
-    for (int y = 0; y < pixels.Height() && differences < 5; ++y) {
-      for (int x = 0; x < pixels.Width() && differences < 5; ++x) {
+    for (int y = 0; y < shot.height() && differences < 5; ++y) {
+      for (int x = 0; x < shot.width() && differences < 5; ++x) {
         const QRgb shown = shot.pixel(x, y);
-        const rgb drawn = pixels.Pixel(x, y);
+        const rgb drawn = pixels.Pixel(left + x, top + y);
         if (qRed(shown) != drawn.Red || qGreen(shown) != drawn.Green ||
             qBlue(shown) != drawn.Blue) {
           ++differences;

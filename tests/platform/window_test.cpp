@@ -137,7 +137,8 @@ TEST_F(WindowTest, WindowsWithoutPositionAreLaidInRowsBelowTheMainWindow) {
       {300, 150, 316, 57},  // beside it
       {300, 100, 624, 57},  // still fits: 624 + 300 <= 1024
       {200, 100, 8, 215},   // the next row starts below the row's tallest window
-      {200, 600, 8, 57},    // would reach past the bottom of the screen: the rows start over
+      // Past the bottom of the screen in the rows, it takes the first place free of the others.
+      {200, 600, 624, 165},
   };
   for (const auto& c : cases) {
     TWindow* made = open_sized(c.W, c.H);
@@ -439,6 +440,69 @@ TEST_F(WindowTest, MoveWindowReportsTheFrameAndRepaintsOnlyWhenResized) {
   log_.clear();
   window->SetTitle("renamed");
   EXPECT_EQ(log_, event_log{"changed renamed"});
+}
+
+// A window whose picture is a counter: each UpdatePicture draws the next shade into pixel (0, 0).
+class stale_window : public TWindow {
+ public:
+  stale_window(TWindow* parent, int* draws) : TWindow(parent, "stale"), draws_(draws) {
+    Attr.Style = style_popup_window;
+    Attr.W = 40;
+    Attr.H = 40;
+  }
+  void UpdatePicture() override {
+    ++*draws_;
+    const dc_handle dc = GetDC(HWindow);
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    const gdi_handle brush = CreateSolidBrush(RGB(static_cast<uint8_t>(*draws_), 0, 0));
+    SelectObject(dc, brush);
+    Rectangle(dc, 0, 0, 3, 3);
+    ReleaseDC(HWindow, dc);
+    DeleteObject(brush);
+  }
+
+ private:
+  int* draws_;
+};
+
+TEST_F(WindowTest, AStalePictureIsDrawnOnceWhenReadAndNotWhileHeld) {
+  int draws = 0;
+  auto* window = app_.MakeWindow(std::make_unique<stale_window>(main_, &draws));
+  ASSERT_NE(window, nullptr);
+  log_.clear();
+  // Marking tells the backend every time and draws nothing.
+  window->MarkStale();
+  window->MarkStale();
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(log_, (event_log{"surface stale", "surface stale"}));
+  {
+    const picture_hold hold(&app_);
+    EXPECT_EQ(window->Surface().Pixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(window->IsStale());
+  }
+  // The first read after the hold draws it, once.
+  EXPECT_EQ(driver_.Pixel(window, 0, 0), RGB(1, 0, 0));
+  EXPECT_EQ(driver_.Pixel(window, 1, 1), RGB(1, 0, 0));
+  EXPECT_EQ(draws, 1);
+  EXPECT_FALSE(window->IsStale());
+}
+
+TEST_F(WindowTest, EveryStalePictureIsDrawnWhenTheOutermostHandlerReturns) {
+  int draws = 0;
+  auto* window = app_.MakeWindow(std::make_unique<stale_window>(main_, &draws));
+  ASSERT_NE(window, nullptr);
+  auto* button = main_->MakeChild<TButton>(int16_t{5}, "Go", 0, 0, 20, 20, false);
+  int nested = -1;
+  main_->OnControl(5, [&](TMessage&) {
+    window->MarkStale();
+    window->MarkStale();
+    nested = draws;
+  });
+  ASSERT_TRUE(driver_.Press(main_, button));
+  EXPECT_EQ(nested, 0);  // not while the handler ran
+  EXPECT_EQ(draws, 1);   // once, as it returned
+  EXPECT_FALSE(window->IsStale());
 }
 
 }  // namespace

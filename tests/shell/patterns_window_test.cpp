@@ -377,7 +377,9 @@ TEST_F(PatternsWindowTest, MapsOfOneCellAndOfAHundredByAHundred) {
   patterns = Patterns();
   WinnerMapWindow* big = WinnerMap(patterns);
   ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->Attr.W, GridWindowWidth(small_map));
+  // Larger than the screen, it opens within the screen and scrolls over its whole grid.
+  EXPECT_LE(big->Attr.X + big->Attr.W, default_screen_width);
+  EXPECT_EQ(big->ContentWidth(), GridWindowWidth(small_map) - 2 * frame_metrics::sizing_border);
   EXPECT_EQ(big->CellText(1), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
   u = UMatrixOf(patterns);
   ASSERT_NE(u, nullptr);

@@ -425,12 +425,15 @@ TEST_F(SetWindowsTest, ShapesWithoutCellsOrWiderThan16BitsDrawSafely) {
 
   SetWindow* wide = WindowOf(made[0]);
   ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(wide->Attr.W, 32767);
+  // It asks for 32767 pixels across, opens as wide as the screen and scrolls over the rest.
+  EXPECT_EQ(wide->Attr.W, default_screen_width);
   EXPECT_EQ(wide->Attr.H, 77);
+  EXPECT_EQ(wide->ContentWidth(), 32767 - 2 * frame_metrics::sizing_border);
+  EXPECT_EQ(wide->Surface().Width(), wide->ContentWidth());
   EXPECT_EQ(Driver().Pixel(wide, 5, 5), black);
   EXPECT_EQ(Driver().Pixel(wide, 6, 6), grey);
   // The last pixels of the surface still belong to the grid, not to a wrapped coordinate.
-  EXPECT_EQ(Driver().Pixel(wide, wide->ClientWidth() - 1, 0), black);
+  EXPECT_EQ(Driver().Pixel(wide, wide->SurfaceWidth() - 1, 0), black);
   SetMember(made[0], 1499)->Output = 1.0f;
   SetMember(made[0], 0)->Output = 1.0f;
   UpdateSetWindows();
