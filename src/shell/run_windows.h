@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "shell/experiment_interface.h"
 #include "shell/message_channel.h"
 #include "shell/open_windows.h"
 
@@ -43,6 +44,11 @@ extern open_windows<StatusWindow> open_status_windows;
 // pattern's presentation (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
+// One simulation cycle, shown as shown_cycle: ReadFiles, the experiment's Run, DoRestOfRun, each
+// reported to the timeline (one: a single cycle, which leaves cycle as it is). Returns true when
+// the timeline's "Pause when" holds after it; its line is then in the Messages list.
+bool DoOneCycle(const experiment& exp, int32_t shown_cycle, bool one);
+
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
 class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {
  public:
@@ -76,6 +82,8 @@ class RunWindow : public listed_window<RunWindow, open_run_windows> {
   void DoRun(TMessage& msg);
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
+  // Shows the window's "Run" as the "Stop" of a run going on elsewhere (a play), or back.
+  void ShowRunning(bool running);
 
   static void Publish(RunWindow* newest);
 
