@@ -52,10 +52,16 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
 
 void TApplication::BringPicturesUpToDate() {
   if (PicturesHeld()) return;
-  // The handles are copied first: the walk holds even if a picture closed a window.
-  for (window_handle handle : std::vector<window_handle>(order_)) {
+  // Only the windows marked stale since the last walk, in the order they were made. The list is
+  // taken first: the walk holds even if a picture closed a window or marked another.
+  std::vector<window_handle> stale = std::move(stale_pictures_);
+  stale_pictures_.clear();
+  std::sort(stale.begin(), stale.end());
+  for (window_handle handle : stale) {
     TWindow* window = FindWindow(handle);
-    if (!window || !window->IsStale()) continue;
+    if (!window) continue;
+    window->awaits_picture_ = false;
+    if (!window->IsStale()) continue;
     if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) continue;
     window->BringUpToDate();
   }
