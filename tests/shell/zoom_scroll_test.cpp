@@ -28,6 +28,8 @@ class ZoomScrollTest : public ShellTest {
       Squaresize = 15;
       big = MakeSet("Map", 100, 100);
       for (int16_t q = 0; q < big->Length; ++q) SetMember(big, q)->Output = (q % 7) / 6.0f;
+      MakeSet("Wide", 10, 100);
+      MakeSet("Tall", 100, 10);
     };
     Start(test_experiment);
     window_ = OpenSetWindowOf(0);
@@ -59,6 +61,23 @@ TEST_F(ZoomScrollTest, ALargeSetWindowOpensWithinTheScreenAndScrollsOverTheRest)
   ASSERT_TRUE(App().Scrolled(window_->HWindow, 30000, 30000));
   EXPECT_EQ(window_->ScrollX(), window_->SurfaceWidth() - window_->ClientWidth());
   EXPECT_EQ(window_->ScrollY(), window_->SurfaceHeight() - window_->ClientHeight());
+}
+
+// A window too large one way only shows that way's bar, and gets the bar's room the other way.
+TEST_F(ZoomScrollTest, AWindowCutOneWayOnlyShowsOneBar) {
+  struct one_way {
+    int Slot;
+    bool Horizontal;
+  };
+  for (const one_way c : {one_way{1, true}, one_way{2, false}}) {
+    SetWindow* window = OpenSetWindowOf(c.Slot);
+    ASSERT_NE(window, nullptr);
+    SCOPED_TRACE(window->Title());
+    EXPECT_EQ(window->HScrollBarShown(), c.Horizontal);
+    EXPECT_EQ(window->VScrollBarShown(), !c.Horizontal);
+    EXPECT_EQ(window->ClientWidth() >= window->ContentWidth(), !c.Horizontal);
+    EXPECT_EQ(window->ClientHeight() >= window->ContentHeight(), c.Horizontal);
+  }
 }
 
 TEST_F(ZoomScrollTest, HoverFlipsAndDoubleClicksHitTheCellUnderThePointer) {
