@@ -254,6 +254,10 @@ bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_
   const int view_x = x - window.ScrollX(), view_y = y - window.ScrollY();
   window.SetContentSize(Clamp16(w), Clamp16(h));
   window.ScrollTo(new_x - view_x, new_y - view_y);
+  // The new picture is drawn on white, as when the window was made: where the surface reaches
+  // past the new grid's background, nothing of an earlier size is left.
+  surface& pixels = window.Surface();
+  pixels.Fill(0, 0, pixels.Width(), pixels.Height(), RGB(255, 255, 255));
   return true;
 }
 

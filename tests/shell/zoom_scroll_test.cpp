@@ -129,9 +129,15 @@ TEST_F(ZoomScrollTest, ZoomKeepsThePointedCellAndBackAt100PercentThePixelsAreThe
   EXPECT_EQ(CellUnder(x, y), before);
   EXPECT_EQ(window_->Side(), 15);
   EXPECT_TRUE(window_->Surface().Pixels() == original);
-  // Out until the whole map fits, and back.
+  // Out until the whole map fits, and back. Past the background (columns x S + 300 across)
+  // the client area is white, whatever larger picture it showed before.
   ASSERT_TRUE(App().Zoom(window_->HWindow, -3, x, y, ++time_));
   EXPECT_LT(window_->Side(), 10);
+  ASSERT_TRUE(App().Zoom(window_->HWindow, -1, x, y, ++time_));
+  const int past = 100 * window_->Side() + 300;
+  ASSERT_LT(past, window_->SurfaceWidth());
+  EXPECT_EQ(window_->Surface().Pixel(past, 10), RGB(255, 255, 255));
+  ASSERT_TRUE(App().Zoom(window_->HWindow, 1, x, y, ++time_));
   ASSERT_TRUE(App().Zoom(window_->HWindow, 3, x, y, ++time_));
   EXPECT_EQ(window_->Side(), 15);
   EXPECT_TRUE(window_->Surface().Pixels() == original);
