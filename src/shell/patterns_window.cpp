@@ -155,6 +155,11 @@ void PatternsWindow::ShowPatterns() {
   list_->SetSelIndex(chosen);
 }
 
+void PatternsWindow::ShowChosenLabel() {
+  const int p = list_->GetSelIndex();
+  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+}
+
 void PatternsWindow::ShowErrors(const map_measures& m) {
   qe_->SetText(ErrorText("QE", m.QE));
   te_->SetText(ErrorText("TE", m.TE));
@@ -164,8 +169,7 @@ void PatternsWindow::ShowEvery(int32_t every) { every_->SetText(std::to_string(e
 
 void PatternsWindow::ChoosePattern(TMessage& msg) {
   if (msg.NotifyCode() != notify_sel_change && msg.NotifyCode() != notify_dbl_click) return;
-  const int p = list_->GetSelIndex();
-  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+  ShowChosenLabel();
 }
 
 void PatternsWindow::Rename(TMessage& msg) {
@@ -363,6 +367,14 @@ void UMatrixWindow::Draw(dc_handle dc) const {
 }
 
 // Refresh.
+
+void ShowPatternLabels() {
+  EachOpen<PatternsWindow>([](PatternsWindow& w) {
+    w.ShowPatterns();
+    w.ShowChosenLabel();
+  });
+  EachOpen<WinnerMapWindow>([](WinnerMapWindow& w) { w.Show(views.Winners); });
+}
 
 void RefreshMapViews() {
   views.Since = 0;

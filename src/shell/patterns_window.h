@@ -59,6 +59,8 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
 
   // Lists the patterns anew, keeping the choice, and shows the errors of m.
   void ShowPatterns();
+  // Shows the chosen pattern's label in the "Label:" field.
+  void ShowChosenLabel();
   void ShowErrors(const map_measures& m);
   void ShowEvery(int32_t every);
 
@@ -129,6 +131,9 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
 // The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.
 uint8_t UMatrixGrey(const u_matrix& u, double value);
 
+// Every Patterns window lists the labels anew (its "Label:" field too) and every Winner map draws
+// with them, after the labels changed from outside the windows (a state loaded, "Start over").
+void ShowPatternLabels();
 // Every map view measured and drawn anew, and the errors shown in every Patterns window.
 void RefreshMapViews();
 // Called after each cycle: counts it, and refreshes the views once "Every:" cycles have passed

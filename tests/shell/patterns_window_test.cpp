@@ -5,6 +5,9 @@
 
 #include "shell/patterns_window.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "experiment/experiment.h"
 #include "shell/cells.h"
 #include "shell/pattern_labels.h"
+#include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
 
@@ -204,6 +208,36 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
   auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
   EXPECT_EQ(list->GetString(5), "5: W");
   EXPECT_EQ(list->GetSelIndex(), 5);
+}
+
+// A loaded state's labels, and the declared ones "Start over" puts back, show at once in the list,
+// the "Label:" field and the Winner map.
+TEST_F(PatternsWindowTest, LabelsPutBackFromOutsideShowAtOnce) {
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  ASSERT_NE(winners, nullptr);
+  auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 5));
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "W"));
+  const std::string path = "/tmp/vorn-labels-test-" + std::to_string(::getpid()) + ".vorn";
+  std::string why;
+  ASSERT_TRUE(SaveSession(path, "VORN", &why)) << why;
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "V"));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"V"}));
+
+  std::vector<std::string> notes;
+  ASSERT_TRUE(LoadSession(path, false, &notes, &why)) << why;
+  std::remove(path.c_str());
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(list->GetString(5), "5: W");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "W");
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"W"}));
+
+  ASSERT_TRUE(StartOver(&why)) << why;
+  EXPECT_EQ(list->GetString(5), "5: western");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "western");
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
 }
 
 // Weights 0, 1, 3 and 4 on one row: cell distances to the neighbours are 1, 1 and 2, 2 and 1,
