@@ -87,7 +87,9 @@ TEST_F(ZoomScrollTest, HoverFlipsAndDoubleClicksHitTheCellUnderThePointer) {
   for (const step& s : {step{0, 0, 0}, step{700, 500, 0}, step{123, 456, 2}, step{900, 900, -3}}) {
     SCOPED_TRACE(std::to_string(s.Scroll_x) + " " + std::to_string(s.Scroll_y) + " " +
                  std::to_string(s.Zoom));
-    if (s.Zoom != 0) ASSERT_TRUE(App().Zoom(window_->HWindow, Clamp16(s.Zoom), 50, 50, ++time_));
+    if (s.Zoom != 0) {
+      ASSERT_TRUE(App().Zoom(window_->HWindow, Clamp16(s.Zoom), 50, 50, ++time_));
+    }
     App().Scrolled(window_->HWindow, Clamp16(s.Scroll_x), Clamp16(s.Scroll_y));
     const int16_t x = 97, y = 83;
     const int cell = CellUnder(x, y);
