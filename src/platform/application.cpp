@@ -170,8 +170,16 @@ bool TApplication::Put(TWindow& window) {
       window.content_w_ = window.ClientWidth();
       window.content_h_ = window.ClientHeight();
     }
+    const window_attr asked = attr;
     attr.W = std::min(attr.W, ScreenWidth());
     attr.H = std::min(attr.H, ScreenHeight());
+    // Cut one way only, the window gets the room of the bar it now shows, so that it does not
+    // scroll the other way by the bar's width.
+    const int bar = frame_metrics::scroll_bar;
+    if (attr.W < asked.W && attr.H == asked.H && (attr.Style & style_hscroll))
+      attr.H = Clamp16(std::min<int>(attr.H + bar, ScreenHeight()));
+    if (attr.H < asked.H && attr.W == asked.W && (attr.Style & style_vscroll))
+      attr.W = Clamp16(std::min<int>(attr.W + bar, ScreenWidth()));
   }
   if (!window.Parent()) {
     if (attr.X == default_position) attr.X = 0;
