@@ -32,6 +32,8 @@ namespace {
 constexpr int32_t default_every = 100;
 // The U-matrix window is as wide as the set window and this much more, for the scale.
 constexpr int16_t scale_room = 26;
+// The scale's values are cleared this many characters wide before they are drawn anew.
+constexpr int scale_text_chars = 16;
 
 struct map_view_state {
   int32_t Every = default_every;
@@ -81,23 +83,6 @@ float* FeatureOf(unit* u, std::size_t f) {
     case 3: return &u->Free2;
     default: return &u->Free3;
   }
-}
-
-// A value of the U-matrix's scale at (x, y). Where before (the text drawn there last) is
-// given, its cells are made light grey again first, unless it is the same text.
-void DrawScaleValue(dc_handle dc, int x, int y, const std::string& text,
-                    const std::string* before) {
-  if (before != nullptr) {
-    if (*before == text) return;
-    SelectObject(dc, hBrush1);
-    SelectObject(dc, GetStockObject(stock_null_pen));
-    // With the null pen, Rectangle fills up to right - 2 and bottom - 2.
-    Rectangle(dc, Clamp16(x), Clamp16(y), Clamp16(x + TextWidth(*before) + 1),
-              Clamp16(y + font_cell_height + 1));
-    SelectObject(dc, GetStockObject(stock_black_pen));
-  }
-  SetTextColor(dc, RGB(0, 0, 0));
-  TextOut(dc, Clamp16(x), Clamp16(y), text);
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -170,6 +155,11 @@ void PatternsWindow::ShowPatterns() {
   list_->SetSelIndex(chosen);
 }
 
+void PatternsWindow::ShowChosenLabel() {
+  const int p = list_->GetSelIndex();
+  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+}
+
 void PatternsWindow::ShowErrors(const map_measures& m) {
   qe_->SetText(ErrorText("QE", m.QE));
   te_->SetText(ErrorText("TE", m.TE));
@@ -179,8 +169,7 @@ void PatternsWindow::ShowEvery(int32_t every) { every_->SetText(std::to_string(e
 
 void PatternsWindow::ChoosePattern(TMessage& msg) {
   if (msg.NotifyCode() != notify_sel_change && msg.NotifyCode() != notify_dbl_click) return;
-  const int p = list_->GetSelIndex();
-  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+  ShowChosenLabel();
 }
 
 void PatternsWindow::Rename(TMessage& msg) {
@@ -243,18 +232,32 @@ WinnerMapWindow::WinnerMapWindow(TWindow* parent, std::string_view title, set* m
     : listed_window(parent, title), map_(map) {}
 
 void WinnerMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
-  DrawGridBackground(paint_dc, map_);
+  DrawGridBackground(paint_dc, map_, Side());
   Draw(paint_dc, true);
 }
 
+int16_t WinnerMapWindow::Side() const {
+  return map_ != nullptr ? ZoomedSide(map_->SquareSize, zoom_) : 0;
+}
+
+void WinnerMapWindow::WMZoom(TMessage& msg) {
+  if (!ZoomGridWindow(*this, map_, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y()))
+    return;
+  Lay();
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, map_, Side());
+  Draw(dc, true);
+  ReleaseDC(HWindow, dc);
+}
+
 void WinnerMapWindow::Show(const winners_table& w) {
-  const cell_grid grid = GridOf(map_);
-  const cell_text_room room = TextRoom(grid.Side);
-  cells_.assign(static_cast<std::size_t>(grid.Cells), {});
+  const cell_grid grid = GridOf(map_, Side());
+  labels_.assign(static_cast<std::size_t>(grid.Cells), {});
   if (w.Map == map_) {
     for (int q = 0; q < grid.Cells && static_cast<std::size_t>(q) < w.Won.size(); ++q)
-      cells_[static_cast<std::size_t>(q)] = CellTextLines(JoinedLabels(w.Won[q]), room);
+      labels_[static_cast<std::size_t>(q)] = JoinedLabels(w.Won[q]);
   }
+  Lay();
   if (IsMade()) MarkStale();
 }
 
@@ -264,13 +267,19 @@ void WinnerMapWindow::UpdatePicture() {
   ReleaseDC(HWindow, dc);
 }
 
+void WinnerMapWindow::Lay() {
+  const cell_text_room room = TextRoom(Side());
+  cells_.assign(labels_.size(), {});
+  for (std::size_t q = 0; q < labels_.size(); ++q) cells_[q] = CellTextLines(labels_[q], room);
+}
+
 const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
   static const std::vector<std::string> none;
   return q >= 0 && static_cast<std::size_t>(q) < cells_.size() ? cells_[q] : none;
 }
 
 void WinnerMapWindow::Draw(dc_handle dc, bool whole) {
-  const cell_grid grid = GridOf(map_);
+  const cell_grid grid = GridOf(map_, Side());
   // Drawing a cell anew gives what it shows already when its lines are the same: those skipped.
   const bool known = !whole && grid == drawn_grid_;
   drawn_.resize(static_cast<std::size_t>(grid.Cells));
@@ -296,8 +305,22 @@ UMatrixWindow::UMatrixWindow(TWindow* parent, std::string_view title, set* map, 
     : listed_window(parent, title), map_(map), from_(from) {}
 
 void UMatrixWindow::Paint(dc_handle paint_dc, paint_struct&) {
-  DrawGridBackground(paint_dc, map_);
+  DrawGridBackground(paint_dc, map_, Side());
   Draw(paint_dc, true);
+}
+
+int16_t UMatrixWindow::Side() const {
+  return map_ != nullptr ? ZoomedSide(map_->SquareSize, zoom_) : 0;
+}
+
+void UMatrixWindow::WMZoom(TMessage& msg) {
+  if (!ZoomGridWindow(*this, map_, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y(),
+                      scale_room))
+    return;
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, map_, Side());
+  Draw(dc, true);
+  ReleaseDC(HWindow, dc);
 }
 
 void UMatrixWindow::Show() { Show(UMatrix(map_, from_)); }
@@ -314,7 +337,7 @@ void UMatrixWindow::UpdatePicture() {
 }
 
 void UMatrixWindow::Draw(dc_handle dc, bool whole) {
-  const cell_grid grid = GridOf(map_);
+  const cell_grid grid = GridOf(map_, Side());
   if (grid.Cells == 0) return;
   // Drawing a cell anew gives what it shows already when its grey is the same, and the scale's
   // bar never changes: those are skipped once drawn in this grid.
@@ -358,20 +381,30 @@ void UMatrixWindow::Draw(dc_handle dc, bool whole) {
   for (gdi_handle brush : greys) {
     if (brush != 0) DeleteObject(brush);
   }
-  // The values beside the bar, each on light grey: what a value drawn before showed is cleared
-  // first, so the picture is the one a repaint gives.
+  // The values' texts draw only their strokes: the old ones are cleared first.
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  Rectangle(dc, Clamp16(right + 1), Clamp16(top),
+            Clamp16(right + 4 + scale_text_chars * font_cell_width), Clamp16(bottom + 2));
+  SelectObject(dc, GetStockObject(stock_black_pen));
   char text[32];
+  SetTextColor(dc, RGB(0, 0, 0));
   std::snprintf(text, sizeof text, "%.2f", u_.Max);
-  DrawScaleValue(dc, right + 3, top, text, known ? &drawn_max_ : nullptr);
-  drawn_max_ = text;
+  TextOut(dc, Clamp16(right + 3), Clamp16(top), text);
   if (bottom - font_cell_height > top + font_cell_height) {
     std::snprintf(text, sizeof text, "%.2f", u_.Min);
-    DrawScaleValue(dc, right + 3, bottom - font_cell_height, text, known ? &drawn_min_ : nullptr);
-    drawn_min_ = text;
+    TextOut(dc, Clamp16(right + 3), Clamp16(bottom - font_cell_height), text);
   }
 }
 
 // Refresh.
+
+void ShowPatternLabels() {
+  EachOpen<PatternsWindow>([](PatternsWindow& w) {
+    w.ShowPatterns();
+    w.ShowChosenLabel();
+  });
+  EachOpen<WinnerMapWindow>([](WinnerMapWindow& w) { w.Show(views.Winners); });
+}
 
 void RefreshMapViews() {
   views.Since = 0;
