@@ -2,7 +2,8 @@
 # The workbench's rate on a real X display with the views a user watches (both set windows, a
 # link map and a plot) beside none: Xvfb with openbox as the window manager, ROUNDS rounds, each
 # running vorn_screen_rate once without and once with views (in turns, so that a busy machine
-# slows both alike), CYCLES cycles a run. Prints each run, then the medians and their ratio.
+# slows both alike), CYCLES cycles a run. Prints each run, then the medians, their ratio and the
+# median of each round's ratio.
 #   bench/screen_rate.sh [build dir]      ROUNDS=5 CYCLES=200000 by default
 set -euo pipefail
 BUILD=${1:-build}
@@ -46,5 +47,8 @@ for line in open(sys.argv[1]):
     if len(words) >= 6 and words[0] in rates:
         rates[words[0]].append(float(words[5]))
 none, views = statistics.median(rates["none"]), statistics.median(rates["views"])
+rounds = [v / n for n, v in zip(rates["none"], rates["views"])]
 print(f"median cycles/s: none {none:.0f}, views {views:.0f}, views/none {views / none:.3f}")
+print(f"median of the rounds' views/none: {statistics.median(rounds):.3f}"
+      f" (from {min(rounds):.3f} to {max(rounds):.3f})")
 PY
