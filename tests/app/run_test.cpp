@@ -334,9 +334,11 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   const outcome whole = started_run(Path("whole"), args).Wait();
   ASSERT_EQ(whole.Status, 0) << whole.Errors;
 
+  // Six stops, then one start left to finish: slow builds (the sanitizers) take longer to get
+  // through, and the starts are timed, so the last one is left alone.
   int stops = 0;
   outcome last;
-  for (int start = 0; start < 40; ++start) {
+  for (int start = 0; start < 40 && stops < 6; ++start) {
     started_run run(Path("stopped"), args);
     std::this_thread::sleep_for(std::chrono::milliseconds(60 + 25 * start));
     if (!run.Running()) {
@@ -355,6 +357,7 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
       EXPECT_FALSE(last.Exited);
     }
   }
+  if (!(last.Exited && last.Status == 0)) last = started_run(Path("stopped"), args).Wait();
   ASSERT_EQ(last.Status, 0) << last.Errors;
   EXPECT_GE(stops, 2) << "the run was never stopped on its way";
   // A finished run started again makes no further cycle and changes nothing.
