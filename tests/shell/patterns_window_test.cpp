@@ -277,6 +277,66 @@ TEST_F(PatternsWindowTest, UMatrixGreysFollowTheHandWorkedValues) {
   }
 }
 
+// The map views zoom as set windows do: whole pixels per cell, the cells where the grid of the
+// zoomed side puts them (the U-matrix's scale beside it), the winner map's labels cut to the
+// larger or smaller room, a refresh drawn at the zoomed side, and back at the map's own side the
+// very picture the window opened with.
+TEST_F(PatternsWindowTest, TheMapViewsZoomAsSetWindowsDo) {
+  small_weights = {0.0f, 2.0f, -1.0f, 3.0f};
+  small_columns = 4;
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  UMatrixWindow* u = UMatrixOf(patterns);
+  ASSERT_NE(winners, nullptr);
+  ASSERT_NE(u, nullptr);
+  const std::vector<rgb> winners_at_100 = winners->Surface().Pixels();
+  const std::vector<rgb> u_at_100 = u->Surface().Pixels();
+  const int16_t u_width = u->ContentWidth();
+  struct zoom_case {
+    int Steps;     // from the level before
+    int16_t Side;  // of the cells then
+    std::vector<std::string> Cell3;
+  };
+  // Cell 3 wins the positive patterns: "a b c d e".
+  const zoom_case cases[] = {
+      {1, 31, {"a b c", "d e"}},
+      {-2, 20, {"a b", "c \xE2\x80\xA6"}},
+      {-1, 16, {"a\xE2\x80\xA6"}},
+  };
+  for (const zoom_case& c : cases) {
+    SCOPED_TRACE(c.Side);
+    ASSERT_TRUE(App().Zoom(winners->HWindow, Clamp16(c.Steps), 40, 20, 1000));
+    ASSERT_TRUE(App().Zoom(u->HWindow, Clamp16(c.Steps), 40, 20, 1000));
+    ASSERT_EQ(winners->Side(), c.Side);
+    ASSERT_EQ(u->Side(), c.Side);
+    EXPECT_EQ(winners->ContentWidth(), 4 * (c.Side - 1) + 38 - 6);
+    EXPECT_EQ(u->ContentWidth(), 4 * (c.Side - 1) + 38 + 26 - 6);
+    EXPECT_EQ(winners->CellText(3), c.Cell3);
+    RefreshMapViews();
+    const cell_grid grid = GridOf(small_map, c.Side);
+    for (int q = 0; q < 4; ++q) {
+      const uint8_t level = UMatrixGrey(u->Shown(), u->Shown().Values[q]);
+      for (TWindow* view : {static_cast<TWindow*>(winners), static_cast<TWindow*>(u)}) {
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q), grid.Top(q) + 3), black) << q;
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q) + c.Side - 1, grid.Top(q) + 3), black) << q;
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q) + 3, grid.Top(q) + c.Side - 1), black) << q;
+      }
+      EXPECT_EQ(Driver().Pixel(winners, grid.Left(q) + 1, grid.Top(q) + 1), grey) << q;
+      EXPECT_EQ(Driver().Pixel(u, grid.Left(q) + 1, grid.Top(q) + 1), RGB(level, level, level))
+          << q;
+    }
+    // The scale starts 7 pixels right of the grid.
+    EXPECT_EQ(Driver().Pixel(u, 5 + 4 * (c.Side - 1) + 7, 6), black);
+  }
+  ASSERT_TRUE(App().Zoom(winners->HWindow, 2, 40, 20, 1000));
+  ASSERT_TRUE(App().Zoom(u->HWindow, 2, 40, 20, 1000));
+  EXPECT_EQ(winners->Side(), 25);
+  EXPECT_EQ(u->ContentWidth(), u_width);
+  EXPECT_TRUE(winners->Surface().Pixels() == winners_at_100);
+  EXPECT_TRUE(u->Surface().Pixels() == u_at_100);
+}
+
 TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesDuringARun) {
   Start(small_experiment);
   PatternsWindow* patterns = Patterns();
