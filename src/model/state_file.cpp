@@ -135,8 +135,19 @@ bool EndOf(const unit* u, int* slot, int* index) {
 
 // Writes every table into the open, empty database. Returns an SQLite code; *why is set for
 // anything that is not SQLite's.
+// The meta table's keys that the format itself defines.
+constexpr std::string_view format_keys[] = {"format", "version",    "experiment",
+                                            "cycles", "all_cycles", "random_state",
+                                            "seed",   "saved_at",   "vorn_version"};
+
+bool IsFormatKey(std::string_view key) {
+  for (std::string_view k : format_keys)
+    if (k == key) return true;
+  return false;
+}
+
 int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view experiment,
-                std::string* why) {
+                const std::vector<meta_entry>& extra, std::string* why) {
   int code = sqlite3_exec(db, state_schema, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return code;
 
@@ -165,6 +176,14 @@ int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view exp
                 put_integer("random_state", state.RandomState), put_integer("seed", seed),
                 put_text("saved_at", saved_at), put_text("vorn_version", VORN_VERSION)}) {
     if (c != SQLITE_OK) return c;
+  }
+  for (const meta_entry& e : extra) {
+    if (IsFormatKey(e.Key) || e.Key.empty() || e.Key.size() > longest_name ||
+        e.Value.size() > longest_name) {
+      *why = "The meta entry \"" + e.Key.substr(0, 40) + "\" is not one a program may add";
+      return SQLITE_MISUSE;
+    }
+    if ((code = put_text(e.Key.c_str(), e.Value)) != SQLITE_OK) return code;
   }
 
   statement sets;
@@ -374,7 +393,7 @@ class state_reader {
 
   bool ReadMeta() {
     statement rows;
-    if (!Prepare("SELECT key, value FROM meta", rows)) return false;
+    if (!Prepare("SELECT key, value FROM meta ORDER BY key", rows)) return false;
     std::optional<int64_t> version, cycles, all_cycles, random_state;
     bool has_format = false, format_ok = false, has_seed = false;
     std::optional<int64_t> seed;
@@ -413,6 +432,14 @@ class state_reader {
           if (!Integer(rows.Stmt, 1, 0, most32, Says("Its seed"), &value)) return false;
           seed = value;
         }
+      } else if (meta_ != nullptr && !IsFormatKey(k)) {
+        // A further entry: kept when it is a text that is a name, skipped otherwise.
+        const char* value_text = reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(rows.Stmt, 1));
+        if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT && value_text != nullptr &&
+            k.size() <= longest_name && bytes <= longest_name &&
+            std::memchr(value_text, '\0', bytes) == nullptr)
+          meta_->Extra.push_back({std::string(k), std::string(value_text, bytes)});
       } else if (meta_ != nullptr &&
                  (k == "experiment" || k == "saved_at" || k == "vorn_version")) {
         if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT &&
@@ -630,7 +657,8 @@ bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std:
 }  // namespace
 
 bool SaveStateFile(const std::string& path, const network_snapshot& state,
-                   std::string_view experiment, std::string* why) {
+                   std::string_view experiment, std::string* why,
+                   const std::vector<meta_entry>& extra) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -674,7 +702,7 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
                           "PRAGMA cache_size=-65536; PRAGMA application_id=1448038990; BEGIN;",
                           nullptr, nullptr, nullptr);
     static_assert(application_id == 1448038990);
-    if (code == SQLITE_OK) code = WriteTables(db.Db, state, experiment, &reason);
+    if (code == SQLITE_OK) code = WriteTables(db.Db, state, experiment, extra, &reason);
     if (code == SQLITE_OK) code = sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       if (reason.empty()) reason = Reason(db.Db, code);

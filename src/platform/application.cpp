@@ -532,6 +532,26 @@ bool TApplication::Select(window_handle window, const TControl* control, int ind
   return true;
 }
 
+bool TApplication::Slide(window_handle window, const TControl* control, int32_t position,
+                         int32_t time) {
+  TControl* target = FindControl(window, control);
+  if (!target || Busy() || target->Kind() != control_kind::slider) return false;
+  static_cast<TSlider*>(target)->SetPosition(position);
+  message_time_ = time;
+  Notify(*FindWindow(window), target->Id(), notify_scroll);
+  return true;
+}
+
+bool TApplication::Shortcut(window_handle window, shortcut key, int32_t time) {
+  TWindow* target = FindWindow(window);
+  if (!target || Busy() || !shortcut_handler_) return false;
+  message_time_ = time;
+  // A copy: the handler may set another.
+  shortcut_handler handler = shortcut_handler_;
+  Dispatch(*target, [&handler, key] { handler(key); });
+  return true;
+}
+
 bool TApplication::DoubleClick(window_handle window, const TControl* control, int index,
                                int32_t time) {
   TControl* target = FindControl(window, control);

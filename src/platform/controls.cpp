@@ -151,4 +151,23 @@ void TCheckBox::SetCheck(bool checked) {
   Changed();
 }
 
+TSlider::TSlider(TWindow* parent, int16_t id, int16_t x, int16_t y, int16_t w, int16_t h)
+    : TControl(parent, control_kind::slider, id, "", x, y, w, h) {}
+
+void TSlider::SetRange(int32_t low, int32_t high) {
+  if (high < low) high = low;
+  if (low == low_ && high == high_) return;
+  low_ = low;
+  high_ = high;
+  position_ = std::clamp(position_, low_, high_);
+  Changed();
+}
+
+void TSlider::SetPosition(int32_t position) {
+  position = std::clamp(position, low_, high_);
+  if (position == position_) return;
+  position_ = position;
+  Changed();
+}
+
 }  // namespace vorn

@@ -1,10 +1,10 @@
-// The six child controls. Each lives in its parent window's client area at a fixed position and
+// The seven child controls. Each lives in its parent window's client area at a fixed position and
 // size, belongs to the window that made it, and reports to that window by its id.
 //
 // Supported: push buttons (default or plain), static texts, single- and multi-line edits with a
 // limit on what the user may type, with or without a border, combo boxes of three kinds with
-// sorted or unsorted lists, list boxes, check boxes. Not supported: owner drawing, focus
-// handling, keyboard navigation, colours.
+// sorted or unsorted lists, list boxes, check boxes, horizontal sliders over a range of whole
+// numbers. Not supported: owner drawing, focus handling, keyboard navigation, colours.
 //
 // Setters called by the program change the control and tell the backend; they never notify the
 // parent. What the user does arrives through TApplication's input operations, which change the
@@ -21,7 +21,15 @@ namespace vorn {
 
 class TWindow;
 
-enum class control_kind : uint8_t { button, static_text, edit, combo_box, list_box, check_box };
+enum class control_kind : uint8_t {
+  button,
+  static_text,
+  edit,
+  combo_box,
+  list_box,
+  check_box,
+  slider,
+};
 
 class TControl {
  public:
@@ -172,6 +180,25 @@ class TCheckBox : public TControl {
 
  private:
   bool checked_ = false;
+};
+
+// A horizontal slider: a position within a range of whole numbers. The user's moves arrive as
+// notify_scroll, the program's SetRange and SetPosition notify nobody; the position always lies
+// within the range.
+class TSlider : public TControl {
+ public:
+  TSlider(TWindow* parent, int16_t id, int16_t x, int16_t y, int16_t w, int16_t h);
+  // An empty range (high below low) becomes low to low.
+  void SetRange(int32_t low, int32_t high);
+  int32_t Low() const { return low_; }
+  int32_t High() const { return high_; }
+  void SetPosition(int32_t position);
+  int32_t Position() const { return position_; }
+
+ private:
+  int32_t low_ = 0;
+  int32_t high_ = 0;
+  int32_t position_ = 0;
 };
 
 }  // namespace vorn

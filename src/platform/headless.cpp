@@ -103,6 +103,16 @@ void headless_driver::DuringPolls(std::function<void(int)> hook) {
   polls_ = 0;
 }
 
+bool headless_driver::Slide(TWindow* window, int16_t id, int32_t position) {
+  if (!IsOpen(app_, window)) return false;
+  return app_.Slide(window->HWindow, window->Control(id), position, Tick());
+}
+
+bool headless_driver::Shortcut(TWindow* window, shortcut key) {
+  if (!IsOpen(app_, window)) return false;
+  return app_.Shortcut(window->HWindow, key, Tick());
+}
+
 void headless_driver::Poll() {
   if (!poll_hook_) return;
   // The hook may replace itself; the one running is kept alive until it returns.

@@ -50,6 +50,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -371,6 +372,10 @@ class qt_screen {
   static void SyncListBox(const TControl& control, control_view& view);
   QWidget* MakeCheckBox(const TControl& control, QWidget* parent);
   static void SyncCheckBox(const TControl& control, control_view& view);
+  QWidget* MakeSlider(const TControl& control, QWidget* parent);
+  // Ctrl+Z and Ctrl+Shift+Z pressed in a window, handed to the application; false: not taken.
+  bool TakeShortcut(QObject* watched, const QKeyEvent& key);
+  static void SyncSlider(const TControl& control, control_view& view);
   void SyncGeometry(const TWindow& window, window_view& view);
   // The scroll bars: shown or not, where, their range and value, and the client's offset.
   void SyncBars(const TWindow& window, window_view& view);
@@ -826,6 +831,17 @@ void qt_screen::MaybeFlush() {
   since_flush_.restart();
 }
 
+bool qt_screen::TakeShortcut(QObject* watched, const QKeyEvent& key) {
+  // Ctrl+Z and Ctrl+Shift+Z; a text field with the keyboard keeps them for its own undo.
+  if (key.key() != Qt::Key_Z || !(key.modifiers() & Qt::ControlModifier)) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) return false;
+  window_view* view = ViewOfQtWindow(watched);
+  if (!view) return false;
+  const shortcut which = key.modifiers() & Qt::ShiftModifier ? shortcut::redo : shortcut::undo;
+  return app_.Shortcut(view->Handle, which, MessageTimeOf(key));
+}
+
 bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
   return screen_.DropWhileBusy(watched, event);
 }
@@ -833,6 +849,8 @@ bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
 bool qt_screen::DropWhileBusy(QObject* watched, QEvent* event) {
   // Input reaches a top-level Qt window first and is then handed to the widget under it; the
   // decision is made there, once. A message box's own loop is not a flush and is left alone.
+  if (!flushing_ && !app_.Busy() && event->type() == QEvent::KeyPress && watched->isWindowType())
+    return TakeShortcut(watched, *static_cast<QKeyEvent*>(event));
   if (!flushing_ || !event->isInputEvent() || !watched->isWindowType()) return false;
   window_view* view = ViewOfQtWindow(watched);
   if (!view) return false;
@@ -1063,6 +1081,7 @@ const qt_screen::control_pair& qt_screen::PairOf(control_kind kind) {
   static constexpr control_pair combo_box{&qt_screen::MakeComboBox, &SyncComboBox};
   static constexpr control_pair list_box{&qt_screen::MakeListBox, &SyncListBox};
   static constexpr control_pair check_box{&qt_screen::MakeCheckBox, &SyncCheckBox};
+  static constexpr control_pair slider{&qt_screen::MakeSlider, &SyncSlider};
   switch (kind) {
     case control_kind::button: return button;
     case control_kind::static_text: return static_text;
@@ -1070,6 +1089,7 @@ const qt_screen::control_pair& qt_screen::PairOf(control_kind kind) {
     case control_kind::combo_box: return combo_box;
     case control_kind::list_box: return list_box;
     case control_kind::check_box: return check_box;
+    case control_kind::slider: return slider;
   }
   return static_text;
 }
@@ -1293,6 +1313,27 @@ void qt_screen::SyncCheckBox(const TControl& control, control_view& view) {
   if (check.text() != View(control.Text())) check.setText(ToQt(control.Text()));
   const bool checked = static_cast<const TCheckBox&>(control).GetCheck();
   if (check.isChecked() != checked) check.setChecked(checked);
+}
+
+QWidget* qt_screen::MakeSlider(const TControl& control, QWidget* parent) {
+  const TControl* key = &control;
+  auto* slider = new QSlider(Qt::Horizontal, parent);
+  // Every move the program did not make: a drag (reported as it goes), a click on the groove,
+  // the keys, the wheel.
+  QObject::connect(slider, &QSlider::valueChanged, [this, key, slider](int value) {
+    ControlInput(key, slider, [this, key, value](window_handle h, int32_t t) {
+      if (static_cast<const TSlider*>(key)->Position() != value) app_.Slide(h, key, value, t);
+    });
+  });
+  return slider;
+}
+
+void qt_screen::SyncSlider(const TControl& control, control_view& view) {
+  auto& slider = static_cast<QSlider&>(*view.Widget);
+  const auto& core = static_cast<const TSlider&>(control);
+  if (slider.minimum() != core.Low() || slider.maximum() != core.High())
+    slider.setRange(core.Low(), core.High());
+  if (slider.value() != core.Position()) slider.setValue(core.Position());
 }
 
 }  // namespace

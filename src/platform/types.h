@@ -70,6 +70,14 @@ enum notification : uint16_t {
   notify_sel_change = 1,   // a list box or combo box selection changed
   notify_dbl_click = 2,    // a list box entry was double-clicked
   notify_edit_change = 3,  // the user changed the text of an edit or a combo box field
+  notify_scroll = 4,       // the user moved a slider
+};
+
+// The keys that the whole application answers, from whichever of its windows has the keyboard
+// (see TApplication::Shortcut).
+enum class shortcut : uint8_t {
+  undo,  // Ctrl+Z
+  redo,  // Ctrl+Shift+Z
 };
 
 // Window messages delivered to TWindow's handlers.

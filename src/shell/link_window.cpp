@@ -9,6 +9,7 @@
 #include "shell/bindings.h"
 #include "shell/mouse.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -138,6 +139,7 @@ void LinkWindow::DoChangeLink(TMessage&) {
   // The whole field is read: the user types at most 14 characters, but a value shown by the
   // list may be longer, and reading only its beginning would store another number.
   PutLinkParam(DesignatedLink(), SelectedFeature(), TextToFloat(value_edit_->Text().c_str()));
+  NoteChange();
 }
 
 void LinkWindow::BindFeatureToFile() {

@@ -20,6 +20,7 @@
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -64,6 +65,7 @@ VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experime
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
   SetFileCycleCounter(&AllCycles);
+  SetShortcutHandler([](shortcut key) { key == shortcut::undo ? Undo() : Redo(); });
 }
 
 void VORN::InitMainWindow() {

@@ -11,6 +11,7 @@
 
 #include "model/model.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -118,6 +119,7 @@ void ParametersWindow::DoChange(TMessage&) {
     // longer, and reading that back must give the value it showed.
     *up[i] = TextToFloat(field->Text().c_str());
   }
+  NoteChange();
 }
 
 // Commands window.
@@ -164,6 +166,7 @@ void CommandsWindow::DoCommand() {
     if (uc[i] != nullptr && uc_names[i] != nullptr && std::strcmp(uc_names[i], name) == 0) uc[i]();
   }
   running_arguments = outer;
+  NoteChange();
 }
 
 void ResetParameterWindows() {

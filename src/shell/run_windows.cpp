@@ -19,6 +19,7 @@
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
 #include "shell/start_values.h"
+#include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
 
@@ -68,19 +69,36 @@ int32_t ClampRunCount(long requested) {
 // AllCycles counts on past the 32-bit range by wrapping, as a 32-bit counter does.
 int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
 
-// One simulation cycle, shown as shown_cycle in the Cycles window.
-void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+}  // namespace
+
+namespace {
+
+// The cycle itself; recorded: reported to the timeline (one: a single cycle).
+bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) {
   EndPresentation();
+  bool pause = false;
   {
     // Whatever is shown while the cycle is half done shows the last cycle's pictures.
     const picture_hold hold(TApplication::Current());
     ReadFiles();
+    if (recorded) TimelineFilesRead();
     if (exp.Run != nullptr) exp.Run();
+    if (recorded) pause = TimelineCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
+  if (pause) SetMessage(TimelinePauseMessage());
+  return pause;
 }
 
 }  // namespace
+
+void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+  Cycle(exp, shown_cycle, false, false);
+}
+
+bool DoRecordedCycle(const experiment& exp, int32_t shown_cycle, bool one) {
+  return Cycle(exp, shown_cycle, true, one);
+}
 
 void DoRestOfRun(int32_t shown_cycle) {
   if (CyclesWind != nullptr) {
@@ -151,30 +169,41 @@ void RunWindow::Publish(RunWindow* newest) {
 void RunWindow::DoRun(TMessage&) {
   char text[20];
   edit_run_->GetText(text, sizeof text);
-  Cycles = ClampRunCount(std::strtol(text, nullptr, 10));
+  const int32_t count = ClampRunCount(std::strtol(text, nullptr, 10));
+  if (count > 0 && !TimelineMayRun(*this)) return;
+  Cycles = count;
   cycle = 1;
   // The run stays inside this handler. Between cycles it looks for a request to stop: "Stop"
   // (this button while the run goes), Esc, the main window's close button or a signal. Any of
   // them ends the run after the cycle in progress; no other input is served until then.
   TApplication& app = *TApplication::Current();
   const experiment exp = ExperimentOf(*this);
-  run_button_->SetText("Stop");
-  run_button_->SetStops(true);
+  ShowRunning(true);
+  if (Cycles > 0) TimelineRunStarts();
   while (cycle <= Cycles && !EndProgramIfAsked()) {
-    DoOneCycle(exp, cycle);
+    const bool pause = DoRecordedCycle(exp, cycle, false);
     ++cycle;
     AllCycles = NextCount(AllCycles);
+    if (pause) break;
     app.Poll();
     if (app.Interrupted()) break;
   }
+  if (Cycles > 0) TimelineRunEnds();
   EndProgramIfAsked();
-  run_button_->SetStops(false);
-  run_button_->SetText("Run");
+  ShowRunning(false);
+}
+
+void RunWindow::ShowRunning(bool running) {
+  run_button_->SetText(running ? "Stop" : "Run");
+  run_button_->SetStops(running);
 }
 
 void RunWindow::DoRunOne(TMessage&) {
-  DoOneCycle(ExperimentOf(*this), 1);
+  if (!TimelineMayRun(*this)) return;
+  TimelineRunStarts();
+  DoRecordedCycle(ExperimentOf(*this), 1, true);
   AllCycles = NextCount(AllCycles);
+  TimelineRunEnds();
   EndProgramIfAsked();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "shell/experiment_interface.h"
 #include "shell/message_channel.h"
 #include "shell/open_windows.h"
 
@@ -36,12 +37,24 @@ extern open_windows<RunWindow> open_run_windows;
 extern open_windows<MessageWindow> open_message_windows;
 extern open_windows<StatusWindow> open_status_windows;
 
+struct experiment;
+
+// One simulation cycle, as a batch run makes it: ReadFiles, the experiment's Run, then
+// DoRestOfRun(shown_cycle), with nothing kept for the timeline. The counters are the caller's to
+// advance.
+void DoOneCycle(const experiment& exp, int32_t shown_cycle);
+
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
 // the end UpdatePatternWindows (the map views, every "Every:" cycles). A cycle first ends a
 // pattern's presentation (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
+
+// The workbench's cycle: DoOneCycle with each step reported to the timeline (one: a single
+// cycle, which leaves cycle as it is). Returns true when the timeline's "Pause when" holds after
+// it; its line is then in the Messages list.
+bool DoRecordedCycle(const experiment& exp, int32_t shown_cycle, bool one);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
 class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {
@@ -76,6 +89,8 @@ class RunWindow : public listed_window<RunWindow, open_run_windows> {
   void DoRun(TMessage& msg);
   // Runs one cycle, shown as cycle 1, without changing cycle or Cycles.
   void DoRunOne(TMessage& msg);
+  // Shows the window's "Run" as the "Stop" of a run going on elsewhere (a play), or back.
+  void ShowRunning(bool running);
 
   static void Publish(RunWindow* newest);
 

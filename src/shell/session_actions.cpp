@@ -6,6 +6,7 @@
 #include "shell/boxes.h"
 #include "shell/message_channel.h"
 #include "shell/session.h"
+#include "shell/timeline.h"
 
 namespace vorn {
 
@@ -35,12 +36,15 @@ bool LoadStateFrom(TWindow& owner, const std::string& name) {
   std::string why;
   if (!LoadSession(name, true, &notes, &why)) return Refused(owner, why);
   for (const std::string& note : notes) TellInMessages(note.c_str());
+  NoteChange();
   return true;
 }
 
 bool StartOverFrom(TWindow& owner) {
   std::string why;
-  return StartOver(&why) || Refused(owner, why);
+  if (!StartOver(&why)) return Refused(owner, why);
+  NoteChange();
+  return true;
 }
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -39,6 +40,7 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
       {id_start_over, "Start over", 90, [this] { StartAgain(); }},
   });
   seed_ = AddText(id_seed, SeedText());
+  AddTimelineGroup(*this);
   if (parent != nullptr && ExperimentOf(*parent).Patterns != nullptr) {
     AddGroup("Patterns");
     AddButtons({{id_patterns, "Patterns…", 90, [this] { OpenPatternsWindow(this); }}});
@@ -167,6 +169,14 @@ void SessionWindow::AddButtons(std::initializer_list<button> buttons) {
     x = static_cast<int16_t>(x + b.W + button_gap);
   }
   EndRow(button_height);
+}
+
+TSlider* SessionWindow::AddSlider(int16_t id) {
+  TSlider* slider = MakeChild<TSlider>(
+      id, margin, y_, static_cast<int16_t>(width - 2 * frame_metrics::border - 2 * margin),
+      field_height);
+  EndRow(field_height);
+  return slider;
 }
 
 TStatic* SessionWindow::AddText(int16_t id, std::string_view text) {

@@ -48,7 +48,7 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   // Layout metrics, in client pixels.
   static constexpr int16_t width = 300;
   static constexpr int16_t margin = 5;
-  static constexpr int16_t label_width = 75;
+  static constexpr int16_t label_width = 90;
   static constexpr int16_t field_x = margin + label_width + 5;
   static constexpr int16_t field_width = width - 2 * frame_metrics::border - field_x - margin;
   static constexpr int16_t field_height = 24;
@@ -76,6 +76,8 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries);
   // A row of buttons, left to right. A button without an action answers what OnControl gives it.
   void AddButtons(std::initializer_list<button> buttons);
+  // A row holding a slider across the window; returns it.
+  TSlider* AddSlider(int16_t id);
   // A row of text across the window; returns it.
   TStatic* AddText(int16_t id, std::string_view text);
 

@@ -12,6 +12,7 @@
 #include "shell/files_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
 
@@ -127,6 +128,7 @@ void SetControlWindow::ReadPatternFromFile() {
   // A file open for writing is neither read nor moved. An open set window shows the set at once.
   vorn::ReadPatternFromFile(name.c_str(), s);
   ShowUnitsOutputSq(s);
+  NoteChange();
 }
 
 void ResetSetControl() { open_set_controls.Clear(); }

@@ -12,6 +12,7 @@
 #include "shell/set_control_window.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
@@ -103,6 +104,7 @@ void PressOnCell(SetWindow& window, const TMessage& msg, uint16_t flip_keys, voi
   if (msg.WParam == flip_keys) {
     flip(*hit.Unit);
     ShowUnitsOutputSq(s);
+    NoteChange();
     return;
   }
   const int32_t now = GetMessageTime();
@@ -129,11 +131,13 @@ void SetWindow::WMMouseMove(TMessage& msg) {
     case left_with_shift:
       FlipToOne(*hit.Unit);
       ShowUnitsOutputSq(s);
+      NoteChange();
       u_index = hit.Cell;
       break;
     case right_with_shift:
       FlipToMinusOne(*hit.Unit);
       ShowUnitsOutputSq(s);
+      NoteChange();
       u_index = hit.Cell;
       break;
     case left_alone: ShowUnitHover(*this, *hit.Unit, hit.Cell, msg.X(), msg.Y(), Side()); break;

@@ -15,6 +15,7 @@
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
+#include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
 
@@ -34,6 +35,7 @@ void ResetShell() {
   ResetFileTable();
   ResetFilesWindow();
   ResetSessionWindow();
+  ResetTimeline();
   ResetShutdown();
   ResetPlotTable();
   ResetPlotWindows();

@@ -13,6 +13,7 @@
 #include "shell/link_maps.h"
 #include "shell/plots_window.h"
 #include "shell/texts.h"
+#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -106,6 +107,7 @@ void UnitWindow::DoChangeUnit(TMessage&) {
   // The whole field is read: the program may have shown a value longer than the user may type,
   // and reading less of it would store a different number.
   PutUnitParam(Designated(), SelectedCode(features_), TextToFloat(value_edit_->Text().c_str()));
+  NoteChange();
 }
 
 void UnitWindow::BindFeatureToFile() {

@@ -123,6 +123,38 @@ TEST_F(StateFileTest, WhatIsSavedIsLoadedBitForBit) {
   EXPECT_TRUE(notes.empty());
 }
 
+// A program's own meta entries come back as written, in key order; one that would stand for a
+// format key is refused and leaves no file.
+TEST_F(StateFileTest, FurtherMetaEntriesComeBackAndFormatKeysAreRefused) {
+  BuildSmallNetwork();
+  network_snapshot taken;
+  CaptureState({1, 2}, taken);
+  const std::string path = Path("meta.vorn");
+  std::string why;
+  ASSERT_TRUE(SaveStateFile(path, taken, "Test bench", &why,
+                            {{"run.recording.1.rows", "120"}, {"run.cycles", "4000"}}))
+      << why;
+  // Entries that are no text are skipped by the reader, as is everything it does not know.
+  Sql(path, "INSERT INTO meta VALUES('run.number', 7)");
+  network_snapshot read;
+  state_file_meta meta;
+  ASSERT_TRUE(ReadStateFile(path, read, &meta, &why)) << why;
+  ASSERT_EQ(meta.Extra.size(), 2u);
+  EXPECT_EQ(meta.Extra[0].Key, "run.cycles");
+  EXPECT_EQ(meta.Extra[1].Value, "120");
+  ASSERT_NE(meta.Find("run.recording.1.rows"), nullptr);
+  EXPECT_EQ(*meta.Find("run.recording.1.rows"), "120");
+  EXPECT_EQ(meta.Find("run.number"), nullptr);
+  EXPECT_EQ(read.Counters.AllCycles, 2);
+
+  for (const char* key : {"all_cycles", "seed", ""}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(SaveStateFile(Path("refused.vorn"), taken, "Test bench", &why, {{key, "9"}}));
+    EXPECT_NE(why.find("meta entry"), std::string::npos) << why;
+  }
+  EXPECT_EQ(Listing().size(), 1u);
+}
+
 TEST_F(StateFileTest, PythonsSqliteReadsTheDocumentedTables) {
   const std::string path = Path("net.vorn");
   SaveSmallNetwork(path);

@@ -1,0 +1,691 @@
+// The timeline: recording the run, reaching a cycle again, playing, pausing on a condition, and
+// undoing a person's changes; and the "Timeline" group of the Session window.
+#include "shell/timeline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "model/features.h"
+#include "model/history.h"
+#include "model/links.h"
+#include "model/random.h"
+#include "model/registry.h"
+#include "model/state.h"
+#include "model/value_names.h"
+#include "shell/experiment_interface.h"
+#include "shell/file_table.h"
+#include "shell/run_windows.h"
+#include "shell/session.h"
+#include "shell/session_window.h"
+#include "shell/shutdown.h"
+#include "shell/window_registry.h"
+
+namespace vorn {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Tuning. A state is kept every `interval` cycles, chosen so that its capture costs at most
+// capture_share of the cycles it covers; never fewer than min_interval cycles apart, since a
+// capture of the built-in network costs about what one of its cycles does.
+constexpr double capture_share = 0.05;
+constexpr int32_t min_interval = 10;
+constexpr int32_t max_interval = 1 << 16;
+// Reaching a cycle may replay at most what fits in replay_budget_ns (thinning keeps the gaps
+// within it), so that any cycle is reached well inside 50 ms.
+constexpr double replay_budget_ns = 25e6;
+// At most this often the windows are refreshed while a play or a slider shows cycle after cycle
+// faster than the screen.
+constexpr auto screen_interval = std::chrono::milliseconds(16);
+constexpr std::size_t default_budget_mb = 256;
+constexpr std::size_t max_undo_steps = 200;
+
+history& History() {
+  static auto* h = new history;
+  return *h;
+}
+
+// The network as the cycle shown left it (or as it was when the run began), to find changes
+// made from outside before the next run; and the network as the undo last saw it.
+network_snapshot& ShownState() {
+  static auto* s = new network_snapshot;
+  return *s;
+}
+network_snapshot& SeenState() {
+  static auto* s = new network_snapshot;
+  return *s;
+}
+network_snapshot& Scratch() {
+  static auto* s = new network_snapshot;
+  return *s;
+}
+
+int64_t shown_cycle = 0;  // the cycle the network shows
+bool told_divergence = false;
+
+// Timing of the run, for the interval and the gap.
+clock_type::time_point last_capture_at{};
+int64_t last_capture_cycle = -1;
+double capture_ns = 3000.0;  // the newest capture's cost
+double cycle_ns = 0.0;       // the cycles' mean cost between the last two captures; 0: unknown
+double replay_ns = 0.0;      // a replayed cycle's mean cost; 0: unknown
+
+// The values read from files for the cycle in progress, in the history's encoding: for each
+// binding, a header word (the set's slot << 8 | the feature) and then one value per member.
+std::vector<float>& FileWords() {
+  static auto* w = new std::vector<float>;
+  return *w;
+}
+std::vector<float>& ReplayWords() {
+  static auto* w = new std::vector<float>;
+  return *w;
+}
+
+float HeaderWord(uint32_t header) {
+  float word;
+  std::memcpy(&word, &header, sizeof word);
+  return word;
+}
+uint32_t HeaderOf(float word) {
+  uint32_t header;
+  std::memcpy(&header, &word, sizeof header);
+  return header;
+}
+
+// "Pause when": the text as typed and, during a run, the condition it parses to.
+std::string pause_when_text;
+condition pause_when;
+bool pause_when_set = false;
+char pause_message[160] = "";
+
+// "Cycles/s:" and "Memory (MB):" as typed.
+std::string rate_text;
+std::string memory_text = std::to_string(default_budget_mb);
+
+// One step of undo: the floats a change touched, with their values before and after it.
+struct change {
+  std::vector<float*> Where;
+  std::vector<float> Before;
+  std::vector<float> After;
+  uint32_t RandomBefore = 0;
+  uint32_t RandomAfter = 0;
+};
+std::vector<change>& UndoSteps() {
+  static auto* u = new std::vector<change>;
+  return *u;
+}
+std::vector<change>& RedoSteps() {
+  static auto* r = new std::vector<change>;
+  return *r;
+}
+
+bool playing = false;
+
+// ---- the group's controls, in the open Session window ----
+
+template <class Control>
+Control* GroupControl(int16_t id) {
+  if (SessionWind == nullptr) return nullptr;
+  return static_cast<Control*>(SessionWind->Control(id));
+}
+
+int32_t SliderValue(int64_t c) {
+  return static_cast<int32_t>(std::clamp<int64_t>(c, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// Shows the kept range, the cycle shown and the memory held in the group.
+void ShowTimeline() {
+  const history& h = History();
+  if (auto* slider = GroupControl<TSlider>(id_timeline_slider)) {
+    slider->SetRange(SliderValue(h.Oldest()), SliderValue(h.Newest()));
+    slider->SetPosition(SliderValue(shown_cycle));
+  }
+  if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
+    field->SetText(std::to_string(shown_cycle));
+  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) {
+    char text[120];
+    std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
+                  static_cast<long long>(h.Oldest()), static_cast<long long>(h.Newest()),
+                  static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
+    kept->SetText(text);
+  }
+}
+
+// ---- recording ----
+
+void TuneHistory() {
+  history& h = History();
+  if (cycle_ns > 0.0) {
+    const double k = std::ceil(capture_ns / (capture_share * cycle_ns));
+    h.SetInterval(static_cast<int32_t>(std::clamp<double>(k, min_interval, max_interval)));
+  }
+  const double per_cycle = replay_ns > 0.0 ? replay_ns : cycle_ns;
+  if (per_cycle > 0.0) {
+    const double gap = replay_budget_ns / per_cycle;
+    h.SetMaxGap(static_cast<int32_t>(std::clamp<double>(gap, 4.0 * h.Interval(), 1 << 22)));
+  }
+}
+
+session_counters CountersAfter(const cycle_entry& e) {
+  return {int64_t{e.CycleAfter} - 1, int64_t{static_cast<uint32_t>(e.AllCycles)}};
+}
+
+void BeginIfNeeded() {
+  history& h = History();
+  if (h.Begun()) return;
+  CaptureState(CountersNow(), ShownState());
+  h.Begin(ShownState());
+  SeenState() = ShownState();
+  shown_cycle = 0;
+}
+
+// Keeps the network's state as the state of the newest cycle, timed.
+void KeepNewest(const session_counters& counters) {
+  history& h = History();
+  const auto start = clock_type::now();
+  CaptureState(counters, h.StateSlot());
+  const auto end = clock_type::now();
+  capture_ns = std::chrono::duration<double, std::nano>(end - start).count();
+  if (last_capture_cycle >= 0 && h.Newest() > last_capture_cycle) {
+    const double span = std::chrono::duration<double, std::nano>(start - last_capture_at).count();
+    cycle_ns = span / static_cast<double>(h.Newest() - last_capture_cycle);
+  }
+  last_capture_at = end;
+  last_capture_cycle = h.Newest();
+  h.KeepState();
+  TuneHistory();
+}
+
+// ---- reaching a cycle ----
+
+void PutFileWords(const std::vector<float>& words) {
+  std::size_t i = 0;
+  while (i < words.size()) {
+    const uint32_t header = HeaderOf(words[i++]);
+    const int16_t slot = static_cast<int16_t>(header >> 8);
+    const int16_t feature = static_cast<int16_t>(header & 0xFF);
+    set* s = slot < currentset ? SetArray[slot] : nullptr;
+    if (s == nullptr) return;
+    for (int16_t m = 0; m < s->Length && i < words.size(); ++m)
+      PutUnitParam(SetMember(s, m), feature, words[i++]);
+  }
+}
+
+// Runs cycle t again on the network as cycle t - 1 left it.
+void ReplayCycle(const experiment& exp, int64_t t) {
+  history& h = History();
+  const cycle_entry& e = h.Entry(t);
+  cycle = e.Cycle;
+  AllCycles = e.AllCycles;
+  if (e.FileWords > 0) {
+    h.FileWordsOf(t, ReplayWords());
+    PutFileWords(ReplayWords());
+  }
+  if (exp.Run != nullptr) exp.Run();
+}
+
+experiment replay_experiment{nullptr, nullptr};
+
+experiment TheExperiment() {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->MainWindow() == nullptr) return replay_experiment;
+  return ExperimentOf(*app->MainWindow());
+}
+
+// Makes the network what cycle c left, without refreshing any window.
+bool Reach(int64_t c, std::string* why) {
+  history& h = History();
+  const experiment exp = TheExperiment();
+  const int64_t s = h.StartFor(c);
+  const network_snapshot* from = h.StateAt(s);
+  if (from == nullptr || !RestoreState(*from, nullptr, why)) return false;
+  session_counters counters = from->Counters;
+  if (c > s) {
+    if (const network_snapshot* key = h.KeyAt(s);
+        key != nullptr && !RestoreState(*key, nullptr, why))
+      return false;
+    const auto start = clock_type::now();
+    for (int64_t t = s + 1; t <= c; ++t) ReplayCycle(exp, t);
+    const double ns = std::chrono::duration<double, std::nano>(clock_type::now() - start).count();
+    if (c - s >= 64) {
+      replay_ns = ns / static_cast<double>(c - s);
+      TuneHistory();
+    }
+    counters = CountersAfter(h.Entry(c));
+  }
+  cycle = static_cast<int32_t>(counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  shown_cycle = c;
+  return true;
+}
+
+// After the network came to show a cycle: what the next run and the undo compare with.
+void Arrived() {
+  CaptureState(CountersNow(), ShownState());
+  SeenState() = ShownState();
+}
+
+void ShowReached() {
+  PutCounters(CountersNow());
+  ShowRestoredNetwork();
+  ShowTimeline();
+}
+
+// Replays the cycle after the one shown on the network as it is, checks it against a state kept
+// for it, and shows it when `show`.
+void StepForward(const experiment& exp, bool show) {
+  history& h = History();
+  const int64_t t = shown_cycle + 1;
+  if (const network_snapshot* key = h.KeyAt(shown_cycle)) RestoreState(*key, nullptr, nullptr);
+  ReplayCycle(exp, t);
+  const session_counters counters = CountersAfter(h.Entry(t));
+  cycle = static_cast<int32_t>(counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  shown_cycle = t;
+  if (const network_snapshot* kept = h.StateAt(t)) {
+    CaptureState(counters, Scratch());
+    if (!SameNetwork(Scratch(), *kept)) {
+      if (!told_divergence) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Cycle %lld ran differently when replayed: the experiment's Run reads "
+                      "something the timeline does not keep",
+                      static_cast<long long>(t));
+        SetMessage(text);
+        told_divergence = true;
+      }
+      RestoreState(*kept, nullptr, nullptr);
+    }
+  }
+  if (show) ShowReached();
+}
+
+// ---- playing ----
+
+// The rate typed, in cycles per second; 0: as fast as possible.
+double Rate() {
+  const char* text = rate_text.c_str();
+  char* end = nullptr;
+  const double r = std::strtod(text, &end);
+  if (end == text || !(r > 0.0)) return 0.0;
+  return std::clamp(r, 1.0, 1e6);
+}
+
+bool ParsePauseWhen(TWindow& owner) {
+  pause_when_set = false;
+  const bool blank = pause_when_text.find_first_not_of(" \t") == std::string::npos;
+  if (blank) return true;
+  condition c;
+  const std::string error = ParseCondition(pause_when_text, c);
+  if (!error.empty()) {
+    MessageBox(owner.HWindow, "Pause when: " + error, "Error", mb_ok);
+    return false;
+  }
+  pause_when = c;
+  pause_when_set = true;
+  return true;
+}
+
+bool PauseWhenHolds(int64_t at) {
+  if (!pause_when_set || !pause_when.Holds()) return false;
+  std::snprintf(pause_message, sizeof pause_message, "Paused at cycle %lld: %s %s %g",
+                static_cast<long long>(at), pause_when.Name.c_str(),
+                ComparisonText(pause_when.Test), static_cast<double>(pause_when.Threshold));
+  return true;
+}
+
+void SetPlaying(bool on) {
+  playing = on;
+  if (auto* pause = GroupControl<TButton>(id_timeline_pause)) pause->SetStops(on);
+  if (RunWind != nullptr) RunWind->ShowRunning(on);
+}
+
+// Plays forwards (recorded cycles, then new ones) or backwards, at the typed rate.
+void Play(TWindow& owner, bool forwards) {
+  BeginIfNeeded();
+  if (!ParsePauseWhen(owner)) return;
+  history& h = History();
+  const experiment exp = TheExperiment();
+  TApplication& app = *TApplication::Current();
+  if (forwards && shown_cycle < h.Newest()) {
+    // A change made since the cycle was shown makes the recorded cycles no longer the future.
+    CaptureState(CountersNow(), Scratch());
+    if (!SameNetwork(Scratch(), ShownState()) && !TimelineMayRun(owner)) return;
+  }
+  const double rate = Rate();
+  const auto start = clock_type::now();
+  auto shown_at = start;
+  int64_t steps = 0;
+  bool new_run = false;
+  SetPlaying(true);
+  while (!EndProgramIfAsked()) {
+    bool paused = false;
+    if (!forwards) {
+      if (shown_cycle <= h.Oldest()) break;
+      if (!Reach(shown_cycle - 1, nullptr)) break;
+      Arrived();
+      paused = PauseWhenHolds(shown_cycle);
+    } else if (shown_cycle < h.Newest()) {
+      const bool show = rate > 0.0 && rate <= 60.0;
+      StepForward(exp, show);
+      paused = PauseWhenHolds(shown_cycle);
+      if (shown_cycle == h.Newest()) Arrived();
+    } else {
+      if (!new_run) {
+        TimelineRunStarts();
+        cycle = 1;
+        Cycles = std::numeric_limits<int32_t>::max() - 1;
+        new_run = true;
+      }
+      paused = DoRecordedCycle(exp, cycle, false);
+      ++cycle;
+      AllCycles = static_cast<int32_t>(static_cast<uint32_t>(AllCycles) + 1u);
+    }
+    ++steps;
+    if (clock_type::now() - shown_at >= screen_interval || rate > 0.0) {
+      if (!new_run || !forwards) ShowReached();
+      shown_at = clock_type::now();
+    }
+    if (paused) {
+      if (!new_run) SetMessage(pause_message);
+      break;
+    }
+    app.Poll();
+    if (app.Interrupted()) break;
+    if (rate > 0.0) {
+      const auto due =
+          start + std::chrono::duration_cast<clock_type::duration>(
+                      std::chrono::duration<double>(static_cast<double>(steps) / rate));
+      while (clock_type::now() < due) {
+        std::this_thread::sleep_for(
+            std::min<clock_type::duration>(due - clock_type::now(), std::chrono::milliseconds(5)));
+        app.Poll();
+        if (app.Interrupted()) break;
+      }
+      if (app.Interrupted()) break;
+    }
+  }
+  if (new_run) {
+    TimelineRunEnds();
+  } else {
+    Arrived();
+    ShowReached();
+  }
+  EndProgramIfAsked();
+  SetPlaying(false);
+}
+
+// ---- undo ----
+
+// The floats of the network in the order a state lists them, for diffing two states.
+void AddFloatsOf(std::vector<float*>& where) {
+  where.clear();
+  for (int16_t slot = 0; slot < currentset; ++slot) {
+    set* s = SetArray[slot];
+    for (int16_t i = 0; i < s->Length; ++i) {
+      unit* u = s->Members[i];
+      for (float* f : {&u->Output, &u->Netinput, &u->Free1, &u->Free2, &u->Free3})
+        where.push_back(f);
+    }
+  }
+  for (link* l : LinksInMakingOrder())
+    for (float* f : {&l->Weight, &l->Free1, &l->Free2, &l->Free3}) where.push_back(f);
+  for (int slot = 0; slot < up_index; ++slot) where.push_back(up[slot]);
+}
+
+// The values of a state in the same order.
+void ValuesOf(const network_snapshot& s, std::vector<float>& out) {
+  out.clear();
+  for (const unit_state& u : s.Units)
+    for (float f : {u.Output, u.Netinput, u.Free1, u.Free2, u.Free3}) out.push_back(f);
+  for (const link_state& l : s.Links)
+    for (float f : {l.Weight, l.Free1, l.Free2, l.Free3}) out.push_back(f);
+  for (const parameter_state& p : s.Parameters) out.push_back(p.Value);
+}
+
+void Apply(const change& c, bool after) {
+  const std::vector<float>& values = after ? c.After : c.Before;
+  for (std::size_t i = 0; i < c.Where.size(); ++i) *c.Where[i] = values[i];
+  SetRandomState(after ? c.RandomAfter : c.RandomBefore);
+}
+
+}  // namespace
+
+// ---- the run driver's reports ----
+
+bool TimelineMayRun(TWindow& owner) {
+  BeginIfNeeded();
+  if (!ParsePauseWhen(owner)) return false;
+  history& h = History();
+  if (shown_cycle >= h.Newest()) return true;
+  const std::string question =
+      "Continue from cycle " + std::to_string(shown_cycle) + "? Cycles after it will be discarded.";
+  if (MessageBox(owner.HWindow, question, "Timeline", mb_yes_no) != id_yes) return false;
+  h.DiscardAfter(shown_cycle);
+  // The state the shown cycle left is kept, so that a change made since can follow it.
+  h.StateSlot() = ShownState();
+  h.KeepState();
+  last_capture_cycle = -1;
+  ShowTimeline();
+  return true;
+}
+
+void TimelineRunStarts() {
+  BeginIfNeeded();
+  history& h = History();
+  if (shown_cycle < h.Newest()) {
+    // Reached only when the question was not asked (a test's own driver): continue anyway.
+    h.DiscardAfter(shown_cycle);
+    h.StateSlot() = ShownState();
+    h.KeepState();
+  }
+  CaptureState(CountersNow(), Scratch());
+  if (h.StateAt(h.Newest()) == nullptr) {
+    h.StateSlot() = ShownState();
+    h.KeepState();
+  }
+  if (!SameNetwork(Scratch(), ShownState())) h.AddKey(Scratch());
+  std::swap(ShownState(), Scratch());
+  FileWords().clear();
+}
+
+void TimelineFilesRead() {
+  std::vector<float>& words = FileWords();
+  words.clear();
+  for (int f = 0; f < max_files; ++f) {
+    set* s = file_set_array[f];
+    if (file_array[f] == nullptr || read_file[f] != 1 || s == nullptr) continue;
+    words.push_back(HeaderWord(static_cast<uint32_t>(s->Index) << 8 |
+                               static_cast<uint32_t>(read_file_param[f] & 0xFF)));
+    for (int16_t i = 0; i < s->Length; ++i)
+      words.push_back(GetUnitParam(SetMember(s, i), read_file_param[f]));
+  }
+}
+
+bool TimelineCycleDone(bool one) {
+  history& h = History();
+  cycle_entry e;
+  e.Cycle = cycle;
+  e.AllCycles = AllCycles;
+  e.CycleAfter = one ? cycle : cycle + 1;
+  h.AddCycle(e, FileWords());
+  FileWords().clear();
+  shown_cycle = h.Newest();
+  if (h.SnapshotDue()) KeepNewest(CountersAfter(e));
+  return PauseWhenHolds(shown_cycle);
+}
+
+const char* TimelinePauseMessage() { return pause_message; }
+
+void TimelineRunEnds() {
+  history& h = History();
+  const cycle_entry* last = h.Newest() > h.Oldest() ? &h.Entry(h.Newest()) : nullptr;
+  if (h.StateAt(h.Newest()) == nullptr)
+    KeepNewest(last != nullptr ? CountersAfter(*last) : CountersNow());
+  ShownState() = *h.StateAt(h.Newest());
+  SeenState() = ShownState();
+  shown_cycle = h.Newest();
+  last_capture_cycle = -1;  // the pause until the next run is no cycle's cost
+  ShowTimeline();
+}
+
+// ---- reaching ----
+
+bool GoToCycle(int64_t c, std::string* why) {
+  BeginIfNeeded();
+  history& h = History();
+  c = std::clamp(c, h.Oldest(), h.Newest());
+  const bool reached = Reach(c, why);
+  Arrived();
+  ShowReached();
+  return reached;
+}
+
+int64_t ShownCycle() { return shown_cycle; }
+int64_t OldestCycle() { return History().Oldest(); }
+int64_t NewestCycle() { return History().Newest(); }
+history& Timeline() { return History(); }
+void SetReplayExperiment(const experiment& exp) { replay_experiment = exp; }
+
+// ---- undo ----
+
+void NoteChange() {
+  network_snapshot& now = Scratch();
+  CaptureState(CountersNow(), now);
+  network_snapshot& seen = SeenState();
+  if (seen.Units.size() != now.Units.size() || seen.Links.size() != now.Links.size() ||
+      seen.Parameters.size() != now.Parameters.size()) {
+    // The network grew: what came before cannot be put back value by value.
+    UndoSteps().clear();
+    RedoSteps().clear();
+    seen = now;
+    return;
+  }
+  std::vector<float*> where;
+  AddFloatsOf(where);
+  std::vector<float> before, after;
+  ValuesOf(seen, before);
+  ValuesOf(now, after);
+  change c;
+  for (std::size_t i = 0; i < where.size() && i < before.size(); ++i) {
+    if (std::memcmp(&before[i], &after[i], sizeof(float)) == 0) continue;
+    c.Where.push_back(where[i]);
+    c.Before.push_back(before[i]);
+    c.After.push_back(after[i]);
+  }
+  c.RandomBefore = seen.RandomState;
+  c.RandomAfter = now.RandomState;
+  seen = now;
+  if (c.Where.empty() && c.RandomBefore == c.RandomAfter) return;
+  std::vector<change>& undo = UndoSteps();
+  if (undo.size() >= max_undo_steps) undo.erase(undo.begin());
+  undo.push_back(std::move(c));
+  RedoSteps().clear();
+}
+
+namespace {
+
+bool Step(std::vector<change>& from, std::vector<change>& to, bool after) {
+  if (from.empty()) return false;
+  change c = std::move(from.back());
+  from.pop_back();
+  Apply(c, after);
+  to.push_back(std::move(c));
+  CaptureState(CountersNow(), SeenState());
+  ShowRestoredNetwork();
+  return true;
+}
+
+}  // namespace
+
+bool Undo() { return Step(UndoSteps(), RedoSteps(), false); }
+bool Redo() { return Step(RedoSteps(), UndoSteps(), true); }
+
+// ---- the group ----
+
+void AddTimelineGroup(SessionWindow& window) {
+  window.AddGroup("Timeline");
+  TSlider* slider = window.AddSlider(id_timeline_slider);
+  slider->SetRange(SliderValue(History().Oldest()), SliderValue(History().Newest()));
+  slider->SetPosition(SliderValue(shown_cycle));
+  window.AddField(id_timeline_cycle, "Cycle:", std::to_string(shown_cycle), 12);
+  auto go = [&window] {
+    const std::string text = window.Control(id_timeline_cycle)->Text();
+    char* end = nullptr;
+    const long long c = std::strtoll(text.c_str(), &end, 10);
+    std::string why;
+    if (end == text.c_str() || !GoToCycle(c, &why)) {
+      if (!why.empty()) MessageBox(window.HWindow, why, "Error", mb_ok);
+      ShowTimeline();
+    }
+  };
+  window.AddButtons({
+      {id_timeline_go, "Go", 60, go},
+      {id_timeline_back, "Back", 60, [] { GoToCycle(shown_cycle - 1, nullptr); }},
+      {id_timeline_forward, "Forward", 70, [] { GoToCycle(shown_cycle + 1, nullptr); }},
+  });
+  window.AddField(id_timeline_rate, "Cycles/s:", rate_text, 7);
+  window.AddButtons({
+      {id_timeline_play, "Play", 60, [&window] { Play(window, true); }},
+      {id_timeline_play_back, "Play back", 80, [&window] { Play(window, false); }},
+      {id_timeline_pause, "Pause", 60, nullptr},
+  });
+  window.AddField(id_timeline_pause_when, "Pause when:", pause_when_text, 200);
+  window.AddField(id_timeline_memory, "Memory (MB):", memory_text, 6);
+  window.AddText(id_timeline_kept, "");
+  ShowTimeline();
+  window.AddButtons({
+      {id_timeline_undo, "Undo", 60, [] { Undo(); }},
+      {id_timeline_redo, "Redo", 60, [] { Redo(); }},
+  });
+  window.OnControl(id_timeline_slider, [&window](TMessage&) {
+    GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);
+  });
+  window.OnControl(id_timeline_rate,
+                   [&window](TMessage&) { rate_text = window.Control(id_timeline_rate)->Text(); });
+  window.OnControl(id_timeline_pause_when, [&window](TMessage&) {
+    pause_when_text = window.Control(id_timeline_pause_when)->Text();
+  });
+  window.OnControl(id_timeline_memory, [&window](TMessage&) {
+    memory_text = window.Control(id_timeline_memory)->Text();
+    char* end = nullptr;
+    const long mb = std::strtol(memory_text.c_str(), &end, 10);
+    if (end != memory_text.c_str() && mb >= 1) {
+      History().SetBudget(static_cast<std::size_t>(mb) << 20);
+      ShowTimeline();
+    }
+  });
+}
+
+void ResetTimeline() {
+  History().Clear();
+  History().SetBudget(default_budget_mb << 20);
+  History().SetInterval(16);
+  History().SetMaxGap(4096);
+  ShownState() = network_snapshot{};
+  SeenState() = network_snapshot{};
+  shown_cycle = 0;
+  told_divergence = false;
+  last_capture_cycle = -1;
+  cycle_ns = 0.0;
+  replay_ns = 0.0;
+  pause_when_text.clear();
+  pause_when_set = false;
+  pause_message[0] = '\0';
+  rate_text.clear();
+  memory_text = std::to_string(default_budget_mb);
+  UndoSteps().clear();
+  RedoSteps().clear();
+  FileWords().clear();
+  playing = false;
+}
+
+}  // namespace vorn

@@ -1,0 +1,92 @@
+#pragma once
+// The timeline: every cycle run since the program started, kept in memory (model/history.h) so
+// that the network can be made exactly what it was after any of them, played at a speed forwards
+// and backwards, paused when a condition holds, and continued from an earlier cycle; and the
+// undoing of changes a person made between cycles. Its controls are the "Timeline" group of the
+// Session window.
+//
+// The run driver (run_windows.cpp) reports each run and cycle here. A change made between cycles
+// by anything (a person, a command, a state loaded) is found when the next run starts, by
+// comparing the network with the one the last cycle left, and kept as a key state. Reaching a
+// cycle restores the nearest kept state and runs the experiment's Run again for the cycles
+// between, with the values that files gave each of them; that replay reads and writes no file
+// and draws no window until it arrives.
+//
+// Exact replay needs an experiment whose Run depends only on the network, VORN's generator and
+// the files read through the Files window. A replayed cycle whose result differs from the state
+// kept for it is told once in the Messages list.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vorn {
+
+class SessionWindow;
+class history;
+
+// The control ids of the Timeline group.
+enum : int16_t {
+  id_timeline_slider = 340,
+  id_timeline_cycle = 341,
+  id_timeline_go = 342,
+  id_timeline_back = 343,
+  id_timeline_forward = 344,
+  id_timeline_rate = 345,
+  id_timeline_play = 346,
+  id_timeline_play_back = 347,
+  id_timeline_pause = 348,
+  id_timeline_pause_when = 349,
+  id_timeline_memory = 350,
+  id_timeline_kept = 351,
+  id_timeline_undo = 352,
+  id_timeline_redo = 353,
+};
+
+// Adds the "Timeline" group to a Session window being built.
+void AddTimelineGroup(SessionWindow& window);
+
+// The run driver's reports, in this order for each run: TimelineMayRun (false: the run does not
+// happen), TimelineRunStarts, then for each cycle TimelineFilesRead right after ReadFiles and
+// TimelineCycleDone right after the experiment's Run (true: "Pause when" holds, the run ends
+// after this cycle's refresh, and TimelinePauseMessage is the line for the Messages list), then
+// TimelineRunEnds.
+// TimelineMayRun asks "Continue from cycle c? ..." (owned by owner) when an earlier cycle is
+// shown, and on Yes forgets the cycles after it.
+bool TimelineMayRun(TWindow& owner);
+void TimelineRunStarts();
+void TimelineFilesRead();
+bool TimelineCycleDone(bool one);
+const char* TimelinePauseMessage();
+void TimelineRunEnds();
+
+// Makes the network what it was after cycle c (clamped into the kept range) and refreshes every
+// window that shows it. False, with *why, when the history cannot make it so (a state that no
+// longer fits the network).
+bool GoToCycle(int64_t c, std::string* why);
+// The cycle the network shows, and the kept range.
+int64_t ShownCycle();
+int64_t OldestCycle();
+int64_t NewestCycle();
+
+// Undo and redo of the changes a person made between cycles. NoteChange is called by each
+// window after it changed the network for a person (an "Update", a feature set in a control, a
+// Shift flip, a pattern read, a command done, a state loaded): the difference from the network
+// as last seen becomes one step to undo. Undo puts the changed values back as they were before
+// it, Redo again as after it; both false when there is nothing to undo or redo.
+void NoteChange();
+bool Undo();
+bool Redo();
+
+// The history itself, and the experiment that replays cycles when no application carries one;
+// for tests and benchmarks.
+history& Timeline();
+struct experiment;
+void SetReplayExperiment(const experiment& exp);
+
+// Start values: no history, nothing to undo, the fields empty. For tests.
+void ResetTimeline();
+
+}  // namespace vorn

@@ -1,0 +1,277 @@
+// The timeline: every cycle reached again bit for bit after edits, file input, commands and
+// loaded states at random cycles; continuing from an earlier cycle; playing and pausing on a
+// condition; undo and redo of a person's changes; and the slider of the platform.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "experiment/experiment.h"
+#include "model/history.h"
+#include "model/random.h"
+#include "shell/file_table.h"
+#include "shell/session.h"
+#include "shell/session_window.h"
+#include "shell/timeline.h"
+#include "shell_test.h"
+
+namespace vorn {
+namespace {
+
+// The built-in experiment, with a look at the network after every cycle while `watching`.
+bool watching = false;
+std::map<int64_t, network_snapshot>* references = nullptr;
+int64_t cycles_run = 0;
+std::mt19937* chooser = nullptr;
+
+void WatchedRun() {
+  vorn::Run();
+  if (!watching) return;
+  ++cycles_run;
+  // About one cycle in 400 is kept to compare with.
+  if (references != nullptr && (*chooser)() % 400 == 0) CaptureState({}, (*references)[cycles_run]);
+}
+
+class TimelineTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    watching = false;
+    cycles_run = 0;
+    SetSeed(11u);
+    Start({&vorn::Build, &WatchedRun});
+    run_ = Open(VornWindow::id_run, "Run");
+    session_ = Open(VornWindow::id_session, "Session");
+    ASSERT_NE(run_, nullptr);
+    ASSERT_NE(session_, nullptr);
+  }
+  void TearDown() override {
+    watching = false;
+    references = nullptr;
+    SetSeed(std::nullopt);
+    ShellTest::TearDown();
+  }
+
+  TWindow* run_ = nullptr;
+  TWindow* session_ = nullptr;
+};
+
+std::string TempPath(const char* name) {
+  return "/tmp/vorn-timeline-" + std::to_string(::getpid()) + "-" + name;
+}
+
+// 10^5 cycles in runs of random length; between runs a random change from outside: a parameter,
+// a weight, a unit's feature, the generator, a reading file bound or unbound, or a state loaded.
+// Every kept reference is then reached again, in random order, and compared bit for bit.
+TEST_F(TimelineTest, EveryCycleIsReachedAgainBitForBitAfterOutsideChangesAndFileInput) {
+  std::mt19937 random(5);
+  std::map<int64_t, network_snapshot> kept;
+  references = &kept;
+  chooser = &random;
+  watching = true;
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_memory, "48"));
+
+  // A file of values for InputSet's Free1, read one record a cycle.
+  const std::string values = TempPath("values.txt");
+  {
+    std::FILE* out = std::fopen(values.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int line = 0; line < 30000; ++line) {
+      for (int i = 0; i < 30; ++i) std::fprintf(out, "%.6f ", value(random));
+      std::fputc('\n', out);
+    }
+    std::fclose(out);
+  }
+  const std::string saved = TempPath("saved.vorn");
+  bool have_saved = false;
+
+  while (cycles_run < 100000) {
+    const int count = 1 + static_cast<int>(random() % 3000);
+    RunCycles(run_, std::to_string(count));
+    switch (random() % 8) {
+      case 0: lrate = 0.01f + 0.001f * static_cast<float>(random() % 50); break;
+      case 1:
+        SetMember(OutputSet, static_cast<int16_t>(random() % 100))->Links->Weight += 0.25f;
+        break;
+      case 2: SetMember(InputSet, static_cast<int16_t>(random() % 30))->Free2 = 3.0f; break;
+      case 3: SetRandomState(random()); break;
+      case 4:
+        if (file_array[0] == nullptr) {
+          TakeSlot(0, OpenRegularFile(values.c_str(), open_mode::reading), 1, values);
+          ASSERT_TRUE(BindSetFeatureToFile(values.c_str(), InputSet, 2));
+        } else {
+          EmptySlot(0);
+        }
+        break;
+      case 5:
+        if (have_saved) {
+          std::string why;
+          ASSERT_TRUE(LoadSession(saved, false, nullptr, &why)) << why;
+        } else {
+          std::string why;
+          ASSERT_TRUE(SaveSession(saved, "VORN", &why)) << why;
+          have_saved = true;
+        }
+        break;
+      case 6: ASSERT_TRUE(Driver().Press(run_, RunWindow::id_run_one)); break;
+      default: break;
+    }
+  }
+  watching = false;
+  EmptySlot(0);
+  ASSERT_EQ(NewestCycle(), cycles_run);
+  EXPECT_LE(Timeline().Bytes(), std::size_t{48} << 20);
+  EXPECT_GT(Timeline().States(), 10u);
+
+  std::vector<int64_t> order;
+  for (const auto& [c, state] : kept)
+    if (c >= OldestCycle()) order.push_back(c);
+  ASSERT_GT(order.size(), 100u);
+  std::shuffle(order.begin(), order.end(), random);
+  network_snapshot now;
+  for (int64_t c : order) {
+    std::string why;
+    ASSERT_TRUE(GoToCycle(c, &why)) << why;
+    EXPECT_EQ(ShownCycle(), c);
+    CaptureState({}, now);
+    ASSERT_TRUE(SameNetwork(now, kept.at(c))) << "cycle " << c;
+  }
+  std::remove(values.c_str());
+  std::remove(saved.c_str());
+}
+
+TEST_F(TimelineTest, RunningFromAnEarlierCycleAsksOnceAndContinuesFromIt) {
+  RunCycles(run_, "100");
+  network_snapshot at40;
+  ASSERT_TRUE(GoToCycle(40, nullptr));
+  CaptureState({}, at40);
+  EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "40");
+  EXPECT_EQ(static_cast<TSlider*>(session_->Control(id_timeline_slider))->Position(), 40);
+
+  // No: nothing runs, nothing is forgotten.
+  Driver().AnswerNextBox(id_no);
+  RunCycles(run_, "10");
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(Driver().Boxes()[0].Text, "Continue from cycle 40? Cycles after it will be discarded.");
+  EXPECT_EQ(NewestCycle(), 100);
+
+  // Yes: the cycles after 40 go, and 10 more follow 40, counted from it.
+  Driver().ClearBoxes();
+  Driver().AnswerNextBox(id_yes);
+  RunCycles(run_, "10");
+  EXPECT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_EQ(NewestCycle(), 50);
+  EXPECT_EQ(AllCycles, 51);
+  // Cycle 40 is still what it was, and running on asks no more.
+  ASSERT_TRUE(GoToCycle(40, nullptr));
+  network_snapshot now;
+  CaptureState({}, now);
+  EXPECT_TRUE(SameNetwork(now, at40));
+  ASSERT_TRUE(GoToCycle(50, nullptr));
+  Driver().ClearBoxes();
+  RunCycles(run_, "5");
+  EXPECT_TRUE(Driver().Boxes().empty());
+  EXPECT_EQ(NewestCycle(), 55);
+}
+
+TEST_F(TimelineTest, PauseWhenEndsARunAfterTheCycleWhereItHoldsAndSaysSo) {
+  Open(VornWindow::id_messages, "Messages");
+  // A link's weight that never grows so large: the run goes to its end.
+  ASSERT_TRUE(
+      Driver().Type(session_, id_timeline_pause_when, "OutputSet:37<-InputSet:3:Weight > 10"));
+  RunCycles(run_, "50");
+  EXPECT_EQ(NewestCycle(), 50);
+
+  // The first input unit is 1 for about half the animals drawn: the run stops at the first.
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, "InputSet:0:Output > 0.5"));
+  RunCycles(run_, "100000");
+  EXPECT_LT(NewestCycle(), 50 + 100);
+  EXPECT_EQ(SetMember(InputSet, 0)->Output, 1.0f);
+  ASSERT_NE(Messages, nullptr);
+  EXPECT_EQ(Messages->GetString(Messages->GetCount() - 1),
+            "Paused at cycle " + std::to_string(NewestCycle()) + ": InputSet:0:Output > 0.5");
+
+  // A condition that names nothing is refused before anything runs.
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, "Outputset:37:Output > 1"));
+  const int64_t before = NewestCycle();
+  RunCycles(run_, "10");
+  EXPECT_EQ(NewestCycle(), before);
+  ASSERT_FALSE(Driver().Boxes().empty());
+  EXPECT_EQ(Driver().Boxes().back().Caption, "Error");
+}
+
+TEST_F(TimelineTest, PlayRunsUntilPausedAndPlayBackWalksTheTimelineBackwards) {
+  RunCycles(run_, "20");
+  // Play from the newest cycle runs new cycles until Esc, as a run does.
+  Driver().DuringPolls([this](int polls) {
+    if (polls == 30) Driver().Escape(session_);
+  });
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_play));
+  EXPECT_EQ(NewestCycle(), 50);
+  EXPECT_EQ(Driver().Text(run_, RunWindow::id_run), "Run");
+
+  // Play back walks to the oldest cycle, showing each.
+  Driver().DuringPolls(nullptr);
+  network_snapshot at0;
+  ASSERT_TRUE(GoToCycle(0, nullptr));
+  CaptureState({}, at0);
+  ASSERT_TRUE(GoToCycle(50, nullptr));
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_play_back));
+  EXPECT_EQ(ShownCycle(), 0);
+  network_snapshot now;
+  CaptureState({}, now);
+  EXPECT_TRUE(SameNetwork(now, at0));
+
+  // Play from there replays the recorded cycles and then goes on: 10 at 1000 cycles a second.
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_rate, "1000"));
+  Driver().DuringPolls([this](int) {
+    if (NewestCycle() >= 60) Driver().Escape(session_);
+  });
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_play));
+  EXPECT_EQ(NewestCycle(), 60);
+  EXPECT_TRUE(Driver().Boxes().empty());
+}
+
+TEST_F(TimelineTest, UndoPutsBackAPersonsChangeAndRedoMakesItAgain) {
+  TWindow* parameters = Open(VornWindow::id_parameters, "Parameters");
+  ASSERT_NE(parameters, nullptr);
+  RunCycles(run_, "5");
+  const float before = lrate;
+  TEdit* field = static_cast<ParametersWindow*>(parameters)->Field(0);
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(App().Type(parameters->HWindow, field, "0.5", 0));
+  ASSERT_TRUE(Driver().Press(parameters, ParametersWindow::id_update));
+  EXPECT_EQ(lrate, 0.5f);
+  // Cycles in between do not stop the change from being undone.
+  RunCycles(run_, "5");
+  ASSERT_TRUE(Driver().Shortcut(parameters, shortcut::undo));
+  EXPECT_EQ(lrate, before);
+  ASSERT_TRUE(Driver().Shortcut(run_, shortcut::redo));
+  EXPECT_EQ(lrate, 0.5f);
+  EXPECT_TRUE(Undo());
+  EXPECT_FALSE(Undo());
+  EXPECT_EQ(lrate, before);
+}
+
+TEST_F(TimelineTest, TheSliderGoesToTheCycleItIsMovedToAndStaysInItsRange) {
+  RunCycles(run_, "30");
+  auto* slider = static_cast<TSlider*>(session_->Control(id_timeline_slider));
+  EXPECT_EQ(slider->Low(), 0);
+  EXPECT_EQ(slider->High(), 30);
+  EXPECT_EQ(slider->Position(), 30);
+  ASSERT_TRUE(Driver().Slide(session_, id_timeline_slider, 12));
+  EXPECT_EQ(ShownCycle(), 12);
+  EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "12");
+  ASSERT_TRUE(Driver().Slide(session_, id_timeline_slider, 99));
+  EXPECT_EQ(slider->Position(), 30);
+  EXPECT_EQ(ShownCycle(), 30);
+  // Only a slider slides.
+  EXPECT_FALSE(Driver().Slide(session_, id_timeline_cycle, 3));
+}
+
+}  // namespace
+}  // namespace vorn
