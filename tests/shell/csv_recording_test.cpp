@@ -87,8 +87,9 @@ TEST_F(CsvRecordingTest, EveryBoundValueIsAColumnAndReadsBackAsTheFloatRecorded)
   EXPECT_EQ(CsvColumnNames(f), names);
 
   using limits = std::numeric_limits<float>;
-  const float odds[] = {-0.0f, limits::denorm_min(), limits::max(), -limits::infinity(),
-                        limits::quiet_NaN(), 1e-7f, 123456.789f};
+  const float odds[] = {
+      -0.0f, limits::denorm_min(), limits::max(), -limits::infinity(), limits::quiet_NaN(),
+      1e-7f, 123456.789f};
   ASSERT_TRUE(Driver().Press(Main(), VornWindow::id_run));
   TWindow* run = Driver().Find("Run");
   ASSERT_NE(run, nullptr);
@@ -124,7 +125,8 @@ TEST_F(CsvRecordingTest, EveryBoundValueIsAColumnAndReadsBackAsTheFloatRecorded)
     }
   }
   const std::string script = std::string(VORN_SOURCE_DIR) + "/tests/shell/csv_recording_check.py";
-  FILE* python = ::popen(("python3 '" + script + "' '" + path + "' '" + expected + "'").c_str(), "r");
+  FILE* python =
+      ::popen(("python3 '" + script + "' '" + path + "' '" + expected + "'").c_str(), "r");
   ASSERT_NE(python, nullptr);
   std::string said;
   char line[512];
@@ -142,9 +144,9 @@ TEST_F(CsvRecordingTest, TheFirstRecordFixesTheColumns) {
   WriteFiles();
   ASSERT_TRUE(ColumnsFixed(f));
   const std::size_t columns = CsvColumnNames(f).size();
-  const std::string fixed =
-      "The columns of " + path + " were fixed by its first record; close and open it again to "
-      "bind more.";
+  const std::string fixed = "The columns of " + path +
+                            " were fixed by its first record; close and open it again to "
+                            "bind more.";
   // Every window that binds refuses, in a box of its own, and binds nothing.
   BindThroughTheWindows();
   EXPECT_EQ(Errors(), (std::vector<std::string>{fixed, fixed, fixed}));
@@ -156,9 +158,10 @@ TEST_F(CsvRecordingTest, TheFirstRecordFixesTheColumns) {
   EXPECT_EQ(write_file_array[1][f], 0);
   // Patterns are refused: they would be rows of other columns.
   ASSERT_TRUE(Driver().Press(set_control_, SetControlWindow::id_pattern_to_file));
-  EXPECT_EQ(Errors(), (std::vector<std::string>{
-                          path + " is written as CSV: it records the values bound to it, no "
-                                 "patterns."}));
+  EXPECT_EQ(
+      Errors(),
+      (std::vector<std::string>{path + " is written as CSV: it records the values bound to it, no "
+                                       "patterns."}));
   WriteFiles();
   // Opened anew, the file takes new columns; appended to, it gets no second header.
   FilesButton(FilesWindow::id_close, path);
