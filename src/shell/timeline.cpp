@@ -609,6 +609,13 @@ bool Step(std::vector<change>& from, std::vector<change>& to, bool after) {
 bool Undo() { return Step(UndoSteps(), RedoSteps(), false); }
 bool Redo() { return Step(RedoSteps(), UndoSteps(), true); }
 
+bool TakeUndoKey(const TMessage& msg) {
+  if (msg.Message != msg_key_down || msg.WParam != key_letter_z || (msg.LParam & key_control) == 0)
+    return false;
+  (msg.LParam & key_shift) != 0 ? Redo() : Undo();
+  return true;
+}
+
 // ---- the group ----
 
 void AddTimelineGroup(SessionWindow& window) {

@@ -79,6 +79,9 @@ int64_t NewestCycle();
 void NoteChange();
 bool Undo();
 bool Redo();
+// Ctrl+Z (Undo) and Ctrl+Shift+Z (Redo) as a key message from any window; false for any other
+// key. A text field with the keyboard keeps them for its own undo and never sends them.
+bool TakeUndoKey(const TMessage& msg);
 
 // The history itself, and the experiment that replays cycles when no application carries one;
 // for tests and benchmarks.

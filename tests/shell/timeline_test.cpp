@@ -248,9 +248,12 @@ TEST_F(TimelineTest, UndoPutsBackAPersonsChangeAndRedoMakesItAgain) {
   EXPECT_EQ(lrate, 0.5f);
   // Cycles in between do not stop the change from being undone.
   RunCycles(run_, "5");
-  ASSERT_TRUE(Driver().Shortcut(parameters, shortcut::undo));
+  // The keys come by the one key path, from any window.
+  ASSERT_TRUE(Driver().Key(parameters, key_letter_z, key_control));
   EXPECT_EQ(lrate, before);
-  ASSERT_TRUE(Driver().Shortcut(run_, shortcut::redo));
+  ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control | key_shift));
+  EXPECT_EQ(lrate, 0.5f);
+  ASSERT_TRUE(Driver().Key(run_, key_letter_z, 0));  // Z alone is no undo
   EXPECT_EQ(lrate, 0.5f);
   EXPECT_TRUE(Undo());
   EXPECT_FALSE(Undo());
