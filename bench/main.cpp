@@ -26,6 +26,7 @@ const ratio_line ratio_lines[] = {
     {"BM_LinkMapRefreshForgetting/manual_time", "BM_LinkMapModelCycle",
      "ratio link-map refresh without memory/cycle"},
     {"BM_WriteFiles100", "BM_WriteFiles100Fprintf", "ratio WriteFiles/fprintf"},
+    {"BM_SumsAfterALinkIsMade", "BM_SumsAlone", "ratio sums after a link is made/sums alone"},
 };
 
 // What `with` costs beyond `without`, as a multiple of `baseline`.

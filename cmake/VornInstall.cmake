@@ -44,3 +44,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vorn.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The command line's manual page, and the script that makes a sweep of batch runs (Slurm or GNU
+# parallel; README, "Sweeps on many cores and many machines").
+install(FILES ${PROJECT_SOURCE_DIR}/docs/vorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/sweep.slurm DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn)

@@ -12,16 +12,22 @@
 #   3       -                      OutputSet:37<-InputSet:3:Weight
 #
 # The settings are NAME=VALUE pairs separated by commas ("-" for none), each given as --set; the
-# record names are given as --record. Blank lines and lines starting with # are not runs; run i
-# is the i-th of the others, from 1. Run i works in $SWEEP_OUT/run-i: values.csv, state.vorn (the
-# checkpoint) and log.txt.
+# record names are recorded, one CSV row per cycle (--record values.csv=NAMES). Blank lines and
+# lines starting with # are not runs; run i is the i-th of the others, from 1. Run i works in
+# $SWEEP_OUT/run-i: values.csv, state.vorn (the checkpoint) and log.txt.
 #
-# Runs are made to be stopped and started again with the same command line. The state is saved
-# every CHECKPOINT_EVERY cycles; Slurm sends the script TERM a minute before the time limit
-# (--signal=B:TERM@60), which it passes on to the run, which saves its state and ends; the script
-# then requeues its own task, and the task started again loads the state and goes on. A task
-# ended by a failure of its node is requeued by Slurm (--requeue) and goes on from the last
-# checkpoint. A run that has already finished is not run again.
+# Runs are made to be stopped and started again with the same command line:
+#
+#   vorn run --seed S --set ... --record DIR/values.csv=NAMES --until UNTIL
+#            --checkpoint-every CHECKPOINT_EVERY --resume DIR/state.vorn
+#
+# The state is saved every CHECKPOINT_EVERY cycles; Slurm sends the script TERM a minute before
+# the time limit (--signal=B:TERM@60), which it passes on to the run, which ends after the cycle
+# in progress with every record and its state saved; the script then requeues its own task, and
+# the task started again goes on from the state, the recording cut back to the state's rows. A
+# task ended by a failure of its node is requeued by Slurm (--requeue) and goes on from the last
+# checkpoint the same way. The finished run is the one an uninterrupted run makes, bit for bit.
+# A run that has already finished is not run again.
 #
 # Settings from the environment: VORN_RUN (the command, "vorn run"), SWEEP_OUT (where the runs'
 # directories go, "sweep"), UNTIL (cycles of each run, 100000), CHECKPOINT_EVERY (10000).
@@ -69,14 +75,12 @@ if [ -e "$dir/finished" ]; then
   exit 0
 fi
 
-args=(--seed "$seed" --record "$record" --csv "$dir/values.csv" --until "$until"
-  --checkpoint-every "$every" --save "$dir/state.vorn")
+args=(--seed "$seed" --record "$dir/values.csv=$record" --until "$until"
+  --checkpoint-every "$every" --resume "$dir/state.vorn")
 if [ "$settings" != - ]; then
   IFS=, read -r -a pairs <<<"$settings"
   for pair in "${pairs[@]}"; do args+=(--set "$pair"); done
 fi
-# A state saved by an earlier start of this run: go on from it.
-if [ -e "$dir/state.vorn" ]; then args+=(--load "$dir/state.vorn"); fi
 
 # The run goes in the background, so that a TERM reaches this script's trap at once (bash runs a
 # trap only between commands) and can be passed on.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,15 +36,80 @@ std::string ProgramName(const char* argv0) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// The options of every workbench program. A subcommand (a batch run, say) is added here as
-// app.add_subcommand, with its own options, and ParseCommandLine tells which one was given.
-void DescribeOptions(CLI::App& app, command_line& into) {
+// The batch run's usage, for its messages and the workbench's help.
+constexpr const char run_usage[] =
+    "run --cycles N | --until TOTAL [--seed S] [--load FILE] [--save FILE] [--resume FILE] "
+    "[--checkpoint-every K] [--set NAME=VALUE]... [--record FILE=VALUE[,VALUE...]]... "
+    "[--every K] [--feed FILE=SET:FEATURE]... [--quiet]";
+
+// The batch run's options, on the subcommand `run`.
+void DescribeRunOptions(CLI::App& run, batch_options& into) {
+  run.add_option("--cycles", into.Cycles, "Run N cycles")->type_name("N");
+  run.add_option("--until", into.Until,
+                 "Run until the total count of cycles (# All Cycles, kept in a state) is TOTAL")
+      ->type_name("TOTAL");
+  run.add_option("--seed", into.Seed,
+                 "Seed the generator with S (0 to 4294967295) instead of the clock")
+      ->type_name("S");
+  run.add_option("--load", into.Load, "Start from the state saved in FILE")->type_name("FILE");
+  run.add_option("--save", into.Save, "Save the state to FILE at the end (and on a signal)")
+      ->type_name("FILE");
+  run.add_option("--resume", into.Resume,
+                 "Go on from FILE when it exists; save to it at the end, at every checkpoint "
+                 "and on a signal")
+      ->type_name("FILE");
+  run.add_option("--checkpoint-every", into.CheckpointEvery,
+                 "Also save the state after every K-th cycle of the total count")
+      ->type_name("K");
+  run.add_option("--set", into.Sets, "Set a value (a parameter: lrate=0.02) before the first cycle")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  run.add_option("--record", into.Records,
+                 "Write the values to FILE, one record per cycle: CSV when FILE ends in .csv, "
+                 "else as the Files window writes")
+      ->type_name("FILE=VALUE[,VALUE...]")
+      ->allow_extra_args(false);
+  run.add_option("--every", into.Every, "Record after every K-th cycle of the total count only")
+      ->type_name("K");
+  run.add_option("--feed", into.Feeds,
+                 "Read a set's feature from FILE every cycle, starting over at its end")
+      ->type_name("FILE=SET:FEATURE")
+      ->allow_extra_args(false);
+  run.add_flag("--quiet", into.Quiet, "No progress line and no summary on stderr");
+}
+
+// What the batch run's options must be beyond their types, each refusal naming the word.
+void CheckRunOptions(const CLI::App& run, const batch_options& options) {
+  auto refuse = [](const std::string& option, const std::string& text) {
+    throw CLI::ValidationError(option, text);
+  };
+  auto word = [&](const char* option) { return run.get_option(option)->as<std::string>(); };
+  if (options.Cycles && options.Until)
+    refuse("--cycles", "give --cycles N or --until TOTAL, not both");
+  if (!options.Cycles && !options.Until) refuse("run", "give --cycles N or --until TOTAL");
+  if (options.Cycles && *options.Cycles < 0) refuse("--cycles", word("--cycles") + " is below 0");
+  if (options.Until && *options.Until < 0) refuse("--until", word("--until") + " is below 0");
+  if (run.count("--checkpoint-every") > 0 && options.CheckpointEvery < 1)
+    refuse("--checkpoint-every", word("--checkpoint-every") + " is below 1");
+  if (run.count("--every") > 0 && options.Every < 1)
+    refuse("--every", word("--every") + " is below 1");
+}
+
+// The options of every workbench program, and the subcommand `run` with the batch run's.
+CLI::App* DescribeOptions(CLI::App& app, command_line& into) {
   app.add_option("--seed", into.Seed,
                  "Seed the generator with N (0 to 4294967295) instead of the clock")
       ->type_name("N");
   app.add_option("--load", into.Load, "Start from the state saved in FILE")->type_name("FILE");
   app.set_version_flag("--version", std::string(app.get_name()) + " " + VORN_VERSION,
                        "Print the version and exit");
+  CLI::App* run = app.add_subcommand(
+      "run", "Run cycles without a display, recording values to files (run --help lists how)");
+  run->get_formatter()->column_width(30);
+  DescribeRunOptions(*run, into.Run);
+  app.footer(std::string("Batch runs, which need no display:\n  ") + app.get_name() + " " +
+             run_usage);
+  return run;
 }
 
 // A sentence as it reads after a colon: "The state's set 1 ..." becomes "the state's set 1 ...";
@@ -95,9 +161,15 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
   const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
   CLI::App app("A workbench for simulating small neural networks.", program);
   app.get_formatter()->column_width(20);
-  DescribeOptions(app, into);
+  CLI::App* run = DescribeOptions(app, into);
+  // The usage a message ends with: the batch run's when the line asks for one.
+  const bool batch = argc > 1 && std::string_view(argv[1]) == "run";
+  const std::string usage = batch ? program + " " + run_usage
+                                  : program + " [--seed N] [--load FILE] [--help] [--version]";
   try {
     app.parse(argc, argv);
+    into.Batch = run->parsed();
+    if (into.Batch) CheckRunOptions(*run, into.Run);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
@@ -105,8 +177,7 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
     std::printf("%s %s\n", program.c_str(), VORN_VERSION);
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s; usage: %s [--seed N] [--load FILE] [--help] [--version]\n",
-                 program.c_str(), e.what(), program.c_str());
+    std::fprintf(stderr, "%s: %s; usage: %s\n", program.c_str(), e.what(), usage.c_str());
     return 2;
   }
   return -1;
@@ -138,10 +209,18 @@ int RunWorkbench(int argc, char** argv) {
                  registrations);
     return 1;
   }
+  const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+  // A batch run starts no Qt at all. The workbench's own --seed and --load before `run` count
+  // for it as its own.
+  if (options.Batch) {
+    if (!options.Run.Seed) options.Run.Seed = options.Seed;
+    if (options.Run.Load.empty()) options.Run.Load = options.Load;
+    return RunBatch(options.Run, registered->Experiment(), registered->Caption(), program);
+  }
   std::string why;
-  // One line instead of an abort inside Qt.
+  // One line instead of an abort inside Qt, with the way to run without a display.
   if (!qt_presenter::DisplayAvailable(&why, qt_argc, argv)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fprintf(stderr, "%s `%s run` runs without one.\n", why.c_str(), program.c_str());
     return 1;
   }
   // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does, files closed.

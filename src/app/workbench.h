@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch_run.h"
 #include "shell/main_window.h"
 
 namespace vorn {
@@ -38,16 +39,21 @@ class workbench {
 struct command_line {
   std::optional<uint32_t> Seed;  // --seed N: every reseeding uses N instead of the clock
   std::string Load;              // --load FILE: the session starts from that state; "" for none
+  bool Batch = false;            // the subcommand run: a batch run without a display
+  batch_options Run;             // its options
 };
 
-// Reads the command line into `into`. Returns -1 when the program is to go on, otherwise the
-// status to exit with at once: 0 after --help or --version (printed on stdout), 2 after a word
-// it does not know or a bad value (one line on stderr naming it, with the usage).
+// Reads the command line into `into`: the workbench's options, or the subcommand `run` with its
+// own (batch_options). Returns -1 when the program is to go on, otherwise the status to exit
+// with at once: 0 after --help or --version (printed on stdout; `run --help` gives the run's
+// options), 2 after a word it does not know or a bad value (one line on stderr naming it, with
+// the usage).
 int ParseCommandLine(int argc, const char* const* argv, command_line& into);
 
 // Runs the program's one registered workbench on the display until its main window closes, or
 // SIGTERM or SIGINT ends it (status 128 + the signal), and closes the recording files. Returns
-// the exit status. The command line is read first (ParseCommandLine). Without a display, without
+// the exit status. The command line is read first (ParseCommandLine); with `run` it makes a batch
+// run instead (RunBatch), which starts no Qt and needs no display. Without a display, without
 // exactly one workbench registered, or with a --load file that cannot be loaded, it says why in
 // one line on stderr and returns 1.
 int RunWorkbench(int argc, char** argv);

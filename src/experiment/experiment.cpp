@@ -6,10 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "model/model.h"
 
 namespace vorn {
@@ -122,10 +118,10 @@ const neighbourhood& NeighbourhoodOf(const set* s) {
   return *table;
 }
 
-// Room for the per-source part of the step, kept between cycles.
-std::vector<double>& SourceSteps() {
-  static auto* steps = new std::vector<double>;
-  return *steps;
+// Room for the factor D of every unit of the map, kept between cycles.
+std::vector<double>& Factors() {
+  static auto* factors = new std::vector<double>;
+  return *factors;
 }
 
 }  // namespace
@@ -141,57 +137,23 @@ void Learn(set* s) {
   const int mc = Max % c;
   const int mr = (Max - mc) / c;
 
-  // Each weight becomes From's Output x lrate x step_scale x D + Weight, formed in double
-  // and rounded once to the nearest float when stored (ToFloat: far beyond the float range, an
-  // infinity of its sign). The product before D depends on the source alone, so it
-  // is formed once per source; multiplying in the same order keeps every bit of the result.
-  const incoming_links& in = *IncomingLinks(s);
-  std::vector<double>& step = SourceSteps();
-  step.resize(in.Sources.size());
-  for (std::size_t k = 0; k < step.size(); ++k)
-    step[k] = static_cast<double>(in.Sources[k]->Output) * lrate * step_scale;
+  // D for each unit, by its distance from the winner.
   const neighbourhood& near = NeighbourhoodOf(s);
-
-  // Walked from the last unit down: the sums of this cycle went up through the links, so
-  // those touched last are still in the cache.
-  for (int16_t i = static_cast<int16_t>(s->Length - 1); i >= 0; --i) {
+  std::vector<double>& D = Factors();
+  D.assign(static_cast<std::size_t>(s->Length), 0.0);
+  for (int16_t i = 0; i < s->Length; ++i) {
     const unit* u = s->Members[i];
     if (u == nullptr) continue;
     const int dc = std::abs(mc - u->Column);
     const int dr = std::abs(mr - u->Row);
-    const double D = dc < near.columns && dr < near.rows ? near.D[dr * near.columns + dc]
-                                                         : NeighbourhoodFactor(dc, dr);
-    const int32_t n = in.CountOf(i);
-    if (n == 0) continue;
-    if (in.Packed[i] != 0) {
-      link* head = in.Links[in.First[i]];
-      int32_t k = 0;
-#ifdef __SSE2__
-      // Two links at a time in the two lanes of a double register: each lane rounds to nearest
-      // as ToFloat in the single line below does (an infinity beyond the range included), so
-      // the weights come out the same to the last bit.
-      const __m128d D2 = _mm_set1_pd(D);
-      for (; k + 2 <= n; k += 2) {
-        link* l0 = head - k;
-        link* l1 = head - (k + 1);
-        const __m128 w = _mm_unpacklo_ps(_mm_load_ss(&l0->Weight), _mm_load_ss(&l1->Weight));
-        const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&step[k]), D2), _mm_cvtps_pd(w));
-        const __m128 stored = _mm_cvtpd_ps(moved);
-        _mm_store_ss(&l0->Weight, stored);
-        _mm_store_ss(&l1->Weight, _mm_shuffle_ps(stored, stored, 1));
-      }
-#endif
-      for (; k < n; ++k) {
-        link* l = head - k;
-        l->Weight = ToFloat(step[k] * D + l->Weight);
-      }
-    } else {
-      for (int32_t e = in.First[i]; e < in.First[i] + n; ++e) {
-        link* l = in.Links[e];
-        l->Weight = ToFloat(step[in.Source[e]] * D + l->Weight);
-      }
-    }
+    D[i] = dc < near.columns && dr < near.rows ? near.D[dr * near.columns + dc]
+                                               : NeighbourhoodFactor(dc, dr);
   }
+
+  // Each weight becomes From's Output x lrate x step_scale x D + Weight, formed in double and
+  // rounded once to the nearest float when stored (ToFloat: far beyond the float range, an
+  // infinity of its sign).
+  MoveIncomingWeights(s, D.data(), lrate, step_scale);
 }
 
 }  // namespace vorn

@@ -31,13 +31,25 @@ class record_arena {
       next_ = chunk;
       end_ = chunk + chunk_records;
     }
+    ++handed_out_;
     return next_++;
   }
+
+  // Record number j in the order handed out, from 0. REQUIRES: j < HandedOut().
+  T* At(int64_t j) const {
+    return (*chunks_)[static_cast<std::size_t>(j) / chunk_records] +
+           static_cast<std::size_t>(j) % chunk_records;
+  }
+
+  // Records handed out so far. (The rest of a chunk is address space only: its pages are not
+  // touched until its records are handed out.)
+  int64_t HandedOut() const { return handed_out_; }
 
  private:
   std::vector<T*>* chunks_ = nullptr;  // every chunk made; never destroyed
   T* next_ = nullptr;                  // next record to hand out in the current chunk
   T* end_ = nullptr;                   // one past the current chunk's last record
+  int64_t handed_out_ = 0;             // records handed out so far
 };
 
 // Allocating records. Each gives null when memory runs out; units and links also when a
@@ -45,5 +57,12 @@ class record_arena {
 set* AllocateSet();
 unit* AllocateUnit();
 link* AllocateLink();
+
+// Link record number j in the order handed out, and how many have been handed out.
+link* LinkRecord(int64_t j);
+int64_t LinkRecordsHandedOut();
+
+// The bytes of the records handed out so far.
+int64_t RecordBytes();
 
 }  // namespace vorn

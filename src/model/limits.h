@@ -28,9 +28,5 @@ inline constexpr int getword_buffers = 32;
 inline constexpr int max_set_name = 19;
 // A set's length is a 16-bit count, so rows times columns may not exceed this.
 inline constexpr int max_set_length = 32767;
-// The status window estimates memory as this many bytes per unit record ...
-inline constexpr int32_t unit_record_bytes = 38;
-// ... and this many bytes per link record, the sizes the records had when the figure was fixed.
-inline constexpr int32_t link_record_bytes = 28;
 
 }  // namespace vorn

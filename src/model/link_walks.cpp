@@ -1,18 +1,54 @@
-// Gathering a set's incoming links into arrays, and the whole-set walks over them.
+// Gathering a set's incoming links into runs, the journal of link making, and the whole-set
+// walks over the runs.
 #include "model/link_walks.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "model/floats.h"
+#include "model/statistics.h"
+#include "model/walk_pool.h"
 
 namespace vorn {
 
 namespace {
 
-// One gathering per set that has been walked this way. Set records are never freed or
-// reused, so a set's address names it for the whole run. Never destroyed, so no walk at
-// the program's end can find it gone.
-std::unordered_map<const set*, incoming_links>& Gatherings() {
-  static auto* gatherings = new std::unordered_map<const set*, incoming_links>;
+// ---- The journal of link making.
+
+struct stretch {
+  unit* To;       // the unit the stretch's links went into
+  uint64_t Made;  // LinksMade() after the stretch's last link
+};
+
+struct link_journal {
+  uint64_t made = 0;                              // links made so far
+  std::array<stretch, journal_stretches> ring{};  // the last stretches; slot n % size for n
+  uint64_t stretches = 0;                         // stretches begun so far
+  uint64_t forgotten = 0;  // Made of the newest stretch no longer kept; 0 while none is lost
+};
+
+// Written by CreateLink and read by the walks, all on the thread that runs the experiment.
+link_journal journal;
+
+// ---- Gathering.
+
+// One gathering per set that has been walked this way, with the places of its sources. Set
+// records are never freed or reused, so a set's address names it for the whole run. Never
+// destroyed, so no walk at the program's end can find it gone.
+struct gathering {
+  incoming_links in;
+  std::unordered_map<const unit*, int32_t> place_of;  // the place of each source in Sources
+};
+
+std::unordered_map<const set*, gathering>& Gatherings() {
+  static auto* gatherings = new std::unordered_map<const set*, gathering>;
   return *gatherings;
 }
 
@@ -25,45 +61,379 @@ bool JustBelow(const link* below, const link* l) {
          reinterpret_cast<std::uintptr_t>(l);
 }
 
-// The place of `from` in in.Sources, adding it when it is new. A pattern's links meet their
+// Shorter stretches of links lying side by side go into loose runs: a packed run costs as much
+// as two loose links, and a loop over a few links costs more than the loads it saves.
+constexpr int32_t shortest_packed_run = 4;
+
+// The place of `from` in Sources, adding it when it is new. A pattern's links meet their
 // sources in the same order for every member, so the k-th link's source is tried first.
-int32_t PlaceOf(incoming_links& in, std::unordered_map<const unit*, int32_t>& place_of, unit* from,
-                int32_t k) {
-  if (static_cast<std::size_t>(k) < in.Sources.size() && in.Sources[k] == from) return k;
-  const auto [found, fresh] = place_of.try_emplace(from, static_cast<int32_t>(in.Sources.size()));
-  if (fresh) in.Sources.push_back(from);
+int32_t PlaceOf(gathering& g, unit* from, int32_t k) {
+  std::vector<unit*>& sources = g.in.Sources;
+  if (static_cast<std::size_t>(k) < sources.size() && sources[k] == from) return k;
+  const auto [found, fresh] = g.place_of.try_emplace(from, static_cast<int32_t>(sources.size()));
+  if (fresh) sources.push_back(from);
   return found->second;
 }
 
-void Gather(incoming_links& in, set* s) {
-  in.Set = s;
-  in.Links.clear();
-  in.First.clear();
-  in.Sources.clear();
-  in.Source.clear();
-  in.Packed.clear();
-  in.Heads.clear();
-  in.SelfFed = false;
-  std::unordered_map<const unit*, int32_t> place_of;
-  for (int16_t i = 0; i < s->Length; ++i) {
-    in.First.push_back(static_cast<int32_t>(in.Links.size()));
-    link* head = HeadOf(s->Members[i]);
-    in.Heads.push_back(head);
-    bool packed = true;
-    int32_t k = 0;
-    for (link* l = head; l != nullptr; l = l->Next, ++k) {
-      const int32_t place = PlaceOf(in, place_of, l->From, k);
-      in.Links.push_back(l);
-      in.Source.push_back(place);
-      if (place != k || (l->Next != nullptr && !JustBelow(l->Next, l))) packed = false;
-      if (l->From->Set == s) in.SelfFed = true;
+// Room for one member's list while it is gathered, kept between calls.
+std::vector<link*>& ListScratch() {
+  static auto* list = new std::vector<link*>;
+  return *list;
+}
+
+// Gathers member i's list into new runs at the end of Runs (and Loose), leaving its old ones
+// unused.
+void GatherMember(gathering& g, int16_t i) {
+  incoming_links& in = g.in;
+  const unit* u = in.Set->Members[i];
+  if (in.RunCount[i] > 0) {
+    in.UnusedRuns += in.RunCount[i];
+    for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+      if (in.Runs[r].Head == nullptr) in.UnusedLoose += in.Runs[r].Count;
     }
-    in.Packed.push_back(packed ? 1 : 0);
   }
-  in.First.push_back(static_cast<int32_t>(in.Links.size()));
+  in.Links -= in.Count[i];
+
+  std::vector<link*>& list = ListScratch();
+  list.clear();
+  for (link* l = HeadOf(u); l != nullptr; l = l->Next) {
+    list.push_back(l);
+    if (l->From->Set == in.Set) in.SelfFed = true;
+  }
+  const auto n = static_cast<int32_t>(list.size());
+  in.Heads[i] = HeadOf(u);
+  in.RunStart[i] = static_cast<int32_t>(in.Runs.size());
+  in.Count[i] = n;
+  in.Links += n;
+  bool in_order = true;
+  for (int32_t k = 0; k < n;) {
+    int32_t end = k + 1;
+    while (end < n && JustBelow(list[end], list[end - 1])) ++end;
+    if (end - k >= shortest_packed_run) {
+      // The run's sources are in order when the t-th link's is the place after the first's.
+      int32_t first = PlaceOf(g, list[k]->From, k);
+      for (int32_t t = k + 1; t < end && first >= 0; ++t) {
+        if (PlaceOf(g, list[t]->From, t) != first + (t - k)) first = -1;
+      }
+      if (first != k) in_order = false;
+      in.Runs.push_back({list[k], end - k, first});
+    } else {
+      in_order = false;
+      // Loose links join the member's loose run just before, when there is one.
+      const bool joins = in.Runs.size() > static_cast<std::size_t>(in.RunStart[i]) &&
+                         in.Runs.back().Head == nullptr;
+      if (!joins) in.Runs.push_back({nullptr, 0, static_cast<int32_t>(in.Loose.size())});
+      in.Runs.back().Count += end - k;
+      in.Loose.insert(in.Loose.end(), list.begin() + k, list.begin() + end);
+    }
+    k = end;
+  }
+  in.RunCount[i] = static_cast<int32_t>(in.Runs.size()) - in.RunStart[i];
+  in.InOrder[i] = in_order && n > 0 ? 1 : 0;
+}
+
+// Copies every member's runs and loose links into fresh tables, leaving out the unused ones.
+void PackTables(incoming_links& in) {
+  std::vector<link_run> runs;
+  std::vector<link*> loose;
+  runs.reserve(in.Runs.size() - in.UnusedRuns);
+  loose.reserve(in.Loose.size() - in.UnusedLoose);
+  for (std::size_t i = 0; i < in.RunStart.size(); ++i) {
+    const int32_t start = in.RunStart[i];
+    in.RunStart[i] = static_cast<int32_t>(runs.size());
+    for (int32_t r = start; r < start + in.RunCount[i]; ++r) {
+      link_run run = in.Runs[r];
+      if (run.Head == nullptr) {
+        loose.insert(loose.end(), in.Loose.begin() + run.Index,
+                     in.Loose.begin() + run.Index + run.Count);
+        run.Index = static_cast<int32_t>(loose.size()) - run.Count;
+      }
+      runs.push_back(run);
+    }
+  }
+  in.Runs = std::move(runs);
+  in.Loose = std::move(loose);
+  in.UnusedRuns = 0;
+  in.UnusedLoose = 0;
+}
+
+void GatherAll(gathering& g, set* s) {
+  g = gathering{};
+  incoming_links& in = g.in;
+  in.Set = s;
+  const auto length = static_cast<std::size_t>(s->Length);
+  in.RunStart.assign(length, 0);
+  in.RunCount.assign(length, 0);
+  in.Count.assign(length, 0);
+  in.InOrder.assign(length, 0);
+  in.Heads.assign(length, nullptr);
+  for (int16_t i = 0; i < s->Length; ++i) GatherMember(g, i);
+  in.Runs.shrink_to_fit();
+  in.Loose.shrink_to_fit();
+}
+
+// Room for the units the journal names, kept between calls.
+std::vector<unit*>& LinkedScratch() {
+  static auto* units = new std::vector<unit*>;
+  return *units;
+}
+
+// Gathers again the members whose lists changed since the gathering was last brought up to date.
+void TakeInChanges(gathering& g) {
+  incoming_links& in = g.in;
+  const set* s = in.Set;
+  std::vector<unit*>& linked = LinkedScratch();
+  linked.clear();
+  if (UnitsLinkedSince(in.Made, linked)) {
+    for (const unit* u : linked) {
+      if (u->Set == s && u->Index >= 0 && u->Index < s->Length && s->Members[u->Index] == u &&
+          u->Links != in.Heads[u->Index])
+        GatherMember(g, u->Index);
+    }
+  } else {
+    for (int16_t i = 0; i < s->Length; ++i) {
+      if (HeadOf(s->Members[i]) != in.Heads[i]) GatherMember(g, i);
+    }
+  }
+  if (in.UnusedRuns > static_cast<int64_t>(in.Runs.size()) / 2 ||
+      in.UnusedLoose > static_cast<int64_t>(in.Loose.size()) / 2)
+    PackTables(in);
+}
+
+// ---- Walking the runs.
+
+// The unit feature numbered `field`, or null when the number is no unit feature.
+float unit::*UnitField(int16_t field) {
+  switch (field) {
+    case 0: return &unit::Output;
+    case 1: return &unit::Netinput;
+    case 2: return &unit::Free1;
+    case 3: return &unit::Free2;
+    case 4: return &unit::Free3;
+    default: return nullptr;
+  }
+}
+
+// Room for the Outputs of a gathering's sources, read once per walk; kept between calls.
+std::vector<float>& SourceOutputs() {
+  static auto* outputs = new std::vector<float>;
+  return *outputs;
+}
+
+// Member i's weighted sum from its runs, `x` holding the sources' Outputs.
+float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
+  float sum = 0.0f;
+  for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+    const link_run& run = in.Runs[r];
+    if (run.Head != nullptr && run.Index >= 0) {
+      const float* xr = x + run.Index;
+      for (int32_t k = 0; k < run.Count; ++k) sum = sum + xr[k] * run.Head[-k].Weight;
+    } else if (run.Head != nullptr) {
+      for (int32_t k = 0; k < run.Count; ++k) {
+        const link* l = run.Head - k;
+        sum = sum + l->From->Output * l->Weight;
+      }
+    } else {
+      for (int32_t k = 0; k < run.Count; ++k) {
+        const link* l = in.Loose[run.Index + k];
+        sum = sum + l->From->Output * l->Weight;
+      }
+    }
+  }
+  return sum;
+}
+
+// How many members are summed side by side: enough independent additions to hide each one's
+// latency, few enough to keep every running sum and list head in registers. (Eight at once
+// measured no faster.)
+constexpr int16_t side_by_side = 4;
+
+// True when members i to i + n - 1 are in order and hold equally many links.
+bool SummableSideBySide(const incoming_links& in, int16_t i, int16_t n) {
+  const int32_t count = in.Count[i];
+  for (int16_t j = i; j < i + n; ++j) {
+    if (in.InOrder[j] == 0 || in.Count[j] != count) return false;
+  }
+  return true;
+}
+
+// Where one of the members summed side by side has got to: the next link and how many more
+// lie below it in the same run.
+struct run_cursor {
+  const link* at;
+  int32_t left;
+  int32_t run;  // the run `at` is in
+};
+
+// The sums of N in-order members from member i on, as many links each: each running sum takes
+// its links in list order, run after run; the k-th link of each comes from Sources[k].
+template <int N>
+void SideBySideSums(const incoming_links& in, const float* x, int16_t i, float* sums) {
+  const int32_t n = in.Count[i];
+  run_cursor c[N];
+  for (int j = 0; j < N; ++j) {
+    const int32_t r = in.RunStart[i + j];
+    c[j] = {in.Runs[r].Head, in.Runs[r].Count, r};
+  }
+  float s[N];
+  for (int j = 0; j < N; ++j) s[j] = 0.0f;
+  for (int32_t k = 0; k < n;) {
+    // As far as every member's current run goes.
+    int32_t m = n - k;
+    for (int j = 0; j < N; ++j) m = std::min(m, c[j].left);
+    const link* h[N];
+    for (int j = 0; j < N; ++j) h[j] = c[j].at;
+    const float* xk = x + k;
+    for (int32_t t = 0; t < m; ++t) {
+      const float xt = xk[t];
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) s[j] = s[j] + xt * h[j][-t].Weight;
+    }
+    k += m;
+    if (k == n) break;
+    for (run_cursor& cj : c) {
+      cj.left -= m;
+      if (cj.left == 0) {
+        ++cj.run;
+        cj.at = in.Runs[cj.run].Head;
+        cj.left = in.Runs[cj.run].Count;
+      } else {
+        cj.at -= m;
+      }
+    }
+  }
+  for (int j = 0; j < N; ++j) sums[j] = s[j];
+}
+
+// ---- Spreading a walk over threads.
+
+// Members first to last - 1 of a walk, as one thread takes them.
+struct member_range {
+  int16_t first;
+  int16_t last;
+};
+
+// The parts of a walk over `in`: on one thread, all members at once; on several, many parts per
+// thread of about equal numbers of links, each beginning at a multiple of side_by_side. Many,
+// so that a thread the system holds back while it has a part keeps the others waiting little.
+std::vector<member_range>& PartsOf(const incoming_links& in) {
+  static auto* parts = new std::vector<member_range>;
+  parts->clear();
+  const int16_t length = in.Set->Length;
+  if (in.Links < parallel_walk_links || WalkThreads() < 2) {
+    parts->push_back({0, length});
+    return *parts;
+  }
+  const int64_t wanted = 32 * WalkThreads();
+  const int64_t per_part = std::max<int64_t>(1, in.Links / wanted);
+  int16_t first = 0;
+  int64_t links = 0;
+  for (int16_t i = 0; i < length; ++i) {
+    links += in.Count[i];
+    if (links >= per_part && (i + 1) % side_by_side == 0) {
+      parts->push_back({first, static_cast<int16_t>(i + 1)});
+      first = static_cast<int16_t>(i + 1);
+      links = 0;
+    }
+  }
+  if (first < length) parts->push_back({first, length});
+  return *parts;
+}
+
+// Runs walk(range) for every part of `parts`, on the pool when there are several.
+template <typename Walk>
+void WalkParts(const std::vector<member_range>& parts, Walk& walk) {
+  if (parts.size() == 1) {
+    walk(parts[0]);
+    return;
+  }
+  struct job {
+    const std::vector<member_range>* parts;
+    Walk* walk;
+  } j{&parts, &walk};
+  RunOnWorkers(
+      static_cast<int32_t>(parts.size()),
+      [](void* context, int32_t p) {
+        const auto* jp = static_cast<const job*>(context);
+        (*jp->walk)((*jp->parts)[p]);
+      },
+      &j);
+}
+
+// ---- The weight-update kernel.
+
+// Room for the per-source part of a weight's step, kept between calls.
+std::vector<double>& SourceSteps() {
+  static auto* steps = new std::vector<double>;
+  return *steps;
+}
+
+// Moves the n weights of a packed run whose head is `head`: the k-th link lies k records
+// below the head and takes step[k].
+void MovePackedWeights(link* head, int32_t n, const double* step, double factor) {
+  int32_t k = 0;
+#ifdef __SSE2__
+  // Two links at a time in the two lanes of a double register: each lane rounds to nearest as
+  // ToFloat in the single line below does (an infinity beyond the range included), so the
+  // weights come out the same to the last bit.
+  const __m128d f2 = _mm_set1_pd(factor);
+  for (; k + 2 <= n; k += 2) {
+    link* l0 = head - k;
+    link* l1 = head - (k + 1);
+    const __m128 w = _mm_unpacklo_ps(_mm_load_ss(&l0->Weight), _mm_load_ss(&l1->Weight));
+    const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&step[k]), f2), _mm_cvtps_pd(w));
+    const __m128 stored = _mm_cvtpd_ps(moved);
+    _mm_store_ss(&l0->Weight, stored);
+    _mm_store_ss(&l1->Weight, _mm_shuffle_ps(stored, stored, 1));
+  }
+#endif
+  for (; k < n; ++k) {
+    link* l = head - k;
+    l->Weight = ToFloat(step[k] * factor + l->Weight);
+  }
 }
 
 }  // namespace
+
+// ---- The journal.
+
+uint64_t LinksMade() { return journal.made; }
+
+void NoteLinkMade(unit* to) {
+  ++journal.made;
+  if (journal.stretches > 0) {
+    stretch& last = journal.ring[(journal.stretches - 1) % journal_stretches];
+    if (last.To == to) {
+      last.Made = journal.made;
+      return;
+    }
+  }
+  if (journal.stretches >= static_cast<uint64_t>(journal_stretches))
+    journal.forgotten = journal.ring[journal.stretches % journal_stretches].Made;
+  journal.ring[journal.stretches % journal_stretches] = {to, journal.made};
+  ++journal.stretches;
+}
+
+void NoteListChanged(unit* u) { NoteLinkMade(u); }
+
+bool UnitsLinkedSince(uint64_t since, std::vector<unit*>& units) {
+  if (since >= journal.made) return true;
+  // Every stretch newer than `since` must still be kept; the newest one lost ends at or before.
+  if (since < journal.forgotten) return false;
+  const std::size_t first = units.size();
+  const uint64_t oldest_kept = journal.stretches > static_cast<uint64_t>(journal_stretches)
+                                   ? journal.stretches - journal_stretches
+                                   : 0;
+  for (uint64_t n = journal.stretches; n > oldest_kept; --n) {
+    const stretch& st = journal.ring[(n - 1) % journal_stretches];
+    if (st.Made <= since) break;
+    units.push_back(st.To);
+  }
+  std::reverse(units.begin() + static_cast<std::ptrdiff_t>(first), units.end());
+  return true;
+}
+
+// ---- Gatherings.
 
 bool UpToDate(const incoming_links& in) {
   const set* s = in.Set;
@@ -76,11 +446,97 @@ bool UpToDate(const incoming_links& in) {
 
 const incoming_links* IncomingLinks(set* s) {
   if (s == nullptr) return nullptr;
-  incoming_links& in = Gatherings()[s];
-  if (in.Set != s || !UpToDate(in)) Gather(in, s);
-  return &in;
+  gathering& g = Gatherings()[s];
+  if (g.in.Set != s) {
+    GatherAll(g, s);
+  } else if (g.in.Made != journal.made) {
+    TakeInChanges(g);
+  }
+  g.in.Made = journal.made;
+  return &g.in;
 }
 
 void ForgetIncomingLinks() { Gatherings().clear(); }
+
+int64_t GatheringBytes() {
+  int64_t bytes = sizeof(journal);
+  for (const auto& [s, g] : Gatherings()) {
+    const incoming_links& in = g.in;
+    bytes +=
+        sizeof(g) + in.Runs.capacity() * sizeof(link_run) + in.Loose.capacity() * sizeof(link*) +
+        (in.RunStart.capacity() + in.RunCount.capacity() + in.Count.capacity()) * sizeof(int32_t) +
+        in.InOrder.capacity() + in.Heads.capacity() * sizeof(link*) +
+        in.Sources.capacity() * sizeof(unit*);
+    // A node of the map of places holds its key, value and next pointer; a bucket one pointer.
+    bytes += static_cast<int64_t>(g.place_of.size()) * 32 +
+             static_cast<int64_t>(g.place_of.bucket_count()) * 8;
+  }
+  return bytes;
+}
+
+// ---- The whole-set walks.
+
+void PutWeightedSums(set* s, int16_t field) {
+  float unit::*feature = UnitField(field);
+  if (s == nullptr || feature == nullptr) return;
+  const incoming_links& in = *IncomingLinks(s);
+  if (in.SelfFed && feature == &unit::Output) {
+    for (int16_t i = 0; i < s->Length; ++i) {
+      if (unit* u = s->Members[i]) u->Output = WeightedSum(u);
+    }
+    return;
+  }
+  std::vector<float>& x = SourceOutputs();
+  x.resize(in.Sources.size());
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = in.Sources[k]->Output;
+
+  auto walk = [&in, s, feature, xs = x.data()](member_range range) {
+    int16_t i = range.first;
+    while (i < range.last) {
+      if (i + side_by_side <= range.last && SummableSideBySide(in, i, side_by_side)) {
+        float sums[side_by_side];
+        SideBySideSums<side_by_side>(in, xs, i, sums);
+        for (int16_t j = 0; j < side_by_side; ++j) s->Members[i + j]->*feature = sums[j];
+        i += side_by_side;
+        continue;
+      }
+      if (unit* u = s->Members[i]) u->*feature = GatheredSum(in, xs, i);
+      ++i;
+    }
+  };
+  WalkParts(PartsOf(in), walk);
+}
+
+void MoveIncomingWeights(set* s, const double* factor, double rate, double scale) {
+  if (s == nullptr) return;
+  const incoming_links& in = *IncomingLinks(s);
+  // The product before the member's factor depends on the source alone, so it is formed once
+  // per source (and for links whose sources are not listed, once per link); multiplied in the
+  // same order, it keeps every bit of the result.
+  std::vector<double>& step = SourceSteps();
+  step.resize(in.Sources.size());
+  for (std::size_t k = 0; k < step.size(); ++k)
+    step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
+  auto walk = [&in, factor, rate, scale, steps = step.data()](member_range range) {
+    // From the last member down: a cycle's sums went up through the links just before, so
+    // those touched last are still in the cache.
+    for (int16_t i = static_cast<int16_t>(range.last - 1); i >= range.first; --i) {
+      const double f = factor[i];
+      for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+        const link_run& run = in.Runs[r];
+        if (run.Head != nullptr && run.Index >= 0) {
+          MovePackedWeights(run.Head, run.Count, steps + run.Index, f);
+          continue;
+        }
+        for (int32_t k = 0; k < run.Count; ++k) {
+          link* l = in.LinkIn(run, k);
+          const double step_of_link = static_cast<double>(l->From->Output) * rate * scale;
+          l->Weight = ToFloat(step_of_link * f + l->Weight);
+        }
+      }
+    }
+  };
+  WalkParts(PartsOf(in), walk);
+}
 
 }  // namespace vorn

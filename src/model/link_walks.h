@@ -1,10 +1,12 @@
 #pragma once
-// A set's incoming links gathered into arrays, so that a walk over them need not wait for
-// each Next to load before it can read the next link. The lists stay the truth: the arrays
-// hold the records' addresses, never their values, and every weight is read from and
-// written to its link record. A gathering is checked against the members' list heads each
-// time it is asked for and gathered again when one has changed; every link made goes to
-// the head of its To unit's list, so a link made at any time is seen.
+// A set's incoming links gathered into runs, so that a walk over them need not wait for each
+// Next to load before it can read the next link, and the whole-set walks that use them. The
+// lists stay the truth: the gathering holds the records' addresses, never their values, and
+// every weight is read from and written to its link record.
+//
+// Every link is made by CreateLink, at the head of its To unit's list, and counted in the
+// journal of link making below; a gathering asked for after links were made takes in the
+// members that got them and no others.
 
 #include <cstdint>
 #include <vector>
@@ -13,30 +15,54 @@
 
 namespace vorn {
 
-// One set's gathering, made and kept by IncomingLinks; its users only read it (and write the
-// weights of the links it names).
-struct incoming_links {
-  set* Set = nullptr;        // the set whose members' incoming links these are
-  std::vector<link*> Links;  // member 0's links in list order (newest first), then member 1's, ...
-  std::vector<int32_t> First;  // member i's links are Links[First[i]] up to Links[First[i + 1] - 1]
-  std::vector<unit*> Sources;  // the distinct From units of those links, in order of first meeting
-  std::vector<int32_t> Source;  // for each entry of Links, the place of its From in Sources
-  // 1 when member i's links lie one before the other in memory (each Next is the record just
-  // below it, as a connection pattern makes them) and the k-th comes from Sources[k]: its k-th
-  // link is then Links[First[i]] - k and no table need be read to find it or its source.
-  std::vector<uint8_t> Packed;
-  std::vector<link*> Heads;  // each member's Links when gathered; a change means gather again
-  bool SelfFed = false;      // some link comes from a member of the set itself
-
-  int32_t CountOf(int16_t member) const { return First[member + 1] - First[member]; }
+// A stretch of one member's list. A packed run (Head not null) holds links lying one record
+// below the other in memory, as a connection pattern makes them: its k-th link is Head - k. A
+// loose run (Head null) holds links found anywhere: its k-th link is Loose[Index + k].
+struct link_run {
+  link* Head;     // the run's first link in list order; null for a loose run
+  int32_t Count;  // links in the run, 1 or more
+  // Packed: Sources[Index + k] is the From of the k-th link, or -1 when the Froms are not in
+  // that order (each is then read from its link). Loose: where its links start in Loose.
+  int32_t Index;
 };
 
-// The incoming links of `s`, gathered now or earlier and up to date with the lists; null for
-// a null set. The record itself lives for the whole run (tests' resets aside); its tables
-// change only in a later call for `s` that finds a list head changed. Meant for walks over a
-// whole set that do their own work per link: gathering costs about one plain walk. (A walk
-// that calls a function per link gains nothing by it, the call costing more than the wait
-// for Next, so TraverseSetLinks walks the lists.)
+// One set's gathering, made and kept by IncomingLinks; its users only read it (and write the
+// weights of the links it names). Member i's links in list order are the links of
+// Runs[RunStart[i]] to Runs[RunStart[i] + RunCount[i] - 1], one run after the other.
+struct incoming_links {
+  set* Set = nullptr;             // the set whose members' incoming links these are
+  std::vector<link_run> Runs;     // every member's runs; runs of a member gathered again are
+                                  // left unused until the table is packed anew
+  std::vector<link*> Loose;       // the links of the loose runs
+  std::vector<int32_t> RunStart;  // per member: its first run in Runs
+  std::vector<int32_t> RunCount;  // per member: its number of runs
+  std::vector<int32_t> Count;     // per member: its number of links
+  // 1 when member i has links, every run of it is packed and its k-th link comes from
+  // Sources[k]: members with as many links are then summed side by side, reading their
+  // sources' Outputs once.
+  std::vector<uint8_t> InOrder;
+  std::vector<link*> Heads;    // each member's Links when gathered; a change means gather again
+  std::vector<unit*> Sources;  // the Froms of the packed runs' links, each once
+  int64_t Links = 0;           // links of all members
+  bool SelfFed = false;        // some link comes from a member of the set itself
+  uint64_t Made = 0;           // LinksMade() when last brought up to date
+  int32_t UnusedRuns = 0;      // runs in Runs that no member uses any more
+  int32_t UnusedLoose = 0;     // entries of Loose that no member uses any more
+
+  int32_t CountOf(int16_t member) const { return Count[member]; }
+  // The k-th link of `run`, from 0.
+  link* LinkIn(const link_run& run, int32_t k) const {
+    return run.Head != nullptr ? run.Head - k : Loose[run.Index + k];
+  }
+};
+
+// The incoming links of `s`, gathered now or earlier and up to date with the lists; null for a
+// null set. The record itself lives for the whole run (tests' resets aside); its tables change
+// only in a later call for `s` after links were made into `s`. With no link made since the last
+// call, the call costs one lookup; otherwise the members that got links are gathered again.
+// Gathering a member costs about one plain walk of its list. (A walk that calls a function per
+// link gains nothing by it, the call costing more than the wait for Next, so TraverseSetLinks
+// walks the lists.)
 const incoming_links* IncomingLinks(set* s);
 
 // True when `in` still matches every member's list head.
@@ -44,5 +70,56 @@ bool UpToDate(const incoming_links& in);
 
 // Forgets every gathering (the model's reset for tests).
 void ForgetIncomingLinks();
+
+// The bytes the gatherings and the journal take now.
+int64_t GatheringBytes();
+
+// The journal of link making, for views that show links (link maps) and for the gatherings: a
+// view notes LinksMade() when it looks at the links, and later asks which units got links since
+// then, rather than looking at every list again.
+//
+// Links made since the program started, and links a restore took back out of their lists;
+// never reset, not even by the tests' reset.
+uint64_t LinksMade();
+// Appends to `units` each unit that got a link after LinksMade() was `since` (a unit may be
+// listed more than once) and returns true; returns false, appending nothing, when the journal no
+// longer reaches back that far (it keeps the last journal_stretches stretches of links made into
+// one unit one after the other; a connection pattern makes one such stretch per target unit), in
+// which case every list may have changed. Cheap: it reads only the stretches since `since`.
+bool UnitsLinkedSince(uint64_t since, std::vector<unit*>& units);
+// A run that makes more stretches than this between two looks makes the next look one at every
+// list, which its making cost as much as already; a few links made per cycle are far fewer.
+inline constexpr int journal_stretches = 256;
+// Counts one link made into `to`; CreateLink calls it for every link it makes. NoteListChanged
+// counts a link taken out of u's list again (a restore that could not finish), which the
+// gatherings and the views take in as they take in a link made.
+void NoteLinkMade(unit* to);
+void NoteListChanged(unit* u);
+
+// The whole-set walks: each does what a plain walk of the members in Index order, each list
+// from its head, does, bit for bit, but reads the links through the set's gathering. A set of
+// at least parallel_walk_links links is walked by several threads, each taking whole members
+// (each member's own order is kept, and no two threads touch the same record).
+//
+// Puts every member's WeightedSum into its unit feature `field`. The sums are formed several
+// members side by side, each in its own list order; a set fed by its own members' Outputs is
+// summed member after member, on one thread, so that each sum sees the Outputs stored before
+// it. A null set or a number that is no unit feature does nothing.
+void PutWeightedSums(set* s, int16_t field);
+// Moves every incoming weight of every member i of `s`: the weight of a link from `from`
+// becomes ToFloat(double(from->Output) x rate x scale x factor[i] + Weight), each product and
+// the sum formed in double from left to right and rounded once when stored (floats.h). Null
+// members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
+void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
+
+// Below this many links a set is walked on the calling thread alone. Up to about this size the
+// records lie in the caches and one thread walks them in a few tenths of a millisecond; the
+// workers' wake-up and the hand-over of parts then save little, and on a machine busy with other
+// work (as a shared one mostly is) a worker held back makes the walk slower than one thread's.
+inline constexpr int64_t parallel_walk_links = int64_t{1} << 19;
+// At most this many threads share a walk, the caller included: the walks are bound by memory
+// traffic, which more threads than this no longer speed up, and the program's other work and
+// the machine's other users keep the rest.
+inline constexpr int max_walk_threads = 8;
 
 }  // namespace vorn

@@ -1,9 +1,11 @@
 // Making links singly and in connection patterns, and finding them.
+#include <algorithm>
 #include <cstdio>
-#include <new>
+#include <utility>
 #include <vector>
 
 #include "model/arena.h"
+#include "model/link_walks.h"
 #include "model/links.h"
 #include "model/random.h"
 
@@ -11,10 +13,29 @@ namespace vorn {
 
 namespace {
 
-// Every link made, oldest first; never destroyed, like the records.
-std::vector<link*>& MadeLinks() {
-  static auto* links = new std::vector<link*>;
-  return *links;
+// The making order, as record numbers of the link pool: every record handed out is linked in at
+// once, so the links made are the records from `start` on, less the stretches a restore took
+// back (ascending, each [first, last) of record numbers).
+struct making_order {
+  int64_t start = 0;
+  std::vector<std::pair<int64_t, int64_t>> taken_back;
+  int64_t count = 0;  // links in the order
+};
+
+making_order& Order() {
+  static auto* order = new making_order;
+  return *order;
+}
+
+// The record number of entry k of the order.
+int64_t RecordOf(std::size_t k) {
+  const making_order& order = Order();
+  int64_t j = order.start + static_cast<int64_t>(k);
+  for (const auto& [first, last] : order.taken_back) {
+    if (j < first) break;
+    j += last - first;
+  }
+  return j;
 }
 
 // Every pattern draws its weight right before the link, even when the limits are equal
@@ -36,20 +57,12 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
     return;
   }
   link* l = AllocateLink();
-  // The record is listed before it is linked in, so a list that cannot grow makes no link.
-  bool listed = false;
-  if (l != nullptr) {
-    try {
-      MadeLinks().push_back(l);
-      listed = true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  if (!listed) {
+  if (l == nullptr) {
     error = 1;
     std::fputs("CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n", stdout);
     return;
   }
+  ++Order().count;
   ++nr_all_links;
   l->From = from;
   l->To = to;
@@ -59,6 +72,7 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
   l->Weight = HigherLimit > LowerLimit ? r : HigherLimit;
   l->Next = to->Links;
   to->Links = l;
+  NoteLinkMade(to);
 }
 
 void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) {
@@ -172,14 +186,25 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower) {
   }
 }
 
-std::span<link* const> LinksInMakingOrder() { return MadeLinks(); }
+std::size_t link_order::size() const { return static_cast<std::size_t>(Order().count); }
+
+link* link_order::operator[](std::size_t k) const { return LinkRecord(RecordOf(k)); }
+
+link_order LinksInMakingOrder() { return {}; }
 
 void DropNewestLinks(std::size_t n) {
-  std::vector<link*>& links = MadeLinks();
-  links.resize(n < links.size() ? links.size() - n : 0);
+  making_order& order = Order();
+  const int64_t drop = std::min<int64_t>(static_cast<int64_t>(n), order.count);
+  if (drop == 0) return;
+  // From the first record taken back to the newest; stretches within it join it.
+  const int64_t first = RecordOf(static_cast<std::size_t>(order.count - drop));
+  while (!order.taken_back.empty() && order.taken_back.back().first >= first)
+    order.taken_back.pop_back();
+  order.taken_back.emplace_back(first, LinkRecordsHandedOut());
+  order.count -= drop;
 }
 
-void ForgetLinkOrder() { MadeLinks().clear(); }
+void ForgetLinkOrder() { Order() = making_order{LinkRecordsHandedOut(), {}, 0}; }
 
 link* GetLink(unit* Fromunit, unit* Tounit) {
   if (Tounit == nullptr) return nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <iterator>
 
 #include "model/records.h"
 
@@ -41,8 +41,38 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower);
 link* GetLink(unit* Fromunit, unit* Tounit);
 
 // Every link made, in making order: entry k is the k-th link CreateLink made, from 0 (the
-// number a state file gives it). The view is valid until the next link is made.
-std::span<link* const> LinksInMakingOrder();
+// number a state file gives it). The view is valid until the next link is made or taken back.
+// It is worked out from the pool of link records, which hands them out in making order, so it
+// costs no memory per link; an entry costs a lookup in the few stretches a restore took back.
+class link_order {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = link*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = link**;
+    using reference = link*;
+    iterator(const link_order* order, std::size_t k) : order_(order), k_(k) {}
+    link* operator*() const { return (*order_)[k_]; }
+    iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return k_ == other.k_; }
+
+   private:
+    const link_order* order_;
+    std::size_t k_;
+  };
+
+  std::size_t size() const;
+  link* operator[](std::size_t k) const;
+  link* back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+};
+link_order LinksInMakingOrder();
 
 // Takes the newest n entries off the making order (a restore that could not finish takes back
 // the links it made; it unlinks them from their lists itself).

@@ -159,20 +159,18 @@ weight_vectors WeightVectors(set* map, set* from) {
   v.Width = std::max<int16_t>(from->Length, 0);
   v.Values.assign(static_cast<std::size_t>(v.Units) * v.Width, 0.0);
   // Each member's links from the oldest to the newest, so that the newest from a source member
-  // is the one written last; the gathering holds them in list order, newest first. column[k] is
-  // the entry that source k of the gathering fills, -1 for a source outside `from`.
+  // is the one written last; the gathering holds them in list order, newest first.
   const incoming_links& in = *IncomingLinks(map);
-  std::vector<int32_t> column(in.Sources.size());
-  for (std::size_t k = 0; k < column.size(); ++k) {
-    const unit* source = in.Sources[k];
-    const bool inside = source->Set == from && source->Index >= 0 && source->Index < v.Width;
-    column[k] = inside ? source->Index : -1;
-  }
   for (int16_t i = 0; i < v.Units; ++i) {
     double* row = v.Values.data() + static_cast<std::size_t>(i) * v.Width;
-    for (int32_t e = in.First[i + 1] - 1; e >= in.First[i]; --e) {
-      const int32_t entry = column[in.Source[e]];
-      if (entry >= 0) row[entry] = in.Links[e]->Weight;
+    for (int32_t r = in.RunStart[i] + in.RunCount[i] - 1; r >= in.RunStart[i]; --r) {
+      const link_run& run = in.Runs[r];
+      for (int32_t k = run.Count - 1; k >= 0; --k) {
+        const link* l = in.LinkIn(run, k);
+        const unit* source = l->From;
+        if (source->Set == from && source->Index >= 0 && source->Index < v.Width)
+          row[source->Index] = l->Weight;
+      }
     }
   }
   return v;

@@ -5,9 +5,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/arena.h"
+#include "model/link_walks.h"
 #include "model/records.h"
 #include "model/testing.h"
 #include "model/utf8.h"
@@ -50,6 +52,14 @@ struct name_hash {
   }
 };
 
+// What the member tables and the kept names take, in bytes.
+int64_t member_table_bytes = 0;
+int64_t name_bytes = 0;
+
+// What one node of a hash table of the standard library takes besides its value: the link to
+// the next node and the kept hash, and about one bucket.
+constexpr int64_t hash_node_bytes = 3 * sizeof(void*);
+
 // The kept copy of a unit's name: one for each distinct name, held for the whole run (the
 // set's nodes never move), so a name once given stays readable after the unit is renamed,
 // and renaming units among the same few names costs no more memory. Without memory for it
@@ -59,10 +69,56 @@ const char* CopyText(std::string_view text) {
   auto found = names->find(text);
   if (found != names->end()) return found->c_str();
   try {
-    return names->emplace(text).first->c_str();
+    const std::string& kept = *names->emplace(text).first;
+    name_bytes += static_cast<int64_t>(sizeof(std::string) + hash_node_bytes) +
+                  (kept.capacity() > std::string().capacity() ? kept.capacity() + 1 : 0);
+    return kept.c_str();
   } catch (const std::bad_alloc&) {
     return empty_name;
   }
+}
+
+// The first member of each name of one set, for SetMemberByName. The names are the kept copies
+// (CopyText), which stay readable for the whole run.
+using name_table = std::unordered_map<std::string_view, int16_t>;
+
+// The name table of every set looked up by name so far. Set records are never freed or reused,
+// so a set's address names it for the whole run. Never destroyed.
+std::unordered_map<const set*, name_table>& NameTables() {
+  static auto* tables = new std::unordered_map<const set*, name_table>;
+  return *tables;
+}
+
+name_table& MakeNameTable(const set* s) {
+  name_table& table = NameTables()[s];
+  table.clear();
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (const unit* u = s->Members[i]) table.try_emplace(u->Name, i);
+  }
+  return table;
+}
+
+// Keeps the table of u's set, when it has one, up to date with u's change of name.
+void NoteRenaming(const unit* u, const char* old_name) {
+  const set* s = u->Set;
+  const auto found = NameTables().find(s);
+  if (found == NameTables().end() || s->Members[u->Index] != u) return;
+  name_table& table = found->second;
+  const auto [entry, fresh] = table.try_emplace(u->Name, u->Index);
+  if (!fresh && entry->second > u->Index) entry->second = u->Index;
+  // When u was the first of its old name, the next member of that name takes its place.
+  const auto old_entry = table.find(old_name);
+  if (old_entry == table.end() || old_entry->second != u->Index ||
+      std::strcmp(old_name, u->Name) == 0)
+    return;
+  for (int16_t i = static_cast<int16_t>(u->Index + 1); i < s->Length; ++i) {
+    const unit* m = s->Members[i];
+    if (m != nullptr && std::strcmp(m->Name, old_name) == 0) {
+      old_entry->second = i;
+      return;
+    }
+  }
+  table.erase(old_entry);
 }
 
 // A word as getword and MakeNamedSet give it: at most word_size - 1 bytes, whole characters only.
@@ -86,6 +142,7 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
   *s = set{};
   s->Members = new (std::nothrow) unit*[static_cast<std::size_t>(length)]();
   if (s->Members == nullptr) return nullptr;
+  member_table_bytes += int64_t{length} * static_cast<int64_t>(sizeof(unit*));
   s->Name = name;
   s->SquareSize = Squaresize;
   s->Type = 0;
@@ -128,6 +185,26 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
 
 }  // namespace
 
+link* LinkRecord(int64_t j) { return link_arena.At(j); }
+
+int64_t LinkRecordsHandedOut() { return link_arena.HandedOut(); }
+
+int64_t RecordBytes() {
+  return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +
+         unit_arena.HandedOut() * static_cast<int64_t>(sizeof(unit)) +
+         link_arena.HandedOut() * static_cast<int64_t>(sizeof(link));
+}
+
+int64_t ModelBytes() {
+  int64_t tables = 0;
+  for (const auto& [s, table] : NameTables()) {
+    tables += static_cast<int64_t>(sizeof(table)) +
+              static_cast<int64_t>(table.size()) *
+                  static_cast<int64_t>(sizeof(name_table::value_type) + hash_node_bytes);
+  }
+  return RecordBytes() + member_table_bytes + name_bytes + tables + GatheringBytes();
+}
+
 set* AllocateSet() { return set_arena.Allocate(); }
 
 unit* AllocateUnit() { return AllocationAllowed() ? unit_arena.Allocate() : nullptr; }
@@ -147,7 +224,9 @@ set* MakeNamedSet(const char* name, const char* names, int16_t NrRows, int16_t N
 
 void SetUnitName(unit* u, const char* name) {
   if (u == nullptr || name == nullptr) return;
+  const char* old_name = u->Name;
   u->Name = CopyText(name);
+  NoteRenaming(u, old_name);
 }
 
 std::string_view NextWord(std::string_view& text) {
@@ -187,11 +266,18 @@ unit* SetMember(set* s, int16_t indx) {
 
 unit* SetMemberByName(set* s, const char* name) {
   if (s == nullptr || name == nullptr) return nullptr;
-  for (int16_t i = 0; i < s->Length; ++i) {
-    unit* u = s->Members[i];
-    if (u != nullptr && std::strcmp(u->Name, name) == 0) return u;
+  const auto known = NameTables().find(s);
+  const name_table& table = known != NameTables().end() ? known->second : MakeNameTable(s);
+  const auto found = table.find(name);
+  if (found == table.end()) return nullptr;
+  unit* u = s->Members[found->second];
+  // A name written straight into the record, against the rule, is found by a table made anew.
+  if (std::strcmp(u->Name, name) != 0) {
+    const name_table& fresh = MakeNameTable(s);
+    const auto again = fresh.find(name);
+    return again == fresh.end() ? nullptr : s->Members[again->second];
   }
-  return nullptr;
+  return u;
 }
 
 unit* MatrixMember(set* matrix, int16_t row, int16_t col) {

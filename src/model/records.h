@@ -5,9 +5,10 @@
 //
 // An experiment may read and write every feature of a unit or link (Weight included) at any
 // time and make links at any time through CreateLink and the connection patterns, but must
-// not change a link's From, To or Next or a unit's Links itself: the model gathers each set's
-// lists for fast walks (link_walks.h) and sees only changes of a list's head, which is where
-// every link it makes goes.
+// not change a link's From, To or Next or a unit's Links or Name itself: the model gathers each
+// set's lists for fast walks (link_walks.h) and learns of a list's change from CreateLink,
+// which every link made goes through, and keeps a table of each set's names (SetMemberByName)
+// up to date through SetUnitName.
 
 #include <cstdint>
 #include <string_view>
@@ -65,6 +66,13 @@ struct set {
   uint16_t SetHD;             // handle of the set's open set window, 0 when none
 };
 
+// The Status window's estimate of the memory a network takes: each unit's record and its entry
+// in its set's member table, and each link's record. The gathering of a set's links for the
+// whole-set walks (link_walks.h) adds about one link_run per member, a few per cent at most for
+// networks made by connection patterns; ModelBytes gives the whole figure.
+inline constexpr int32_t unit_record_bytes = sizeof(unit) + sizeof(unit*);
+inline constexpr int32_t link_record_bytes = sizeof(link);
+
 // The set registry and the model's counters and failure flags.
 extern set* SetArray[max_sets];  // registered sets, slot 0 upward in making order
 extern int16_t currentset;       // number of registered sets, also the next free slot
@@ -100,11 +108,20 @@ std::string_view NextWord(std::string_view& text);
 // `text` has fewer words or nr is less than 1.
 std::string_view WordOf(std::string_view text, int nr);
 
-// Lookups, each giving null (or 0) when there is no such unit or set.
+// Lookups, each giving null (or 0) when there is no such unit or set. SetMemberByName gives the
+// first member of that name; it keeps a table of each set's names, made at the set's first
+// lookup by name (one walk of its members) and kept up to date by SetUnitName, so that a lookup
+// costs one hash lookup. A unit's Name is to be given by MakeNamedSet or SetUnitName, not
+// written directly.
 unit* SetMember(set* s, int16_t indx);
 unit* SetMemberByName(set* s, const char* name);
 unit* MatrixMember(set* matrix, int16_t row, int16_t col);  // index Columns x row + col
 int16_t SetLength(set* s);
 set* FindSet(const char* setname);  // the first registered set with that exact name
+
+// The bytes the model holds now for its networks: every record made (tests' resets do not free
+// them), the member tables, the units' names, the tables of the name lookups and the gatherings
+// of link_walks.h with the journal of link making.
+int64_t ModelBytes();
 
 }  // namespace vorn

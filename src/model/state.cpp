@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <string_view>
 #include <type_traits>
 
+#include "model/link_walks.h"
 #include "model/links.h"
 #include "model/random.h"
 #include "model/registry.h"
@@ -64,10 +64,11 @@ int FindParameter(const std::string& name, const bool* taken) {
 // Takes the links made since the network had `kept` links out of their lists again, newest
 // first: each is then the head of its To unit's list. The records stay, unreachable.
 void UnmakeLinksAfter(std::size_t kept) {
-  std::span<link* const> links = LinksInMakingOrder();
+  const link_order links = LinksInMakingOrder();
   for (std::size_t k = links.size(); k > kept; --k) {
     link* l = links[k - 1];
     l->To->Links = l->Next;
+    NoteListChanged(l->To);
     --nr_all_links;
   }
   DropNewestLinks(links.size() - kept);
@@ -97,7 +98,7 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
     }
   }
 
-  std::span<link* const> links = LinksInMakingOrder();
+  const link_order links = LinksInMakingOrder();
   into.Links.resize(links.size());
   link_state* kept = into.Links.data();
   for (const link* l : links) *kept++ = {l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To};
@@ -143,7 +144,7 @@ bool StateFits(const network_snapshot& state, std::string* why) {
     return false;
   }
 
-  std::span<link* const> links = LinksInMakingOrder();
+  const link_order links = LinksInMakingOrder();
   if (state.Links.size() < links.size()) {
     Say(why, Text("The state has %zu links; this experiment has %zu already", state.Links.size(),
                   links.size()));
@@ -204,7 +205,7 @@ bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes
   }
 
   // Written through the records themselves: a walk's gathering holds their addresses only.
-  std::span<link* const> links = LinksInMakingOrder();
+  const link_order links = LinksInMakingOrder();
   const link_state* kept = state.Links.data();
   for (link* l : links) {
     l->Weight = kept->Weight;

@@ -69,6 +69,10 @@ struct network_snapshot {
   session_counters Counters;                // as the caller handed them in
   uint32_t RandomState = 1;                 // the generator's state (RandomState())
   std::optional<uint32_t> Seed;             // the seed in use when taken; nullopt: the clock
+  // The labels a program shows for its experiment's patterns, pattern 0 upward, when it keeps
+  // any (nullopt: none). The model never takes or restores them: CaptureState and RestoreState
+  // leave them as they are, and the state file carries them for the program that fills them in.
+  std::optional<std::vector<std::string>> PatternLabels;
 };
 
 // Takes the running network's state into `into`, reusing its storage: capturing the same

@@ -20,6 +20,7 @@
 #include "model/limits.h"
 #include "model/links.h"
 #include "model/records.h"
+#include "model/utf8.h"
 
 #ifndef VORN_VERSION
 #define VORN_VERSION ""
@@ -43,6 +44,13 @@ CREATE TABLE links(seq INTEGER PRIMARY KEY, from_slot INTEGER, from_idx INTEGER,
                    free3 REAL);
 CREATE TABLE parameters(name TEXT PRIMARY KEY, value REAL);
 )";
+
+// A table added within version 1, written only for a state that has pattern labels: label idx is
+// pattern idx's, numbered 0, 1, 2, ... A reader of version 1 needs only the tables above and
+// passes it by; this one takes it when it is there, checked as the rest is.
+constexpr const char pattern_labels_schema[] =
+    "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT);";
+constexpr const char pattern_labels_table[] = "pattern_labels";
 
 // The tables a reader needs, each as a plain table.
 constexpr const char* state_tables[] = {"meta", "sets", "units", "links", "parameters"};
@@ -135,8 +143,19 @@ bool EndOf(const unit* u, int* slot, int* index) {
 
 // Writes every table into the open, empty database. Returns an SQLite code; *why is set for
 // anything that is not SQLite's.
+// The meta table's keys that the format itself defines.
+constexpr std::string_view format_keys[] = {"format", "version",    "experiment",
+                                            "cycles", "all_cycles", "random_state",
+                                            "seed",   "saved_at",   "vorn_version"};
+
+bool IsFormatKey(std::string_view key) {
+  for (std::string_view k : format_keys)
+    if (k == key) return true;
+  return false;
+}
+
 int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view experiment,
-                std::string* why) {
+                const std::vector<meta_entry>& extra, std::string* why) {
   int code = sqlite3_exec(db, state_schema, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return code;
 
@@ -165,6 +184,14 @@ int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view exp
                 put_integer("random_state", state.RandomState), put_integer("seed", seed),
                 put_text("saved_at", saved_at), put_text("vorn_version", VORN_VERSION)}) {
     if (c != SQLITE_OK) return c;
+  }
+  for (const meta_entry& e : extra) {
+    if (IsFormatKey(e.Key) || e.Key.empty() || e.Key.size() > longest_name ||
+        e.Value.size() > longest_name) {
+      *why = "The meta entry \"" + e.Key.substr(0, 40) + "\" is not one a program may add";
+      return SQLITE_MISUSE;
+    }
+    if ((code = put_text(e.Key.c_str(), e.Value)) != SQLITE_OK) return code;
   }
 
   statement sets;
@@ -232,6 +259,21 @@ int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view exp
     BindFeature(parameters.Stmt, 2, p.Value);
     if ((code = StepAndReset(parameters.Stmt)) != SQLITE_OK) return code;
   }
+
+  if (!state.PatternLabels) return SQLITE_OK;
+  if ((code = sqlite3_exec(db, pattern_labels_schema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return code;
+  statement labels;
+  if (!Prepare(db, "INSERT INTO pattern_labels VALUES(?1, ?2)", labels)) return sqlite3_errcode(db);
+  const std::vector<std::string>& kept = *state.PatternLabels;
+  for (std::size_t p = 0; p < kept.size() && p < max_pattern_labels; ++p) {
+    // Up to a NUL, as the shell shows a label, and cut to the bound a reader holds it to.
+    const std::string_view label = FirstBytes(
+        std::string_view(kept[p]).substr(0, kept[p].find('\0')), max_pattern_label_bytes);
+    sqlite3_bind_int64(labels.Stmt, 1, static_cast<int64_t>(p));
+    sqlite3_bind_text(labels.Stmt, 2, label.data(), static_cast<int>(label.size()), SQLITE_STATIC);
+    if ((code = StepAndReset(labels.Stmt)) != SQLITE_OK) return code;
+  }
   return SQLITE_OK;
 }
 
@@ -282,7 +324,7 @@ class state_reader {
 
   bool Read() {
     return CheckTables() && ReadMeta() && ReadSets() && ReadUnits() && ReadLinks() &&
-           ReadParameters() && StateFits(into_, why_);
+           ReadParameters() && ReadPatternLabels() && StateFits(into_, why_);
   }
 
  private:
@@ -312,22 +354,31 @@ class state_reader {
   }
 
   bool CheckTables() {
+    for (const char* table : state_tables) {
+      bool present = false;
+      if (!CheckTable(table, &present)) return false;
+      if (!present) return Fail(Text("It is not a VORN state file: it has no table %s", table));
+    }
+    return CheckTable(pattern_labels_table, &has_labels_);
+  }
+
+  // Whether `table` is in the file (*present), and false when it is there as anything but a
+  // plain table.
+  bool CheckTable(const char* table, bool* present) {
     statement find;
     if (!Prepare("SELECT type, sql FROM sqlite_schema WHERE name = ?1", find)) return false;
-    for (const char* table : state_tables) {
-      sqlite3_bind_text(find.Stmt, 1, table, -1, SQLITE_STATIC);
-      const int row = Next(find.Stmt);
-      if (row < 0) return false;
-      if (row == 0) return Fail(Text("It is not a VORN state file: it has no table %s", table));
-      const char* type = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 0));
-      const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 1));
-      if (type == nullptr || std::strcmp(type, "table") != 0)
-        return Fail(Text("It is not a VORN state file: its %s is a %s, not a table", table,
-                         type != nullptr ? type : "thing"));
-      if (sql == nullptr || sqlite3_strnicmp(sql, "CREATE TABLE", 12) != 0)
-        return Fail(Text("It is not a VORN state file: its %s is not a plain table", table));
-      sqlite3_reset(find.Stmt);
-    }
+    sqlite3_bind_text(find.Stmt, 1, table, -1, SQLITE_STATIC);
+    const int row = Next(find.Stmt);
+    if (row < 0) return false;
+    *present = row == 1;
+    if (row == 0) return true;
+    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 0));
+    const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 1));
+    if (type == nullptr || std::strcmp(type, "table") != 0)
+      return Fail(Text("It is not a VORN state file: its %s is a %s, not a table", table,
+                       type != nullptr ? type : "thing"));
+    if (sql == nullptr || sqlite3_strnicmp(sql, "CREATE TABLE", 12) != 0)
+      return Fail(Text("It is not a VORN state file: its %s is not a plain table", table));
     return true;
   }
 
@@ -357,15 +408,16 @@ class state_reader {
     }
   }
 
-  // A text from column `c` of at most longest_name bytes and no NUL.
+  // A text from column `c` of at most `most` bytes and no NUL.
   template <typename Describe>
-  bool Name(sqlite3_stmt* stmt, int c, Describe what, std::string* value) {
+  bool Name(sqlite3_stmt* stmt, int c, Describe what, std::string* value,
+            std::size_t most = longest_name) {
     if (sqlite3_column_type(stmt, c) != SQLITE_TEXT)
       return Fail(Text("%s is not a text", std::string(what()).c_str()));
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
     const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
     if (text == nullptr) return FailSql(sqlite3_errcode(db_));
-    if (bytes > longest_name || std::memchr(text, '\0', bytes) != nullptr)
+    if (bytes > most || std::memchr(text, '\0', bytes) != nullptr)
       return Fail(
           Text("%s is not a name (too long, or with a NUL in it)", std::string(what()).c_str()));
     value->assign(text, bytes);
@@ -374,7 +426,7 @@ class state_reader {
 
   bool ReadMeta() {
     statement rows;
-    if (!Prepare("SELECT key, value FROM meta", rows)) return false;
+    if (!Prepare("SELECT key, value FROM meta ORDER BY key", rows)) return false;
     std::optional<int64_t> version, cycles, all_cycles, random_state;
     bool has_format = false, format_ok = false, has_seed = false;
     std::optional<int64_t> seed;
@@ -413,6 +465,14 @@ class state_reader {
           if (!Integer(rows.Stmt, 1, 0, most32, Says("Its seed"), &value)) return false;
           seed = value;
         }
+      } else if (meta_ != nullptr && !IsFormatKey(k)) {
+        // A further entry: kept when it is a text that is a name, skipped otherwise.
+        const char* value_text = reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(rows.Stmt, 1));
+        if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT && value_text != nullptr &&
+            k.size() <= longest_name && bytes <= longest_name &&
+            std::memchr(value_text, '\0', bytes) == nullptr)
+          meta_->Extra.push_back({std::string(k), std::string(value_text, bytes)});
       } else if (meta_ != nullptr &&
                  (k == "experiment" || k == "saved_at" || k == "vorn_version")) {
         if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT &&
@@ -605,11 +665,40 @@ class state_reader {
     return row == 0;
   }
 
+  bool ReadPatternLabels() {
+    if (!has_labels_) {
+      into_.PatternLabels.reset();
+      return true;
+    }
+    statement rows;
+    if (!Prepare("SELECT idx, label FROM pattern_labels ORDER BY idx", rows)) return false;
+    if (!into_.PatternLabels) into_.PatternLabels.emplace();
+    std::vector<std::string>& labels = *into_.PatternLabels;
+    labels.clear();
+    int row;
+    while ((row = Next(rows.Stmt)) == 1) {
+      const std::size_t p = labels.size();
+      if (p >= max_pattern_labels)
+        return Fail(Text("It has more than %zu pattern labels", max_pattern_labels));
+      if (sqlite3_column_type(rows.Stmt, 0) != SQLITE_INTEGER ||
+          sqlite3_column_int64(rows.Stmt, 0) != static_cast<int64_t>(p))
+        return Fail(
+            Text("Its pattern labels are not numbered 0, 1, 2, ...: label %zu is missing", p));
+      std::string& label = labels.emplace_back();
+      if (!Name(
+              rows.Stmt, 1, [&] { return Text("Pattern %zu's label", p); }, &label,
+              max_pattern_label_bytes))
+        return false;
+    }
+    return row == 0;
+  }
+
   sqlite3* db_;
   network_snapshot& into_;
   state_file_meta* meta_;
   std::string* why_;
   std::vector<int32_t> first_;
+  bool has_labels_ = false;
 };
 
 bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why) {
@@ -630,7 +719,8 @@ bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std:
 }  // namespace
 
 bool SaveStateFile(const std::string& path, const network_snapshot& state,
-                   std::string_view experiment, std::string* why) {
+                   std::string_view experiment, std::string* why,
+                   const std::vector<meta_entry>& extra) {
   auto fail = [&](std::string text) {
     if (why != nullptr) *why = std::move(text);
     return false;
@@ -674,7 +764,7 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
                           "PRAGMA cache_size=-65536; PRAGMA application_id=1448038990; BEGIN;",
                           nullptr, nullptr, nullptr);
     static_assert(application_id == 1448038990);
-    if (code == SQLITE_OK) code = WriteTables(db.Db, state, experiment, &reason);
+    if (code == SQLITE_OK) code = WriteTables(db.Db, state, experiment, extra, &reason);
     if (code == SQLITE_OK) code = sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       if (reason.empty()) reason = Reason(db.Db, code);

@@ -25,24 +25,49 @@ inline constexpr int state_format_version = 1;
 // its run): far more than any run grows, and a bound on the memory a file can make us take.
 inline constexpr std::size_t max_grown_links = std::size_t{1} << 22;
 
-// What a state file says about itself beside the state.
-struct state_file_meta {
-  std::string Experiment;   // the main window's caption of the program that saved it
-  std::string SavedAt;      // when, as ISO 8601 UTC ("2025-01-31T09:30:00Z"); may be empty
-  std::string VornVersion;  // the version of VORN that saved it; may be empty
+// A state keeps at most this many pattern labels (pattern_table's Rows is a 16-bit count), each
+// of at most this many bytes: a label longer than that is saved cut to a whole character.
+inline constexpr std::size_t max_pattern_labels = 32767;
+inline constexpr std::size_t max_pattern_label_bytes = 255;
+
+// A further entry of a state file's meta table: what a program keeps beside the state (a batch
+// run keeps how far each of its recordings had got). Keys and values are texts; a key is none
+// of the format's own (format, version, experiment, cycles, all_cycles, random_state, seed,
+// saved_at, vorn_version).
+struct meta_entry {
+  std::string Key;
+  std::string Value;
 };
 
-// Writes `state` (as CaptureState takes it) to the file at `path`, with `experiment` as the
-// caption. False, with a sentence saying why in *why, when it could not be written completely;
-// any earlier file at `path` is then as it was.
+// What a state file says about itself beside the state.
+struct state_file_meta {
+  std::string Experiment;         // the main window's caption of the program that saved it
+  std::string SavedAt;            // when, as ISO 8601 UTC ("2025-01-31T09:30:00Z"); may be empty
+  std::string VornVersion;        // the version of VORN that saved it; may be empty
+  std::vector<meta_entry> Extra;  // the further entries whose values are texts, in key order
+
+  // The value of the further entry `key`, or null when there is none.
+  const std::string* Find(std::string_view key) const {
+    for (const meta_entry& e : Extra)
+      if (e.Key == key) return &e.Value;
+    return nullptr;
+  }
+};
+
+// Writes `state` (as CaptureState takes it, with its pattern labels when it has any) to the file
+// at `path`, with `experiment` as the caption and `extra` as further meta entries (one with a key
+// of the format's own is refused). False, with a sentence saying why in *why, when it could not
+// be written completely; any earlier file at `path` is then as it was.
 bool SaveStateFile(const std::string& path, const network_snapshot& state,
-                   std::string_view experiment, std::string* why);
+                   std::string_view experiment, std::string* why,
+                   const std::vector<meta_entry>& extra = {});
 
 // Reads the state file at `path` (ReadStateBytes: a file's whole contents in memory) and checks
 // it against the running network. True when it fits: `into` then holds a state that
-// RestoreState takes, and *meta (when not null) what the file says about itself. False with a
-// sentence in *why otherwise. Nothing of the network changes either way. `into`'s storage is
-// reused, so reading into the same state again allocates little.
+// RestoreState takes (its PatternLabels the file's, nullopt when it has none), and *meta (when
+// not null) what the file says about itself. False with a sentence in *why otherwise. Nothing of
+// the network changes either way. `into`'s storage is reused, so reading into the same state
+// again allocates little.
 bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
                    std::string* why);
 bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "model/features.h"
-#include "model/link_walks.h"
 #include "model/statistics.h"
 
 namespace vorn {
@@ -30,66 +29,6 @@ int16_t Extreme(set* s, float unit::*field, bool largest) {
 
 // The value put into a picked member so that the next pick finds the next largest.
 constexpr float picked_marker = -100000.0f;
-
-// The unit feature numbered `field`, or null when the number is no unit feature.
-float unit::*UnitField(int16_t field) {
-  switch (field) {
-    case 0: return &unit::Output;
-    case 1: return &unit::Netinput;
-    case 2: return &unit::Free1;
-    case 3: return &unit::Free2;
-    case 4: return &unit::Free3;
-    default: return nullptr;
-  }
-}
-
-// Room for the Outputs of a gathering's sources, read once per batch; kept between calls.
-std::vector<float>& SourceOutputs() {
-  static auto* outputs = new std::vector<float>;
-  return *outputs;
-}
-
-// Member i's weighted sum from the gathered tables, `x` holding the sources' Outputs.
-float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
-  float sum = 0.0f;
-  for (int32_t e = in.First[i]; e < in.First[i + 1]; ++e)
-    sum = sum + x[in.Source[e]] * in.Links[e]->Weight;
-  return sum;
-}
-
-// How many members are summed side by side: enough independent additions to hide each
-// one's latency, few enough to keep every running sum and list head in registers.
-constexpr int16_t side_by_side = 4;
-
-// True when members i to i + side_by_side - 1 exist, are packed and hold equally many links.
-bool SummableSideBySide(const incoming_links& in, int16_t i) {
-  const int32_t n = in.CountOf(i);
-  for (int16_t j = i; j < i + side_by_side; ++j) {
-    if (in.Set->Members[j] == nullptr || in.Packed[j] == 0 || in.CountOf(j) != n) return false;
-  }
-  return true;
-}
-
-// The sums of side_by_side packed members of n links each, whose heads are `heads`; each
-// running sum takes its links in list order, from the head down through memory.
-void PackedSums(const link* const* heads, const float* x, int32_t n, float* sums) {
-  const link* h0 = heads[0];
-  const link* h1 = heads[1];
-  const link* h2 = heads[2];
-  const link* h3 = heads[3];
-  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-  for (int32_t k = 0; k < n; ++k) {
-    const float xk = x[k];
-    s0 = s0 + xk * h0[-k].Weight;
-    s1 = s1 + xk * h1[-k].Weight;
-    s2 = s2 + xk * h2[-k].Weight;
-    s3 = s3 + xk * h3[-k].Weight;
-  }
-  sums[0] = s0;
-  sums[1] = s1;
-  sums[2] = s2;
-  sums[3] = s3;
-}
 
 }  // namespace
 
@@ -147,36 +86,6 @@ float WeightedSum(unit* u) {
   float sum = 0.0f;
   for (const link* l = u->Links; l != nullptr; l = l->Next) sum = sum + l->From->Output * l->Weight;
   return sum;
-}
-
-void PutWeightedSums(set* s, int16_t field) {
-  float unit::*feature = UnitField(field);
-  if (s == nullptr || feature == nullptr) return;
-  const incoming_links& in = *IncomingLinks(s);
-  if (in.SelfFed && feature == &unit::Output) {
-    for (int16_t i = 0; i < s->Length; ++i) {
-      if (unit* u = s->Members[i]) u->Output = WeightedSum(u);
-    }
-    return;
-  }
-  std::vector<float>& x = SourceOutputs();
-  x.resize(in.Sources.size());
-  for (std::size_t k = 0; k < x.size(); ++k) x[k] = in.Sources[k]->Output;
-
-  int16_t i = 0;
-  while (i < s->Length) {
-    if (i + side_by_side <= s->Length && SummableSideBySide(in, i)) {
-      const link* heads[side_by_side];
-      for (int16_t j = 0; j < side_by_side; ++j) heads[j] = in.Heads[i + j];
-      float sums[side_by_side];
-      PackedSums(heads, x.data(), in.CountOf(i), sums);
-      for (int16_t j = 0; j < side_by_side; ++j) s->Members[i + j]->*feature = sums[j];
-      i += side_by_side;
-      continue;
-    }
-    if (unit* u = s->Members[i]) u->*feature = GatheredSum(in, x.data(), i);
-    ++i;
-  }
 }
 
 }  // namespace vorn

@@ -1,8 +1,10 @@
 #pragma once
-// Finding the strongest or weakest unit of a set and computing weighted input sums.
+// Finding the strongest or weakest unit of a set and computing weighted input sums; the sums of a
+// whole set at once (PutWeightedSums) are among the whole-set walks of link_walks.h.
 
 #include <cstdint>
 
+#include "model/link_walks.h"
 #include "model/records.h"
 
 namespace vorn {
@@ -32,13 +34,5 @@ void SelectNUnitsWithMaxValue(set* s, int16_t feature, int16_t N);
 // The sum over the unit's incoming links, newest first, of From's Output times Weight,
 // rounded to float after each addition. A null unit or one without links gives 0.0.
 float WeightedSum(unit* u);
-
-// Puts every member's WeightedSum into its unit feature `field`, with results identical to
-// visiting the members in Index order and putting each one's sum. The sums are formed from
-// the set's gathered links (IncomingLinks), several members side by side, each in its own
-// list order; a set fed by its own members' Outputs is summed member after member, so that
-// each sum sees the Outputs stored before it. A null set or a number that is no unit
-// feature does nothing.
-void PutWeightedSums(set* s, int16_t field);
 
 }  // namespace vorn

@@ -52,10 +52,16 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
 
 void TApplication::BringPicturesUpToDate() {
   if (PicturesHeld()) return;
-  // The handles are copied first: the walk holds even if a picture closed a window.
-  for (window_handle handle : std::vector<window_handle>(order_)) {
+  // Only the windows marked stale since the last walk, in the order they were made. The list is
+  // taken first: the walk holds even if a picture closed a window or marked another.
+  std::vector<window_handle> stale = std::move(stale_pictures_);
+  stale_pictures_.clear();
+  std::sort(stale.begin(), stale.end());
+  for (window_handle handle : stale) {
     TWindow* window = FindWindow(handle);
-    if (!window || !window->IsStale()) continue;
+    if (!window) continue;
+    window->awaits_picture_ = false;
+    if (!window->IsStale()) continue;
     if (std::find(destroying_.begin(), destroying_.end(), window) != destroying_.end()) continue;
     window->BringUpToDate();
   }
@@ -164,8 +170,16 @@ bool TApplication::Put(TWindow& window) {
       window.content_w_ = window.ClientWidth();
       window.content_h_ = window.ClientHeight();
     }
+    const window_attr asked = attr;
     attr.W = std::min(attr.W, ScreenWidth());
     attr.H = std::min(attr.H, ScreenHeight());
+    // Cut one way only, the window gets the room of the bar it now shows, so that it does not
+    // scroll the other way by the bar's width.
+    const int bar = frame_metrics::scroll_bar;
+    if (attr.W < asked.W && attr.H == asked.H && (attr.Style & style_hscroll))
+      attr.H = Clamp16(std::min<int>(attr.H + bar, ScreenHeight()));
+    if (attr.H < asked.H && attr.W == asked.W && (attr.Style & style_vscroll))
+      attr.W = Clamp16(std::min<int>(attr.W + bar, ScreenWidth()));
   }
   if (!window.Parent()) {
     if (attr.X == default_position) attr.X = 0;

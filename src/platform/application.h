@@ -240,7 +240,8 @@ class TApplication {
   int16_t tile_x_ = 0;
   int16_t tile_row_top_ = 0;
   int16_t tile_row_height_ = 0;
-  std::vector<TWindow*> running_;  // windows whose handlers run now, innermost last
+  std::vector<TWindow*> running_;              // windows whose handlers run now, innermost last
+  std::vector<window_handle> stale_pictures_;  // windows marked stale since the last walk
   std::vector<std::pair<int, std::function<void()>>> watchers_;  // WatchWindows, oldest first
   int last_watcher_ = 0;                                         // the number last handed out
   std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion

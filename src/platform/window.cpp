@@ -163,6 +163,10 @@ void TWindow::MoveWindow(int16_t x, int16_t y, int16_t w, int16_t h) {
 void TWindow::MarkStale() {
   stale_ = true;
   TApplication* app = TApplication::Current();
+  if (IsMade() && app && !awaits_picture_ && app->FindWindow(HWindow) == this) {
+    awaits_picture_ = true;
+    app->stale_pictures_.push_back(HWindow);
+  }
   // Told every time: a presenter that copied the picture while pictures were held takes it again.
   if (IsMade() && app && app->Backend() && app->FindWindow(HWindow) == this)
     app->Backend()->SurfaceChanged(*this);

@@ -177,6 +177,7 @@ class TWindow {
 
   surface surface_;
   bool stale_ = false;
+  bool awaits_picture_ = false;  // on the application's list of stale pictures
   int16_t content_w_ = 0;
   int16_t content_h_ = 0;
   int16_t scroll_x_ = 0;

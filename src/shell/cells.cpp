@@ -226,7 +226,8 @@ int16_t ZoomedSide(int16_t S, int level) {
   return static_cast<int16_t>(side);
 }
 
-bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y) {
+bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y,
+                    int16_t extra_width) {
   if (s == nullptr || s->SquareSize < 2) return false;
   const int16_t S = s->SquareSize;
   const int16_t old_side = ZoomedSide(S, *level);
@@ -244,7 +245,7 @@ bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_
   // the frame of a sizable captioned window).
   const int frame_w = 2 * frame_metrics::sizing_border;
   const int frame_h = 2 * frame_metrics::sizing_border + frame_metrics::caption;
-  const int w = int32_t{s->ScreenMtrx[0]} * (side - 1) + 38 - frame_w;
+  const int w = int32_t{s->ScreenMtrx[0]} * (side - 1) + 38 + extra_width - frame_w;
   const int h = int32_t{s->ScreenMtrx[1]} * (side - 1) + 53 - frame_h;
   // The grid position under (x, y) stays under the pointer.
   const double u = (x - 5.0) / (old_side - 1), v = (y - 5.0) / (old_side - 1);
@@ -253,6 +254,10 @@ bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_
   const int view_x = x - window.ScrollX(), view_y = y - window.ScrollY();
   window.SetContentSize(Clamp16(w), Clamp16(h));
   window.ScrollTo(new_x - view_x, new_y - view_y);
+  // The new picture is drawn on white, as when the window was made: where the surface reaches
+  // past the new grid's background, nothing of an earlier size is left.
+  surface& pixels = window.Surface();
+  pixels.Fill(0, 0, pixels.Width(), pixels.Height(), RGB(255, 255, 255));
   return true;
 }
 

@@ -56,8 +56,10 @@ int16_t ZoomedSide(int16_t S, int level);
 // Zooms window (a set window or link map of s, at zoom level *level) by steps, keeping the
 // surface position (x, y) where it is in the viewport: the content size follows the grid and the
 // scroll offset the position. False when the side stays (the level is then held as it was).
-// The caller draws the new picture.
-bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y);
+// The caller draws the new picture. A window wider than a set window by extra_width (the
+// U-matrix's scale) keeps that room beside the grid.
+bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y,
+                    int16_t extra_width = 0);
 
 // The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 by
 // rows x (S - 1) + 53, formed in 32 bits and held within the 16-bit range.

@@ -29,7 +29,11 @@ void SetPatternLabels(std::vector<std::string> replacement) { labels = std::move
 
 void TakePatternLabels(const pattern_table& t) {
   const std::size_t rows = t.Rows > 0 ? static_cast<std::size_t>(t.Rows) : 0;
-  if (labels.size() == rows) return;
+  if (labels.size() != rows) PutDeclaredPatternLabels(t);
+}
+
+void PutDeclaredPatternLabels(const pattern_table& t) {
+  const std::size_t rows = t.Rows > 0 ? static_cast<std::size_t>(t.Rows) : 0;
   labels.assign(rows, std::string());
   for (std::size_t p = 0; p < rows; ++p) labels[p] = t.Label(static_cast<int16_t>(p));
 }

@@ -23,6 +23,8 @@ void SetPatternLabels(std::vector<std::string> labels);
 // Takes the table's labels when the shell holds none for as many patterns as it has; labels the
 // shell holds already for that many patterns are kept.
 void TakePatternLabels(const pattern_table& t);
+// Puts back the table's own labels, one for each of its patterns, whatever the shell held.
+void PutDeclaredPatternLabels(const pattern_table& t);
 // The labels of the patterns a cell wins (ascending pattern numbers), joined by single spaces.
 std::string JoinedLabels(const std::vector<int16_t>& patterns);
 

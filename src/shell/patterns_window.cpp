@@ -32,6 +32,8 @@ namespace {
 constexpr int32_t default_every = 100;
 // The U-matrix window is as wide as the set window and this much more, for the scale.
 constexpr int16_t scale_room = 26;
+// The scale's values are cleared this many characters wide before they are drawn anew.
+constexpr int scale_text_chars = 16;
 
 struct map_view_state {
   int32_t Every = default_every;
@@ -153,6 +155,11 @@ void PatternsWindow::ShowPatterns() {
   list_->SetSelIndex(chosen);
 }
 
+void PatternsWindow::ShowChosenLabel() {
+  const int p = list_->GetSelIndex();
+  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+}
+
 void PatternsWindow::ShowErrors(const map_measures& m) {
   qe_->SetText(ErrorText("QE", m.QE));
   te_->SetText(ErrorText("TE", m.TE));
@@ -162,8 +169,7 @@ void PatternsWindow::ShowEvery(int32_t every) { every_->SetText(std::to_string(e
 
 void PatternsWindow::ChoosePattern(TMessage& msg) {
   if (msg.NotifyCode() != notify_sel_change && msg.NotifyCode() != notify_dbl_click) return;
-  const int p = list_->GetSelIndex();
-  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+  ShowChosenLabel();
 }
 
 void PatternsWindow::Rename(TMessage& msg) {
@@ -226,22 +232,42 @@ WinnerMapWindow::WinnerMapWindow(TWindow* parent, std::string_view title, set* m
     : listed_window(parent, title), map_(map) {}
 
 void WinnerMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
-  DrawGridBackground(paint_dc, map_);
+  DrawGridBackground(paint_dc, map_, Side());
   Draw(paint_dc);
 }
 
+int16_t WinnerMapWindow::Side() const {
+  return map_ != nullptr ? ZoomedSide(map_->SquareSize, zoom_) : 0;
+}
+
+void WinnerMapWindow::WMZoom(TMessage& msg) {
+  if (!ZoomGridWindow(*this, map_, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y()))
+    return;
+  Lay();
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, map_, Side());
+  Draw(dc);
+  ReleaseDC(HWindow, dc);
+}
+
 void WinnerMapWindow::Show(const winners_table& w) {
-  const cell_grid grid = GridOf(map_);
-  const cell_text_room room = TextRoom(grid.Side);
-  cells_.assign(static_cast<std::size_t>(grid.Cells), {});
+  const cell_grid grid = GridOf(map_, Side());
+  labels_.assign(static_cast<std::size_t>(grid.Cells), {});
   if (w.Map == map_) {
     for (int q = 0; q < grid.Cells && static_cast<std::size_t>(q) < w.Won.size(); ++q)
-      cells_[static_cast<std::size_t>(q)] = CellTextLines(JoinedLabels(w.Won[q]), room);
+      labels_[static_cast<std::size_t>(q)] = JoinedLabels(w.Won[q]);
   }
+  Lay();
   if (!IsMade()) return;
   const dc_handle dc = GetDC(HWindow);
   Draw(dc);
   ReleaseDC(HWindow, dc);
+}
+
+void WinnerMapWindow::Lay() {
+  const cell_text_room room = TextRoom(Side());
+  cells_.assign(labels_.size(), {});
+  for (std::size_t q = 0; q < labels_.size(); ++q) cells_[q] = CellTextLines(labels_[q], room);
 }
 
 const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
@@ -250,7 +276,7 @@ const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
 }
 
 void WinnerMapWindow::Draw(dc_handle dc) const {
-  const cell_grid grid = GridOf(map_);
+  const cell_grid grid = GridOf(map_, Side());
   for (int q = 0; q < grid.Cells; ++q) DrawCellText(dc, grid, q, CellText(q));
 }
 
@@ -266,8 +292,22 @@ UMatrixWindow::UMatrixWindow(TWindow* parent, std::string_view title, set* map, 
     : listed_window(parent, title), map_(map), from_(from) {}
 
 void UMatrixWindow::Paint(dc_handle paint_dc, paint_struct&) {
-  DrawGridBackground(paint_dc, map_);
+  DrawGridBackground(paint_dc, map_, Side());
   Draw(paint_dc);
+}
+
+int16_t UMatrixWindow::Side() const {
+  return map_ != nullptr ? ZoomedSide(map_->SquareSize, zoom_) : 0;
+}
+
+void UMatrixWindow::WMZoom(TMessage& msg) {
+  if (!ZoomGridWindow(*this, map_, &zoom_, static_cast<int16_t>(msg.WParam), msg.X(), msg.Y(),
+                      scale_room))
+    return;
+  const dc_handle dc = GetDC(HWindow);
+  DrawGridBackground(dc, map_, Side());
+  Draw(dc);
+  ReleaseDC(HWindow, dc);
 }
 
 void UMatrixWindow::Show() {
@@ -279,7 +319,7 @@ void UMatrixWindow::Show() {
 }
 
 void UMatrixWindow::Draw(dc_handle dc) const {
-  const cell_grid grid = GridOf(map_);
+  const cell_grid grid = GridOf(map_, Side());
   if (grid.Cells == 0) return;
   // One brush for each grey level drawn, made on first use and deleted at the end.
   std::array<gdi_handle, 256> greys{};
@@ -311,6 +351,11 @@ void UMatrixWindow::Draw(dc_handle dc) const {
   for (gdi_handle brush : greys) {
     if (brush != 0) DeleteObject(brush);
   }
+  // The values' texts draw only their strokes: the old ones are cleared first.
+  SelectObject(dc, GetStockObject(stock_null_pen));
+  Rectangle(dc, Clamp16(right + 1), Clamp16(top),
+            Clamp16(right + 4 + scale_text_chars * font_cell_width), Clamp16(bottom + 2));
+  SelectObject(dc, GetStockObject(stock_black_pen));
   char text[32];
   SetTextColor(dc, RGB(0, 0, 0));
   std::snprintf(text, sizeof text, "%.2f", u_.Max);
@@ -322,6 +367,14 @@ void UMatrixWindow::Draw(dc_handle dc) const {
 }
 
 // Refresh.
+
+void ShowPatternLabels() {
+  EachOpen<PatternsWindow>([](PatternsWindow& w) {
+    w.ShowPatterns();
+    w.ShowChosenLabel();
+  });
+  EachOpen<WinnerMapWindow>([](WinnerMapWindow& w) { w.Show(views.Winners); });
+}
 
 void RefreshMapViews() {
   views.Since = 0;

@@ -59,6 +59,8 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
 
   // Lists the patterns anew, keeping the choice, and shows the errors of m.
   void ShowPatterns();
+  // Shows the chosen pattern's label in the "Label:" field.
+  void ShowChosenLabel();
   void ShowErrors(const map_measures& m);
   void ShowEvery(int32_t every);
 
@@ -72,23 +74,33 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   TStatic* te_;
 };
 
-// The labels of the patterns each cell of the map wins, cut to fit its cell.
+// The labels of the patterns each cell of the map wins, cut to fit its cell. Both map views
+// zoom as set windows do (Ctrl with the wheel, Ctrl + and Ctrl -): the cells grow or shrink by
+// whole pixels (ZoomedSide) and the picture is drawn anew; at the set's own SquareSize it is the
+// picture the window opened with.
 class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> {
  public:
   WinnerMapWindow(TWindow* parent, std::string_view title, set* map);
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
+  void WMZoom(TMessage& msg) override;
   static void Publish(WinnerMapWindow*) {}
 
   set* Map() const { return map_; }
+  // The side of the cells as drawn: the map's SquareSize, zoomed.
+  int16_t Side() const;
   // Takes the winners of the latest measuring and draws every cell.
   void Show(const winners_table& w);
   // The lines cell q shows.
   const std::vector<std::string>& CellText(int q) const;
 
  private:
+  // Cuts each cell's labels to the room of cells of the side drawn.
+  void Lay();
   void Draw(dc_handle dc) const;
   set* map_;
-  std::vector<std::vector<std::string>> cells_;
+  int zoom_ = 0;                                 // zoom level, 0 at the map's SquareSize
+  std::vector<std::string> labels_;              // each cell's labels, joined
+  std::vector<std::vector<std::string>> cells_;  // labels_ cut to fit
 };
 
 // Each cell of a set grey by its U-matrix value: white at the smallest, black at the largest;
@@ -97,9 +109,12 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
  public:
   UMatrixWindow(TWindow* parent, std::string_view title, set* map, set* from);
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
+  void WMZoom(TMessage& msg) override;
   static void Publish(UMatrixWindow*) {}
 
   set* Map() const { return map_; }
+  // The side of the cells as drawn: the set's SquareSize, zoomed.
+  int16_t Side() const;
   set* From() const { return from_; }
   // Measures the set anew and draws every cell and the scale.
   void Show();
@@ -109,12 +124,16 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
   void Draw(dc_handle dc) const;
   set* map_;
   set* from_;
+  int zoom_ = 0;  // zoom level, 0 at the set's SquareSize
   u_matrix u_;
 };
 
 // The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.
 uint8_t UMatrixGrey(const u_matrix& u, double value);
 
+// Every Patterns window lists the labels anew (its "Label:" field too) and every Winner map draws
+// with them, after the labels changed from outside the windows (a state loaded, "Start over").
+void ShowPatternLabels();
 // Every map view measured and drawn anew, and the errors shown in every Patterns window.
 void RefreshMapViews();
 // Called after each cycle: counts it, and refreshes the views once "Every:" cycles have passed

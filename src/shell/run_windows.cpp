@@ -71,20 +71,33 @@ int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint3
 
 }  // namespace
 
-bool DoOneCycle(const experiment& exp, int32_t shown_cycle, bool one) {
+namespace {
+
+// The cycle itself; recorded: reported to the timeline (one: a single cycle).
+bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) {
   EndPresentation();
   bool pause = false;
   {
     // Whatever is shown while the cycle is half done shows the last cycle's pictures.
     const picture_hold hold(TApplication::Current());
     ReadFiles();
-    TimelineFilesRead();
+    if (recorded) TimelineFilesRead();
     if (exp.Run != nullptr) exp.Run();
-    pause = TimelineCycleDone(one);
+    if (recorded) pause = TimelineCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
   if (pause) SetMessage(TimelinePauseMessage());
   return pause;
+}
+
+}  // namespace
+
+void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
+  Cycle(exp, shown_cycle, false, false);
+}
+
+bool DoRecordedCycle(const experiment& exp, int32_t shown_cycle, bool one) {
+  return Cycle(exp, shown_cycle, true, one);
 }
 
 void DoRestOfRun(int32_t shown_cycle) {
@@ -168,7 +181,7 @@ void RunWindow::DoRun(TMessage&) {
   ShowRunning(true);
   if (Cycles > 0) TimelineRunStarts();
   while (cycle <= Cycles && !EndProgramIfAsked()) {
-    const bool pause = DoOneCycle(exp, cycle, false);
+    const bool pause = DoRecordedCycle(exp, cycle, false);
     ++cycle;
     AllCycles = NextCount(AllCycles);
     if (pause) break;
@@ -188,7 +201,7 @@ void RunWindow::ShowRunning(bool running) {
 void RunWindow::DoRunOne(TMessage&) {
   if (!TimelineMayRun(*this)) return;
   TimelineRunStarts();
-  DoOneCycle(ExperimentOf(*this), 1, true);
+  DoRecordedCycle(ExperimentOf(*this), 1, true);
   AllCycles = NextCount(AllCycles);
   TimelineRunEnds();
   EndProgramIfAsked();

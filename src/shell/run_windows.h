@@ -37,6 +37,13 @@ extern open_windows<RunWindow> open_run_windows;
 extern open_windows<MessageWindow> open_message_windows;
 extern open_windows<StatusWindow> open_status_windows;
 
+struct experiment;
+
+// One simulation cycle, as a batch run makes it: ReadFiles, the experiment's Run, then
+// DoRestOfRun(shown_cycle), with nothing kept for the timeline. The counters are the caller's to
+// advance.
+void DoOneCycle(const experiment& exp, int32_t shown_cycle);
+
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
@@ -44,10 +51,10 @@ extern open_windows<StatusWindow> open_status_windows;
 // pattern's presentation (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
-// One simulation cycle, shown as shown_cycle: ReadFiles, the experiment's Run, DoRestOfRun, each
-// reported to the timeline (one: a single cycle, which leaves cycle as it is). Returns true when
-// the timeline's "Pause when" holds after it; its line is then in the Messages list.
-bool DoOneCycle(const experiment& exp, int32_t shown_cycle, bool one);
+// The workbench's cycle: DoOneCycle with each step reported to the timeline (one: a single
+// cycle, which leaves cycle as it is). Returns true when the timeline's "Pause when" holds after
+// it; its line is then in the Messages list.
+bool DoRecordedCycle(const experiment& exp, int32_t shown_cycle, bool one);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.
 class CyclesWindow : public listed_window<CyclesWindow, open_cycles_windows> {

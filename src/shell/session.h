@@ -2,11 +2,12 @@
 // The session as a whole: the network kept at the start (for "Start over"), saved to and loaded
 // from state files, with the shell's cycle counters and the windows that show the network. The
 // model does the work (model/state.h, model/state_file.h); this file adds what only the shell
-// knows: its counters and its windows.
+// knows: its counters, its pattern labels and its windows.
 //
 // Each operation changes the network completely or not at all, and afterwards refreshes the
-// Cycles window's fields, the Parameters window's values, the unit hover window, the set windows
-// and the link maps (no file record is written and no plot is drawn: no cycle has run).
+// Cycles window's fields, the Parameters window's values, the unit hover window, the set windows,
+// the link maps, and the Patterns windows and Winner maps with the labels (no file record is
+// written and no plot is drawn: no cycle has run).
 
 #include <string>
 #include <string_view>
@@ -23,18 +24,21 @@ void PutCounters(const session_counters& counters);
 
 // Takes the network as Build left it; VORN takes it right after Build. StartOver gives it back,
 // counters at 0 and the generator where Build left it: with a seed, the network of every start.
-// False (and nothing changed) when no start was taken or the network no longer fits it (an
-// experiment that made sets after Build).
+// The patterns get their declared labels back. False (and nothing changed) when no start was
+// taken or the network no longer fits it (an experiment that made sets after Build).
 void TakeStartState();
 bool StartOver(std::string* why);
 
-// Saves the session (network, counters, generator, seed) to `path` under `caption`, the main
-// window's caption. False with a sentence in *why when it could not; an earlier file stays.
+// Saves the session (network, counters, generator, seed, pattern labels) to `path` under
+// `caption`, the main window's caption. False with a sentence in *why when it could not; an earlier
+// file stays.
 bool SaveSession(const std::string& path, std::string_view caption, std::string* why);
 
 // Loads the session from `path`. False with a sentence in *why, the network untouched, when the
 // file is not a state of this experiment. *notes gets one line for each of the file's parameters
-// this experiment lacks (for the Messages list). With adopt_seed, a file saved with a seed makes
+// this experiment lacks (for the Messages list), and one when it labels more patterns than the
+// experiment has. A loaded state is the whole session: the patterns take the file's labels, and
+// the declared ones where the file has none. With adopt_seed, a file saved with a seed makes
 // that seed the one in use (a session started without --seed goes on as the saved one would).
 bool LoadSession(const std::string& path, bool adopt_seed, std::vector<std::string>* notes,
                  std::string* why);

@@ -436,7 +436,7 @@ void Play(TWindow& owner, bool forwards) {
         Cycles = std::numeric_limits<int32_t>::max() - 1;
         new_run = true;
       }
-      paused = DoOneCycle(exp, cycle, false);
+      paused = DoRecordedCycle(exp, cycle, false);
       ++cycle;
       AllCycles = static_cast<int32_t>(static_cast<uint32_t>(AllCycles) + 1u);
     }

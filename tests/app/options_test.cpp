@@ -89,9 +89,19 @@ bool OneLine(const std::string& text) {
 TEST(vorn_options, HelpListsEveryOptionAndVersionSaysWhich) {
   const outcome help = Vorn({"--help"});
   EXPECT_EQ(help.Status, 0);
-  for (const char* option : {"--seed N", "--load FILE", "--help", "--version"})
+  for (const char* option : {"--seed N", "--load FILE", "--help", "--version", "run"})
     EXPECT_NE(help.Out.find(option), std::string::npos) << option << " in\n" << help.Out;
   EXPECT_EQ(help.Errors, "");
+  // The batch run's options, in the workbench's help and each with its words in the run's.
+  const outcome run_help = Vorn({"run", "--help"});
+  EXPECT_EQ(run_help.Status, 0);
+  for (const char* option :
+       {"--cycles N", "--until TOTAL", "--seed S", "--load FILE", "--save FILE", "--resume FILE",
+        "--checkpoint-every K", "--set NAME=VALUE", "--record FILE=VALUE[,VALUE...]", "--every K",
+        "--feed FILE=SET:FEATURE", "--quiet"}) {
+    EXPECT_NE(run_help.Out.find(option), std::string::npos) << option << " in\n" << run_help.Out;
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option << " in\n" << help.Out;
+  }
   const outcome version = Vorn({"--version"});
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out, "vorn " VORN_VERSION "\n");

@@ -108,6 +108,7 @@ TEST(vorn_program, WithoutADisplayOneLineAndExit1) {
     EXPECT_TRUE(result.Exited) << "ended by signal " << result.Status << ":\n" << result.Errors;
     EXPECT_EQ(result.Status, 1);
     EXPECT_TRUE(result.Errors.starts_with("vorn needs a display: ")) << result.Errors;
+    EXPECT_TRUE(result.Errors.ends_with(". `vorn run` runs without one.\n")) << result.Errors;
     ASSERT_FALSE(result.Errors.empty());
     EXPECT_EQ(result.Errors.find('\n'), result.Errors.size() - 1) << result.Errors;
   }

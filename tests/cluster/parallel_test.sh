@@ -8,7 +8,7 @@ command -v parallel >/dev/null || Fail "GNU parallel is not installed (scripts/i
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-parallel-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export UNTIL=40 CHECKPOINT_EVERY=10 STAND_IN_DELAY=0.002
+export UNTIL=3000 CHECKPOINT_EVERY=500
 
 WriteGrid "$work/runs.txt"
 count=$("$SWEEP" --count "$work/runs.txt")
@@ -19,7 +19,7 @@ VORN_RUN=$RUN SWEEP_OUT=$work/sweep timeout 60 parallel --will-cite --jobs 4 --h
   "$SWEEP" "$work/runs.txt" {} ::: $(seq "$count") || Fail "GNU parallel's sweep failed"
 
 Note "the same runs made directly"
-for ((i = 1; i <= count; i++)); do DirectRun "$work/runs.txt" "$i" "$work/direct/run-$i"; done
+DirectRuns "$work/runs.txt" "$count" "$work/direct"
 SameResults "$work/sweep" "$work/direct" "$count"
 
 # Each run is its own: the runs of one seed differ by their learning rate.

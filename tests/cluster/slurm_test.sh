@@ -128,7 +128,8 @@ Note "cluster up in $((SECONDS - start)) s"
 
 # The sweep: 8 runs of a few seconds each, long enough for TERM to find task 3 running. A job
 # takes the submitter's environment, so the settings go by export.
-export UNTIL=200 CHECKPOINT_EVERY=10 STAND_IN_DELAY=0.01
+# Long enough to be stopped on its way (a few seconds), checkpointed often.
+export UNTIL=300000 CHECKPOINT_EVERY=10000
 WriteGrid "$work/runs.txt"
 count=$("$SWEEP" --count "$work/runs.txt")
 cd "$work/jobs"
@@ -140,7 +141,7 @@ Note "array job $job submitted"
 # TERM to task 3 once it has saved a state and before it is done.
 Midway() {
   local state=$work/sweep/run-3/state.vorn
-  [ -f "$state" ] && [ "$(cat "$state")" -ge "$CHECKPOINT_EVERY" ] &&
+  [ -f "$state" ] && [ "$(Count "$state")" -ge "$CHECKPOINT_EVERY" ] &&
     [ ! -e "$work/sweep/run-3/finished" ]
 }
 WaitFor 30 "state saved by task 3" Midway
@@ -148,9 +149,9 @@ WaitFor 30 "state saved by task 3" Midway
 # array "in transition" and tries again every few seconds; it is given a second, not long enough to
 # signal the task once more after its requeue, and the task's own log says whether TERM came.
 timeout 1 scancel --signal=TERM --batch "${job}_3" 2>/dev/null || true
-Stopped() { grep -q "stopped at cycle" "$work/sweep/run-3/log.txt"; }
+Stopped() { grep -q "stopped by SIGTERM at cycle" "$work/sweep/run-3/log.txt"; }
 WaitFor 10 "stop of task 3 on TERM" Stopped
-Note "task 3 $(grep -o "stopped at cycle.*" "$work/sweep/run-3/log.txt")"
+Note "task 3 $(grep -o "stopped by SIGTERM at cycle.*" "$work/sweep/run-3/log.txt")"
 
 # A requeued job waits for its begin time; it is let go at once.
 Release() {
@@ -170,9 +171,11 @@ for ((i = 1; i <= count; i++)); do
   state=$(scontrol show job "${job}_$i" 2>/dev/null | grep -o 'JobState=[A-Z_]*' || true)
   [ "$state" = JobState=COMPLETED ] || Fail "task $i ended as ${state:-unknown}: $(cat "$work/jobs/${job}_$i.out" 2>/dev/null)"
 done
-grep -q "stopped at cycle" "$work/sweep/run-3/log.txt" || Fail "task 3 was never stopped"
-grep -q "resumed at cycle" "$work/sweep/run-3/log.txt" || Fail "task 3 was never resumed"
+grep -q "stopped by SIGTERM at cycle" "$work/sweep/run-3/log.txt" || Fail "task 3 was never stopped"
+grep -q "going on from .* at cycle" "$work/sweep/run-3/log.txt" || Fail "task 3 was never resumed"
+stopped_at=$(grep -o "stopped by SIGTERM at cycle [0-9]*" "$work/sweep/run-3/log.txt" | grep -o "[0-9]*$")
+[ "$stopped_at" -lt "$UNTIL" ] || Fail "task 3 was stopped only at its end"
 
-for ((i = 1; i <= count; i++)); do DirectRun "$work/runs.txt" "$i" "$work/direct/run-$i"; done
+DirectRuns "$work/runs.txt" "$count" "$work/direct"
 SameResults "$work/sweep" "$work/direct" "$count"
 echo "PASS: Slurm array of $count runs, task 3 stopped by TERM, requeued and finished"

@@ -32,7 +32,7 @@ elseif(MODE STREQUAL "package")
   set(prefix ${WORK_DIR}/root/usr)
   foreach(file bin/vorn share/applications/vorn.desktop share/icons/hicolor/scalable/apps/vorn.svg
                lib/cmake/vorn/vornConfig.cmake include/vorn/app/workbench.h
-               share/doc/vorn/copyright)
+               share/doc/vorn/copyright share/man/man1/vorn.1 share/vorn/sweep.slurm)
     if(NOT EXISTS ${prefix}/${file})
       message(FATAL_ERROR "the package holds no /usr/${file}")
     endif()
@@ -101,7 +101,23 @@ foreach(program ${workbenches})
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
             ${program}
     RESULT_VARIABLE status ERROR_VARIABLE said)
-  if(NOT status EQUAL 1 OR NOT said MATCHES "needs a display")
+  if(NOT status EQUAL 1 OR NOT said MATCHES "needs a display.*`[a-z]+ run` runs without one")
     message(FATAL_ERROR "${program} without a display: status ${status}, said: ${said}")
   endif()
 endforeach()
+
+# The same main makes batch runs of the program's own experiment, with no display at all.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+          ${build_dir}/tiny run --cycles 5 --set Grid:Output=0.25 --record ${build_dir}/tiny.csv=Grid:Output
+          --save ${build_dir}/tiny.vorn --quiet
+  RESULT_VARIABLE status ERROR_VARIABLE said)
+file(STRINGS ${build_dir}/tiny.csv rows)
+list(LENGTH rows row_count)
+list(GET rows 0 header)
+list(GET rows 1 first)
+if(NOT status EQUAL 0 OR NOT row_count EQUAL 6 OR NOT header STREQUAL
+   "Grid:0:Output,Grid:1:Output,Grid:2:Output,Grid:3:Output" OR NOT first STREQUAL "0.25,0.25,0.25,0.25"
+   OR NOT EXISTS ${build_dir}/tiny.vorn)
+  message(FATAL_ERROR "tiny run: status ${status}, said: ${said}, wrote: ${rows}")
+endif()

@@ -389,5 +389,37 @@ TEST_F(LinksTest, PatternsOnNoSetMakeNothing) {
   EXPECT_EQ(nr_all_links, 0);
 }
 
+// The making order is worked out from the pool of link records: links taken back leave it, and
+// later ones follow the earlier ones still in it, however the stretches taken back lie.
+TEST_F(LinksTest, TheMakingOrderSkipsTheLinksTakenBack) {
+  set* s = MakeSet("S", 1, 2);
+  std::vector<link*> expected;
+  auto make = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      CreateLink(0.5f, -0.5f, s->Members[1], s->Members[0], 0.25f);
+      expected.push_back(s->Members[1]->Links);
+    }
+  };
+  auto drop = [&](std::size_t n) {
+    DropNewestLinks(n);
+    expected.resize(expected.size() - n);
+  };
+  make(5);
+  drop(2);
+  make(3);
+  drop(4);  // across the stretch taken back before
+  make(2);
+  drop(1);
+  make(1);
+  const link_order order = LinksInMakingOrder();
+  ASSERT_EQ(order.size(), expected.size());
+  EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
+  EXPECT_EQ(order.back(), expected.back());
+  ForgetLinkOrder();
+  EXPECT_EQ(LinksInMakingOrder().size(), 0u);
+  make(2);
+  EXPECT_EQ(LinksInMakingOrder()[1], s->Members[1]->Links);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,11 +1,18 @@
 """Reads a VORN state file with Python's own sqlite3, as a user would, and prints what it finds.
 
-The test that runs it compares the lines with the values it saved.
+The test that runs it compares the lines with the values it saved. With "labels" after the file
+it prints the pattern labels instead.
 """
 import sqlite3
 import sys
 
 db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+if sys.argv[2:] == ["labels"]:
+    # The pattern labels, a table of their own: how many, the first four, the longest in bytes.
+    labels = db.execute("SELECT idx, label FROM pattern_labels ORDER BY idx").fetchall()
+    longest = max(len(label.encode()) for _, label in labels)
+    print("labels", len(labels), labels[:4], "longest", longest)
+    sys.exit(0)
 meta = dict(db.execute("SELECT key, value FROM meta"))
 print("format", meta["format"], "version", meta["version"], "cycles", meta["cycles"],
       "all_cycles", meta["all_cycles"], "seed", meta["seed"])

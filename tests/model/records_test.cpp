@@ -384,6 +384,66 @@ TEST_F(RecordsTest, SetMemberByNameFindsTheFirstExactMatch) {
   EXPECT_EQ(SetMemberByName(nullptr, "cat"), nullptr);
 }
 
+// The first member of a name, found by walking the members: what SetMemberByName must give.
+unit* FirstNamed(const set* s, const char* name) {
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (s->Members[i] != nullptr && std::strcmp(s->Members[i]->Name, name) == 0)
+      return s->Members[i];
+  }
+  return nullptr;
+}
+
+// Units renamed after the set was looked up by name, among a few names, so that a name's first
+// member goes away, comes back at a lower index, and a name goes out of use altogether.
+TEST_F(RecordsTest, SetMemberByNameFollowsEveryRenaming) {
+  set* s = MakeNamedSet("Animals", "cat dog cat cow dog cat", 1, 6);
+  const char* names[] = {"cat", "dog", "cow", "emu", ""};
+  ASSERT_EQ(SetMemberByName(s, "cat"), s->Members[0]);
+  struct rename {
+    int16_t member;
+    const char* name;
+  };
+  const rename renames[] = {{0, "dog"}, {2, "emu"}, {5, "emu"}, {1, "cow"}, {3, "cat"},
+                            {0, "cat"}, {2, "cat"}, {4, "emu"}, {3, "emu"}, {0, ""},
+                            {1, "emu"}, {1, "emu"}, {5, "cow"}, {2, "dog"}};
+  for (const rename& r : renames) {
+    SetUnitName(s->Members[r.member], r.name);
+    for (const char* name : names) {
+      EXPECT_EQ(SetMemberByName(s, name), FirstNamed(s, name))
+          << "\"" << name << "\" after member " << r.member << " became \"" << r.name << "\"";
+    }
+  }
+}
+
+// A part-made set has no members to find beyond those made; a name written into a record
+// directly, against the rule, does not find the unit by its old name.
+TEST_F(RecordsTest, SetMemberByNameOnAPartMadeSetOrAfterADirectWrite) {
+  FailAllocationsAfter(2);
+  set* part = MakeNamedSet("Part", "a b c d", 1, 4);
+  FailAllocationsAfter(-1);
+  EXPECT_EQ(SetMemberByName(part, "b"), part->Members[1]);
+  EXPECT_EQ(SetMemberByName(part, "c"), nullptr);
+  set* s = MakeNamedSet("Direct", "a b", 1, 2);
+  ASSERT_EQ(SetMemberByName(s, "a"), s->Members[0]);
+  s->Members[0]->Name = "z";
+  EXPECT_EQ(SetMemberByName(s, "a"), nullptr);
+  EXPECT_EQ(SetMemberByName(s, "z"), s->Members[0]);
+}
+
+// The model's memory figure counts every record and member-table entry made, and the
+// gathering a walk makes on top of them.
+TEST_F(RecordsTest, ModelBytesCountsTheRecordsMadeAndTheGathering) {
+  const int64_t before = ModelBytes();
+  set* in = MakeSet("In", 1, 20);
+  set* out = MakeSet("Out", 1, 50);
+  ConnectSets(in, out, 0.5f, -0.5f);
+  const int64_t made = ModelBytes();
+  EXPECT_GE(made - before, 70 * unit_record_bytes + 1000 * link_record_bytes);
+  EXPECT_LT(made - before, 70 * unit_record_bytes + 1000 * link_record_bytes + 2 * 1024);
+  PutWeightedSums(out, 0);
+  EXPECT_GT(ModelBytes(), made);
+}
+
 TEST_F(RecordsTest, FindSetGivesTheFirstRegisteredSetWithThatExactName) {
   set* first = MakeSet("Twin", 1, 1);
   MakeSet("Twin", 1, 1);

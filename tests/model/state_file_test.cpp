@@ -123,6 +123,38 @@ TEST_F(StateFileTest, WhatIsSavedIsLoadedBitForBit) {
   EXPECT_TRUE(notes.empty());
 }
 
+// A program's own meta entries come back as written, in key order; one that would stand for a
+// format key is refused and leaves no file.
+TEST_F(StateFileTest, FurtherMetaEntriesComeBackAndFormatKeysAreRefused) {
+  BuildSmallNetwork();
+  network_snapshot taken;
+  CaptureState({1, 2}, taken);
+  const std::string path = Path("meta.vorn");
+  std::string why;
+  ASSERT_TRUE(SaveStateFile(path, taken, "Test bench", &why,
+                            {{"run.recording.1.rows", "120"}, {"run.cycles", "4000"}}))
+      << why;
+  // Entries that are no text are skipped by the reader, as is everything it does not know.
+  Sql(path, "INSERT INTO meta VALUES('run.number', 7)");
+  network_snapshot read;
+  state_file_meta meta;
+  ASSERT_TRUE(ReadStateFile(path, read, &meta, &why)) << why;
+  ASSERT_EQ(meta.Extra.size(), 2u);
+  EXPECT_EQ(meta.Extra[0].Key, "run.cycles");
+  EXPECT_EQ(meta.Extra[1].Value, "120");
+  ASSERT_NE(meta.Find("run.recording.1.rows"), nullptr);
+  EXPECT_EQ(*meta.Find("run.recording.1.rows"), "120");
+  EXPECT_EQ(meta.Find("run.number"), nullptr);
+  EXPECT_EQ(read.Counters.AllCycles, 2);
+
+  for (const char* key : {"all_cycles", "seed", ""}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(SaveStateFile(Path("refused.vorn"), taken, "Test bench", &why, {{key, "9"}}));
+    EXPECT_NE(why.find("meta entry"), std::string::npos) << why;
+  }
+  EXPECT_EQ(Listing().size(), 1u);
+}
+
 TEST_F(StateFileTest, PythonsSqliteReadsTheDocumentedTables) {
   const std::string path = Path("net.vorn");
   SaveSmallNetwork(path);
@@ -142,6 +174,47 @@ TEST_F(StateFileTest, PythonsSqliteReadsTheDocumentedTables) {
             "inf\n"
             "links 24 first (0, 0, 0, 1, 0) last (23, 0, 3, 1, 5)\n"
             "parameters [('rate', None), ('width', 2.5)]\n");
+}
+
+// Pattern labels are a table of their own, which a file may lack: a label comes back as saved, one
+// with a NUL up to it, one too long cut to a whole character; Python's sqlite3 finds the table.
+TEST_F(StateFileTest, PatternLabelsAreATableOfTheirOwn) {
+  const std::string path = Path("labelled.vorn");
+  BuildSmallNetwork();
+  network_snapshot taken;
+  CaptureState({}, taken);
+  std::string long_label = "xx";  // then 150 'é', which byte 255 would cut in half
+  for (int i = 0; i < 150; ++i) long_label += "\xC3\xA9";
+  taken.PatternLabels = std::vector<std::string>{"north", "", std::string("a\0b", 3),
+                                                 "\xC3\xA9t\xC3\xA9", long_label};
+  std::string why;
+  ASSERT_TRUE(SaveStateFile(path, taken, "Labels", &why)) << why;
+
+  network_snapshot read;
+  ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
+  ASSERT_TRUE(read.PatternLabels.has_value());
+  const std::vector<std::string> expected = {"north", "", "a", "\xC3\xA9t\xC3\xA9",
+                                             long_label.substr(0, 254)};
+  EXPECT_EQ(*read.PatternLabels, expected);
+
+  const std::string script = std::string(VORN_SOURCE_DIR) + "/tests/model/read_state.py";
+  FILE* python = ::popen(("python3 '" + script + "' '" + path + "' labels").c_str(), "r");
+  ASSERT_NE(python, nullptr);
+  std::string out;
+  char line[1024];
+  while (std::fgets(line, sizeof line, python) != nullptr) out += line;
+  ASSERT_EQ(::pclose(python), 0) << out;
+  EXPECT_EQ(out,
+            "labels 5 [(0, 'north'), (1, ''), (2, 'a'), (3, '\xC3\xA9t\xC3\xA9')] longest 254\n");
+
+  // Without the table (a file of an earlier VORN, or of an experiment without patterns) the
+  // state loads and has no labels; a state without labels is saved without the table.
+  Sql(path, "DROP TABLE pattern_labels");
+  ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
+  EXPECT_FALSE(read.PatternLabels.has_value());
+  ASSERT_TRUE(SaveStateFile(path, read, "Labels", &why)) << why;
+  ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
+  EXPECT_FALSE(read.PatternLabels.has_value());
 }
 
 // A saved file spoilt by SQL, or replaced by bytes, and the start of what loading it must say.
@@ -202,6 +275,33 @@ const bad_file bad_files[] = {
      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
      "INSERT INTO units SELECT 1, i, '', 0, 0, 0, 0, 0 FROM n",
      nullptr, "It has unit 0 of set 1 twice"},
+    {"a pattern label with a NUL",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "INSERT INTO pattern_labels VALUES(0, 'a'), (1, CAST(x'610062' AS TEXT))",
+     nullptr, "Pattern 1's label is not a name (too long, or with a NUL in it)"},
+    {"a long pattern label",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "INSERT INTO pattern_labels VALUES(0, printf('%.256c', 'a'))",
+     nullptr, "Pattern 0's label is not a name"},
+    {"a huge pattern label",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "INSERT INTO pattern_labels VALUES(0, printf('%.100000c', 'a'))",
+     nullptr, "Cannot read it: string or blob too big"},
+    {"a pattern label that is bytes",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "INSERT INTO pattern_labels VALUES(0, x'61')",
+     nullptr, "Pattern 0's label is not a text"},
+    {"pattern labels with a gap",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "INSERT INTO pattern_labels VALUES(0, 'a'), (2, 'c')",
+     nullptr, "Its pattern labels are not numbered 0, 1, 2, ...: label 1 is missing"},
+    {"too many pattern labels",
+     "CREATE TABLE pattern_labels(idx INTEGER PRIMARY KEY, label TEXT); "
+     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+     "INSERT INTO pattern_labels SELECT i, '' FROM n",
+     nullptr, "It has more than 32767 pattern labels"},
+    {"pattern labels as a view", "CREATE VIEW pattern_labels AS SELECT 0 AS idx, 'a' AS label",
+     nullptr, "It is not a VORN state file: its pattern_labels is a view, not a table"},
 };
 
 TEST_F(StateFileTest, ABadFileIsRefusedWithAReasonAndChangesNothing) {

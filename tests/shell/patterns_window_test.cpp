@@ -5,6 +5,9 @@
 
 #include "shell/patterns_window.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "experiment/experiment.h"
 #include "shell/cells.h"
 #include "shell/pattern_labels.h"
+#include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
 
@@ -206,6 +210,36 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
   EXPECT_EQ(list->GetSelIndex(), 5);
 }
 
+// A loaded state's labels, and the declared ones "Start over" puts back, show at once in the list,
+// the "Label:" field and the Winner map.
+TEST_F(PatternsWindowTest, LabelsPutBackFromOutsideShowAtOnce) {
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  ASSERT_NE(winners, nullptr);
+  auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 5));
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "W"));
+  const std::string path = "/tmp/vorn-labels-test-" + std::to_string(::getpid()) + ".vorn";
+  std::string why;
+  ASSERT_TRUE(SaveSession(path, "VORN", &why)) << why;
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "V"));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"V"}));
+
+  std::vector<std::string> notes;
+  ASSERT_TRUE(LoadSession(path, false, &notes, &why)) << why;
+  std::remove(path.c_str());
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(list->GetString(5), "5: W");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "W");
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"W"}));
+
+  ASSERT_TRUE(StartOver(&why)) << why;
+  EXPECT_EQ(list->GetString(5), "5: western");
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "western");
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
+}
+
 // Weights 0, 1, 3 and 4 on one row: cell distances to the neighbours are 1, 1 and 2, 2 and 1,
 // 1, so U = 1, 1.5, 1.5, 1: greys 255, 0, 0, 255; weights 0, 1, 3: U = 1, 1.5, 2: 255, 128, 0.
 TEST_F(PatternsWindowTest, UMatrixGreysFollowTheHandWorkedValues) {
@@ -241,6 +275,66 @@ TEST_F(PatternsWindowTest, UMatrixGreysFollowTheHandWorkedValues) {
     EXPECT_EQ(Driver().Pixel(u, bar, 6), black);
     EXPECT_EQ(Driver().Pixel(u, bar, 5 + 24 - 1), RGB(255, 255, 255));
   }
+}
+
+// The map views zoom as set windows do: whole pixels per cell, the cells where the grid of the
+// zoomed side puts them (the U-matrix's scale beside it), the winner map's labels cut to the
+// larger or smaller room, a refresh drawn at the zoomed side, and back at the map's own side the
+// very picture the window opened with.
+TEST_F(PatternsWindowTest, TheMapViewsZoomAsSetWindowsDo) {
+  small_weights = {0.0f, 2.0f, -1.0f, 3.0f};
+  small_columns = 4;
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  UMatrixWindow* u = UMatrixOf(patterns);
+  ASSERT_NE(winners, nullptr);
+  ASSERT_NE(u, nullptr);
+  const std::vector<rgb> winners_at_100 = winners->Surface().Pixels();
+  const std::vector<rgb> u_at_100 = u->Surface().Pixels();
+  const int16_t u_width = u->ContentWidth();
+  struct zoom_case {
+    int Steps;     // from the level before
+    int16_t Side;  // of the cells then
+    std::vector<std::string> Cell3;
+  };
+  // Cell 3 wins the positive patterns: "a b c d e".
+  const zoom_case cases[] = {
+      {1, 31, {"a b c", "d e"}},
+      {-2, 20, {"a b", "c \xE2\x80\xA6"}},
+      {-1, 16, {"a\xE2\x80\xA6"}},
+  };
+  for (const zoom_case& c : cases) {
+    SCOPED_TRACE(c.Side);
+    ASSERT_TRUE(App().Zoom(winners->HWindow, Clamp16(c.Steps), 40, 20, 1000));
+    ASSERT_TRUE(App().Zoom(u->HWindow, Clamp16(c.Steps), 40, 20, 1000));
+    ASSERT_EQ(winners->Side(), c.Side);
+    ASSERT_EQ(u->Side(), c.Side);
+    EXPECT_EQ(winners->ContentWidth(), 4 * (c.Side - 1) + 38 - 6);
+    EXPECT_EQ(u->ContentWidth(), 4 * (c.Side - 1) + 38 + 26 - 6);
+    EXPECT_EQ(winners->CellText(3), c.Cell3);
+    RefreshMapViews();
+    const cell_grid grid = GridOf(small_map, c.Side);
+    for (int q = 0; q < 4; ++q) {
+      const uint8_t level = UMatrixGrey(u->Shown(), u->Shown().Values[q]);
+      for (TWindow* view : {static_cast<TWindow*>(winners), static_cast<TWindow*>(u)}) {
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q), grid.Top(q) + 3), black) << q;
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q) + c.Side - 1, grid.Top(q) + 3), black) << q;
+        EXPECT_EQ(Driver().Pixel(view, grid.Left(q) + 3, grid.Top(q) + c.Side - 1), black) << q;
+      }
+      EXPECT_EQ(Driver().Pixel(winners, grid.Left(q) + 1, grid.Top(q) + 1), grey) << q;
+      EXPECT_EQ(Driver().Pixel(u, grid.Left(q) + 1, grid.Top(q) + 1), RGB(level, level, level))
+          << q;
+    }
+    // The scale starts 7 pixels right of the grid.
+    EXPECT_EQ(Driver().Pixel(u, 5 + 4 * (c.Side - 1) + 7, 6), black);
+  }
+  ASSERT_TRUE(App().Zoom(winners->HWindow, 2, 40, 20, 1000));
+  ASSERT_TRUE(App().Zoom(u->HWindow, 2, 40, 20, 1000));
+  EXPECT_EQ(winners->Side(), 25);
+  EXPECT_EQ(u->ContentWidth(), u_width);
+  EXPECT_TRUE(winners->Surface().Pixels() == winners_at_100);
+  EXPECT_TRUE(u->Surface().Pixels() == u_at_100);
 }
 
 TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesDuringARun) {

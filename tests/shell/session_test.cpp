@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "model/state_file.h"
+#include "shell/pattern_labels.h"
+#include "shell/patterns_window.h"
 #include "shell/run_windows.h"
 #include "shell_test.h"
 
@@ -72,6 +75,52 @@ TEST_F(SessionTest, StartOverGivesBackTheStartWithTheCountersAtZero) {
   EXPECT_EQ(SeedText(), "Seed: 7");
   SetSeed(std::nullopt);
   EXPECT_EQ(SeedText(), "Seed: clock");
+}
+
+// Labels renamed in one session come back in a fresh one; labels for patterns the experiment
+// lacks are left out with a note; a file without labels puts back the declared ones.
+TEST_F(SessionTest, PatternLabelsComeBackInAFreshSession) {
+  Start();
+  PatternsWindow* patterns = OpenPatternsWindow(Main());
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 5));
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "five"));
+  std::string why;
+  ASSERT_TRUE(SaveSession(path_, "VORN", &why)) << why;
+
+  ShellTest::TearDown();
+  ShellTest::SetUp();
+  Start();
+  std::vector<std::string> notes;
+  ASSERT_TRUE(LoadSession(path_, false, &notes, &why)) << why;
+  EXPECT_TRUE(notes.empty());
+  ASSERT_EQ(PatternLabels().size(), 14u);
+  EXPECT_EQ(PatternLabel(5), "five");
+  EXPECT_EQ(PatternLabel(6), "6");
+  patterns = OpenPatternsWindow(Main());
+  ASSERT_NE(patterns, nullptr);
+  EXPECT_EQ(static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list))->GetString(5),
+            "5: five");
+
+  // Two labels too many: the fourteen patterns take theirs.
+  network_snapshot read;
+  ASSERT_TRUE(ReadStateFile(path_, read, nullptr, &why)) << why;
+  read.PatternLabels->at(0) = "zero";
+  read.PatternLabels->push_back("x");
+  read.PatternLabels->push_back("y");
+  ASSERT_TRUE(SaveStateFile(path_, read, "VORN", &why)) << why;
+  ASSERT_TRUE(LoadSession(path_, false, &notes, &why)) << why;
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "The state's labels of patterns 14 to 15 are ignored: this experiment "
+                       "has 14 patterns"}));
+  EXPECT_EQ(PatternLabel(0), "zero");
+  EXPECT_EQ(PatternLabels().size(), 14u);
+
+  read.PatternLabels.reset();
+  ASSERT_TRUE(SaveStateFile(path_, read, "VORN", &why)) << why;
+  ASSERT_TRUE(LoadSession(path_, false, &notes, &why)) << why;
+  EXPECT_EQ(PatternLabel(0), "0");
+  EXPECT_EQ(PatternLabel(5), "5");
 }
 
 }  // namespace

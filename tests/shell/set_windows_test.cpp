@@ -425,9 +425,11 @@ TEST_F(SetWindowsTest, ShapesWithoutCellsOrWiderThan16BitsDrawSafely) {
 
   SetWindow* wide = WindowOf(made[0]);
   ASSERT_NE(wide, nullptr);
-  // It asks for 32767 pixels across, opens as wide as the screen and scrolls over the rest.
+  // It asks for 32767 pixels across, opens as wide as the screen, and as much taller as its
+  // bar, and scrolls across over the rest.
   EXPECT_EQ(wide->Attr.W, default_screen_width);
-  EXPECT_EQ(wide->Attr.H, 77);
+  EXPECT_EQ(wide->Attr.H, 77 + frame_metrics::scroll_bar);
+  EXPECT_FALSE(wide->VScrollBarShown());
   EXPECT_EQ(wide->ContentWidth(), 32767 - 2 * frame_metrics::sizing_border);
   EXPECT_EQ(wide->Surface().Width(), wide->ContentWidth());
   EXPECT_EQ(Driver().Pixel(wide, 5, 5), black);

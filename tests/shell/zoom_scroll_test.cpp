@@ -28,6 +28,8 @@ class ZoomScrollTest : public ShellTest {
       Squaresize = 15;
       big = MakeSet("Map", 100, 100);
       for (int16_t q = 0; q < big->Length; ++q) SetMember(big, q)->Output = (q % 7) / 6.0f;
+      MakeSet("Wide", 10, 100);
+      MakeSet("Tall", 100, 10);
     };
     Start(test_experiment);
     window_ = OpenSetWindowOf(0);
@@ -61,6 +63,23 @@ TEST_F(ZoomScrollTest, ALargeSetWindowOpensWithinTheScreenAndScrollsOverTheRest)
   EXPECT_EQ(window_->ScrollY(), window_->SurfaceHeight() - window_->ClientHeight());
 }
 
+// A window too large one way only shows that way's bar, and gets the bar's room the other way.
+TEST_F(ZoomScrollTest, AWindowCutOneWayOnlyShowsOneBar) {
+  struct one_way {
+    int Slot;
+    bool Horizontal;
+  };
+  for (const one_way c : {one_way{1, true}, one_way{2, false}}) {
+    SetWindow* window = OpenSetWindowOf(c.Slot);
+    ASSERT_NE(window, nullptr);
+    SCOPED_TRACE(window->Title());
+    EXPECT_EQ(window->HScrollBarShown(), c.Horizontal);
+    EXPECT_EQ(window->VScrollBarShown(), !c.Horizontal);
+    EXPECT_EQ(window->ClientWidth() >= window->ContentWidth(), !c.Horizontal);
+    EXPECT_EQ(window->ClientHeight() >= window->ContentHeight(), c.Horizontal);
+  }
+}
+
 TEST_F(ZoomScrollTest, HoverFlipsAndDoubleClicksHitTheCellUnderThePointer) {
   struct step {
     int Scroll_x, Scroll_y, Zoom;
@@ -68,7 +87,9 @@ TEST_F(ZoomScrollTest, HoverFlipsAndDoubleClicksHitTheCellUnderThePointer) {
   for (const step& s : {step{0, 0, 0}, step{700, 500, 0}, step{123, 456, 2}, step{900, 900, -3}}) {
     SCOPED_TRACE(std::to_string(s.Scroll_x) + " " + std::to_string(s.Scroll_y) + " " +
                  std::to_string(s.Zoom));
-    if (s.Zoom != 0) ASSERT_TRUE(App().Zoom(window_->HWindow, Clamp16(s.Zoom), 50, 50, ++time_));
+    if (s.Zoom != 0) {
+      ASSERT_TRUE(App().Zoom(window_->HWindow, Clamp16(s.Zoom), 50, 50, ++time_));
+    }
     App().Scrolled(window_->HWindow, Clamp16(s.Scroll_x), Clamp16(s.Scroll_y));
     const int16_t x = 97, y = 83;
     const int cell = CellUnder(x, y);
@@ -110,9 +131,15 @@ TEST_F(ZoomScrollTest, ZoomKeepsThePointedCellAndBackAt100PercentThePixelsAreThe
   EXPECT_EQ(CellUnder(x, y), before);
   EXPECT_EQ(window_->Side(), 15);
   EXPECT_TRUE(window_->Surface().Pixels() == original);
-  // Out until the whole map fits, and back.
+  // Out until the whole map fits, and back. Past the background (columns x S + 300 across)
+  // the client area is white, whatever larger picture it showed before.
   ASSERT_TRUE(App().Zoom(window_->HWindow, -3, x, y, ++time_));
   EXPECT_LT(window_->Side(), 10);
+  ASSERT_TRUE(App().Zoom(window_->HWindow, -1, x, y, ++time_));
+  const int past = 100 * window_->Side() + 300;
+  ASSERT_LT(past, window_->SurfaceWidth());
+  EXPECT_EQ(window_->Surface().Pixel(past, 10), RGB(255, 255, 255));
+  ASSERT_TRUE(App().Zoom(window_->HWindow, 1, x, y, ++time_));
   ASSERT_TRUE(App().Zoom(window_->HWindow, 3, x, y, ++time_));
   EXPECT_EQ(window_->Side(), 15);
   EXPECT_TRUE(window_->Surface().Pixels() == original);

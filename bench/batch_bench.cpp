@@ -1,0 +1,96 @@
+// The batch run's loop (`vorn run`) against the model's own cycle, interleaved in one binary:
+// round after round, the same number of cycles of the built-in experiment's Run alone, of the
+// shell's cycle (DoOneCycle: the reading files, Run, the refresh with no window open), of the
+// batch loop with nothing recorded and of the batch loop recording a CSV of 100 values
+// (OutputSet:Output) into /dev/null. The medians give what the driver costs over Run (goal: at
+// most 5%) and what the CSV adds, in model cycles (goal: at most half of one).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "experiment/experiment.h"
+#include "model/model.h"
+#include "model/testing.h"
+#include "shell/run_windows.h"
+
+namespace vorn {
+namespace {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename F>
+double SecondsPerCycle(int cycles, F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f(cycles);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / cycles;
+}
+
+void BM_BatchRunInterleaved(benchmark::State& state) {
+  char pattern[] = "/tmp/vorn-batch-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string dir = pattern;
+  const std::string csv = dir + "/values.csv";
+  // The CSV's bytes are formed and written in full; the system drops them.
+  if (::symlink("/dev/null", csv.c_str()) != 0) {
+    state.SkipWithError("no link to /dev/null");
+    return;
+  }
+  const experiment exp{&Build, &Run};
+  batch_options plain;
+  plain.Cycles = int64_t{1} << 50;
+  plain.Quiet = true;
+  plain.Seed = 1u;
+  batch_options recording = plain;
+  recording.Records = {csv + "=OutputSet:Output"};
+
+  ResetModel();
+  batch_run without(plain, exp, "VORN", "vorn_bench");
+  // The second run builds the network again; the first drives the same globals, so both run
+  // the network built last, whose values the recording reads.
+  ResetModel();
+  batch_run with(recording, exp, "VORN", "vorn_bench");
+  if (without.Start() >= 0 || with.Start() >= 0) {
+    state.SkipWithError("the batch runs did not start");
+    return;
+  }
+
+  constexpr int cycles = 2000;
+  std::vector<double> run, shell, loop, loop_csv;
+  for (auto _ : state) {
+    run.push_back(SecondsPerCycle(cycles, [](int n) {
+      for (int i = 0; i < n; ++i) Run();
+    }));
+    shell.push_back(SecondsPerCycle(cycles, [&](int n) {
+      for (int i = 0; i < n; ++i) DoOneCycle(exp, i + 1);
+    }));
+    loop.push_back(SecondsPerCycle(cycles, [&](int n) { without.Loop(n); }));
+    loop_csv.push_back(SecondsPerCycle(cycles, [&](int n) { with.Loop(n); }));
+  }
+  const double r = Median(run), s = Median(shell), l = Median(loop), c = Median(loop_csv);
+  state.counters["run_ns"] = r * 1e9;
+  state.counters["shell_cycle_ns"] = s * 1e9;
+  state.counters["batch_loop_ns"] = l * 1e9;
+  state.counters["batch_loop_csv100_ns"] = c * 1e9;
+  state.counters["driver_cost_percent"] = (l / r - 1.0) * 100.0;
+  state.counters["csv100_in_model_cycles"] = (c - l) / r;
+  state.counters["batch_cycles_per_s"] = 1.0 / l;
+  state.counters["run_cycles_per_s"] = 1.0 / r;
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(BM_BatchRunInterleaved)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,542 @@
+// The batch run: the workbench's cycle with no window, its recordings, feeds and states.
+#include "app/batch_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "model/features.h"
+#include "model/random.h"
+#include "model/records.h"
+#include "shell/file_table.h"
+#include "shell/run_windows.h"
+#include "shell/shutdown.h"
+#include "shell/value_file.h"
+
+namespace vorn {
+
+std::string run_meta::Key(const char* what, std::size_t i, const char* part) {
+  return std::string("run.") + what + "." + std::to_string(i) + "." + part;
+}
+
+namespace {
+
+// "FILE=REST" parted at the last '=': a file's name may hold one, a value name never does.
+bool SplitAtEquals(std::string_view word, std::string_view* left, std::string_view* right) {
+  const std::size_t at = word.rfind('=');
+  if (at == std::string_view::npos || at == 0 || at + 1 == word.size()) return false;
+  *left = word.substr(0, at);
+  *right = word.substr(at + 1);
+  return true;
+}
+
+// A number as from_chars reads a float, the whole text.
+bool ParseFloat(std::string_view text, float* value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end;
+}
+
+// A whole number in the text, every character a digit.
+bool ParseCount(const std::string* text, int64_t* value) {
+  if (text == nullptr || text->empty()) return false;
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, *value);
+  return ec == std::errc() && ptr == end && *value >= 0;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The file table holds names in Latin-1; a command line spells them in UTF-8. False when a
+// character is beyond Latin-1 or the text is no UTF-8.
+bool Latin1Name(std::string_view utf8, std::string* latin1) {
+  latin1->clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      latin1->push_back(static_cast<char>(c));
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      latin1->push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Opens a regular file for writing a recording (emptied, or appended to), never waiting on a
+// pipe or device; null with errno set otherwise (ENODEV: no regular file).
+std::FILE* OpenRecordingFile(const std::string& path, bool append) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = ENODEV;
+    return nullptr;
+  }
+  const int fd = ::open(
+      path.c_str(),
+      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, append ? "a" : "w");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  // Records are small; the system is handed them in large pieces.
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+  return file;
+}
+
+std::string SystemReason() {
+  return errno == ENODEV ? "it is no regular file" : std::strerror(errno);
+}
+
+// A value file cut back to its first `bytes` bytes, which must hold `rows` records and end one.
+std::string CutValueFile(const std::string& path, int64_t rows, int64_t bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return "cannot open " + path + ": " + std::strerror(errno);
+  int64_t found = 0, offset = 0;
+  char last = '\n';
+  char chunk[1 << 14];
+  while (offset < bytes) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, bytes - offset));
+    const std::size_t n = std::fread(chunk, 1, want, in);
+    if (n == 0) break;
+    for (std::size_t i = 0; i < n; ++i) found += chunk[i] == '\n';
+    last = chunk[n - 1];
+    offset += static_cast<int64_t>(n);
+  }
+  std::fclose(in);
+  if (offset < bytes || found != rows || last != '\n')
+    return path + " does not hold the " + std::to_string(rows) +
+           " records it held at the checkpoint";
+  if (::truncate(path.c_str(), bytes) != 0)
+    return "cannot cut " + path + " to its first " + std::to_string(rows) +
+           " records: " + std::strerror(errno);
+  return {};
+}
+
+// A sentence as it reads after a colon: "No such file" becomes "no such file"; a word in
+// capitals (VORN) stays as it is.
+std::string AfterColon(std::string sentence) {
+  if (sentence.size() > 1 && std::isupper(static_cast<unsigned char>(sentence[0])) &&
+      std::islower(static_cast<unsigned char>(sentence[1])))
+    sentence[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(sentence[0])));
+  return sentence;
+}
+
+std::string SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal_number);
+  }
+}
+
+}  // namespace
+
+// A --record: a CSV file, or a value file in the Files window's format.
+struct batch_run::recording {
+  std::string Path;
+  value_list Values;
+  bool Csv = false;
+  csv_recorder CsvFile;
+  std::FILE* Plain = nullptr;
+  int64_t PlainRows = 0;
+  std::string Line;     // the value file's record being formed, kept from record to record
+  std::string Failure;  // the first failure to write a value file
+
+  ~recording() {
+    if (Plain != nullptr) std::fclose(Plain);
+  }
+  int64_t Rows() const { return Csv ? CsvFile.Rows() : PlainRows; }
+  // The bytes of a value file handed to the system.
+  int64_t Bytes() const {
+    struct stat st {};
+    return Plain != nullptr && ::fstat(::fileno(Plain), &st) == 0 ? st.st_size : 0;
+  }
+};
+
+// A --feed: a reading file of the file table bound to one feature of a set.
+struct batch_run::feed {
+  std::string Path;  // as given
+  std::string Name;  // as the file table holds it
+  set* Set = nullptr;
+  int16_t Feature = 0;
+};
+
+batch_run::batch_run(batch_options options, experiment exp, std::string caption,
+                     std::string program)
+    : options_(std::move(options)),
+      experiment_(exp),
+      caption_(std::move(caption)),
+      program_(std::move(program)),
+      meter_(options_.Quiet ? progress_meter(
+                                  false, [] { return 0.0; }, [](std::string_view) {})
+                            : progress_meter::ForStderr()) {}
+
+batch_run::~batch_run() = default;
+
+void batch_run::Say(const std::string& text) const {
+  std::fprintf(stderr, "%s run: %s\n", program_.c_str(), text.c_str());
+}
+
+int batch_run::Usage(const std::string& text) const {
+  Say(text);
+  return batch_usage;
+}
+
+int batch_run::Failure(const std::string& text) const {
+  Say(text);
+  return batch_failed;
+}
+
+int batch_run::ResolveNames() {
+  for (const std::string& word : options_.Sets) {
+    std::string_view name, number;
+    if (!SplitAtEquals(word, &name, &number)) return Usage("--set " + word + " is not NAME=VALUE");
+    float value = 0.0f;
+    if (!ParseFloat(number, &value))
+      return Usage("--set " + word + ": " + std::string(number) + " is not a number");
+    if (std::string why = AddValues(set_values_, name); !why.empty())
+      return Usage("--set " + word + ": " + why);
+    set_numbers_.resize(set_values_.Size(), value);
+  }
+
+  std::vector<std::string> paths;
+  auto named_twice = [&](const std::string& path) {
+    for (const std::string& p : paths)
+      if (p == path) return true;
+    paths.push_back(path);
+    return false;
+  };
+
+  std::size_t widest = 0;
+  for (const std::string& word : options_.Records) {
+    std::string_view path, names;
+    if (!SplitAtEquals(word, &path, &names))
+      return Usage("--record " + word + " is not FILE=VALUE[,VALUE...]");
+    auto r = std::make_unique<recording>();
+    r->Path = std::string(path);
+    if (named_twice(r->Path)) return Usage(r->Path + " is named twice");
+    r->Csv = EndsWith(path, ".csv");
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = names.find(',', start);
+      const std::string_view name = names.substr(start, comma - start);
+      if (std::string why = AddValues(r->Values, name); !why.empty())
+        return Usage("--record " + word + ": " + why);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    widest = std::max(widest, r->Values.Size());
+    recordings_.push_back(std::move(r));
+  }
+  scratch_.resize(widest);
+
+  for (const std::string& word : options_.Feeds) {
+    std::string_view path, target;
+    if (!SplitAtEquals(word, &path, &target))
+      return Usage("--feed " + word + " is not FILE=SET:FEATURE");
+    feed f;
+    f.Path = std::string(path);
+    if (named_twice(f.Path)) return Usage(f.Path + " is named twice");
+    const std::size_t colon = target.rfind(':');
+    value_list check;
+    if (std::string why = AddValues(check, target); !why.empty())
+      return Usage("--feed " + word + ": " + why);
+    const std::string set_name(target.substr(0, colon == std::string_view::npos ? 0 : colon));
+    f.Set = colon == std::string_view::npos ? nullptr : FindSet(set_name.c_str());
+    const std::string_view feature = target.substr(colon + 1);
+    f.Feature = -1;
+    for (int16_t i = 0; i < static_cast<int16_t>(std::size(unit_feature_names)); ++i)
+      if (feature == unit_feature_names[i]) f.Feature = i;
+    if (f.Set == nullptr || f.Feature < 0 ||
+        check.Size() != static_cast<std::size_t>(f.Set->Length))
+      return Usage("--feed " + word + ": " + std::string(target) + " is not SET:FEATURE");
+    feeds_.push_back(std::move(f));
+  }
+  return -1;
+}
+
+int batch_run::OpenFeeds(const state_file_meta* resumed) {
+  for (std::size_t i = 0; i < feeds_.size(); ++i) {
+    feed& f = feeds_[i];
+    if (resumed != nullptr) {
+      const std::string* kept = resumed->Find(run_meta::Key("feed", i + 1, "file"));
+      if (kept == nullptr || *kept != f.Path)
+        return Failure(options_.Resume + " was saved by a run with other --feed files");
+    }
+    if (!Latin1Name(f.Path, &f.Name))
+      return Failure("cannot feed from " + f.Path + ": the file table holds Latin-1 names only");
+    const name_refusal refusal = CheckNewFile(f.Name);
+    if (refusal == name_refusal::open_already)
+      return Failure("cannot feed from " + f.Path + ": a file of that name is open already");
+    if (refusal != name_refusal::none)
+      return Failure("cannot feed from " + f.Path + ": " + RefusalText(refusal));
+    std::FILE* stream = OpenRegularFile(f.Name.c_str(), open_mode::reading);
+    if (stream == nullptr) return Failure("cannot open " + f.Path + ": " + SystemReason());
+    TakeSlot(FFirstEmptySlotFileName(), stream, 1, f.Name);
+    BindSetFeatureToFile(f.Name.c_str(), f.Set, f.Feature);
+  }
+  if (resumed != nullptr && resumed->Find(run_meta::Key("feed", feeds_.size() + 1, "file")))
+    return Failure(options_.Resume + " was saved by a run with other --feed files");
+  // A resumed run's feeds stand where they stood at the checkpoint: each was read once a cycle.
+  if (!feeds_.empty())
+    for (int64_t i = 0; i < since_first_; ++i) ReadFiles();
+  return -1;
+}
+
+int batch_run::OpenRecordings(const state_file_meta* resumed) {
+  for (std::size_t i = 0; i < recordings_.size(); ++i) {
+    recording& r = *recordings_[i];
+    int64_t rows = 0, bytes = 0;
+    if (resumed != nullptr) {
+      const std::string* kept = resumed->Find(run_meta::Key("recording", i + 1, "file"));
+      if (kept == nullptr || *kept != r.Path ||
+          !ParseCount(resumed->Find(run_meta::Key("recording", i + 1, "rows")), &rows) ||
+          (!r.Csv &&
+           !ParseCount(resumed->Find(run_meta::Key("recording", i + 1, "bytes")), &bytes)))
+        return Failure(options_.Resume + " was saved by a run with other --record files");
+    }
+    if (r.Csv) {
+      const std::string why = resumed != nullptr ? r.CsvFile.Resume(r.Path, r.Values.Names, rows)
+                                                 : r.CsvFile.Create(r.Path, r.Values.Names);
+      if (!why.empty()) return Failure(why);
+      continue;
+    }
+    if (resumed != nullptr) {
+      if (std::string why = CutValueFile(r.Path, rows, bytes); !why.empty()) return Failure(why);
+    }
+    r.Plain = OpenRecordingFile(r.Path, resumed != nullptr);
+    if (r.Plain == nullptr) return Failure("cannot open " + r.Path + ": " + SystemReason());
+    r.PlainRows = rows;
+  }
+  if (resumed != nullptr &&
+      resumed->Find(run_meta::Key("recording", recordings_.size() + 1, "file")))
+    return Failure(options_.Resume + " was saved by a run with other --record files");
+  return -1;
+}
+
+int batch_run::Start() {
+  if (options_.CheckpointEvery > 0 && options_.Save.empty() && options_.Resume.empty())
+    return Usage("--checkpoint-every needs --save FILE or --resume FILE to save to");
+  if (options_.Every < 1) return Usage("--every needs a count of 1 or more");
+  if (options_.Seed) SetSeed(options_.Seed);
+  if (experiment_.Build != nullptr) experiment_.Build();
+  if (const int status = ResolveNames(); status >= 0) return status;
+
+  // The state to start from: the --resume file when it exists, else --load's.
+  std::string source = options_.Load;
+  if (!options_.Resume.empty() && WhatIs(options_.Resume.c_str()) != on_disk::nothing)
+    source = options_.Resume;
+  state_file_meta meta;
+  if (!source.empty()) {
+    std::string why;
+    if (!ReadStateFile(source, state_, &meta, &why))
+      return Failure("cannot load " + source + ": " + AfterColon(why));
+    resumed_ = source == options_.Resume && meta.Find(run_meta::cycles) != nullptr;
+    if (resumed_ && !ParseCount(meta.Find(run_meta::cycles), &since_first_))
+      return Failure("cannot load " + source + ": its " + run_meta::cycles + " is no count");
+  }
+  const state_file_meta* resumed = resumed_ ? &meta : nullptr;
+  // The feeds go before the state: bringing them to where they stood reads into the network,
+  // which the state then overwrites.
+  if (const int status = OpenFeeds(resumed); status >= 0) return status;
+  if (!source.empty()) {
+    std::vector<std::string> notes;
+    std::string why;
+    if (!RestoreState(state_, &notes, &why))
+      return Failure("cannot load " + source + ": " + AfterColon(why));
+    if (!options_.Seed && state_.Seed) SetSeed(state_.Seed);
+    if (!options_.Quiet)
+      for (const std::string& note : notes) Say(source + ": " + note);
+    total_ = state_.Counters.AllCycles;
+    if (resumed_ && !options_.Quiet)
+      Say("going on from " + source + " at cycle " + std::to_string(total_));
+    // A run goes on counting its cycles only when it is the same run resumed.
+    run_cycles_ = resumed_ ? state_.Counters.Cycles : 0;
+  }
+  if (!resumed_) {
+    for (std::size_t i = 0; i < set_values_.Size(); ++i) *set_values_.Values[i] = set_numbers_[i];
+  }
+  if (const int status = OpenRecordings(resumed); status >= 0) return status;
+
+  target_ = options_.Cycles ? *options_.Cycles : std::max<int64_t>(0, *options_.Until - total_);
+  return -1;
+}
+
+void batch_run::Record() {
+  float* values = scratch_.data();
+  for (const std::unique_ptr<recording>& r : recordings_) {
+    ReadValues(r->Values, values);
+    if (r->Csv) {
+      r->CsvFile.Record(values);
+      continue;
+    }
+    record_line line(r->Line);
+    for (std::size_t i = 0; i < r->Values.Size(); ++i) line.Add(values[i]);
+    line.End();
+    const std::string_view text = line.Text();
+    if (std::fwrite(text.data(), 1, text.size(), r->Plain) != text.size() && r->Failure.empty())
+      r->Failure = "cannot write " + r->Path + ": " + std::strerror(errno);
+    ++r->PlainRows;
+  }
+}
+
+bool batch_run::Cycle() {
+  // The shell's counters as a Run window leaves them: one past the cycles done.
+  constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
+  DoOneCycle(experiment_, static_cast<int32_t>(std::min(run_cycles_ + 1, most)));
+  ++run_cycles_;
+  ++total_;
+  ++made_;
+  ++since_first_;
+  cycle = static_cast<int32_t>(std::min(run_cycles_, most) + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(total_) + 1u);
+  if (!recordings_.empty() && total_ % options_.Every == 0) {
+    Record();
+    for (const std::unique_ptr<recording>& r : recordings_) {
+      if (!r->Failure.empty()) {
+        Say(r->Failure);
+        return false;
+      }
+    }
+  }
+  if (options_.CheckpointEvery > 0 && total_ % options_.CheckpointEvery == 0) {
+    if (std::string why = FlushRecordings(); !why.empty()) {
+      Say(why);
+      return false;
+    }
+    if (std::string why = SaveState(false); !why.empty()) {
+      Say(why);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string batch_run::FlushRecordings() {
+  for (const std::unique_ptr<recording>& r : recordings_) {
+    if (r->Csv) {
+      if (std::string why = r->CsvFile.Flush(); !why.empty()) return why;
+    } else {
+      if (std::fflush(r->Plain) != 0 && r->Failure.empty())
+        r->Failure = "cannot write " + r->Path + ": " + std::strerror(errno);
+      if (!r->Failure.empty()) return r->Failure;
+    }
+  }
+  return {};
+}
+
+std::string batch_run::CloseRecordings() {
+  std::string first;
+  for (const std::unique_ptr<recording>& r : recordings_) {
+    std::string why;
+    if (r->Csv) {
+      why = r->CsvFile.Close();
+    } else if (r->Plain != nullptr) {
+      why = r->Failure;
+      if (std::fclose(r->Plain) != 0 && why.empty())
+        why = "cannot write " + r->Path + ": " + std::strerror(errno);
+      r->Plain = nullptr;
+    }
+    if (first.empty()) first = why;
+  }
+  return first;
+}
+
+std::vector<meta_entry> batch_run::MetaEntries() const {
+  std::vector<meta_entry> entries;
+  entries.push_back({run_meta::cycles, std::to_string(since_first_)});
+  for (std::size_t i = 0; i < recordings_.size(); ++i) {
+    const recording& r = *recordings_[i];
+    entries.push_back({run_meta::Key("recording", i + 1, "file"), r.Path});
+    entries.push_back({run_meta::Key("recording", i + 1, "rows"), std::to_string(r.Rows())});
+    if (!r.Csv)
+      entries.push_back({run_meta::Key("recording", i + 1, "bytes"), std::to_string(r.Bytes())});
+  }
+  for (std::size_t i = 0; i < feeds_.size(); ++i)
+    entries.push_back({run_meta::Key("feed", i + 1, "file"), feeds_[i].Path});
+  return entries;
+}
+
+std::string batch_run::SaveState(bool all) {
+  std::vector<std::string> targets;
+  if (!options_.Resume.empty()) targets.push_back(options_.Resume);
+  if (!options_.Save.empty() && (all || options_.Resume.empty())) targets.push_back(options_.Save);
+  if (targets.empty()) return {};
+  CaptureState({run_cycles_, total_}, state_);
+  const std::vector<meta_entry> entries = MetaEntries();
+  for (const std::string& path : targets) {
+    std::string why;
+    if (!SaveStateFile(path, state_, caption_, &why, entries)) return why;
+  }
+  return {};
+}
+
+bool batch_run::Loop(int64_t n) {
+  const int64_t end = std::min(target_, made_ + n);
+  while (made_ < end && ShutdownSignal() == 0) {
+    if (!Cycle()) return false;
+    meter_.Update(made_, target_);
+  }
+  return true;
+}
+
+int batch_run::Run() {
+  meter_.Start();
+  failed_ = !Loop(target_ - made_);
+  meter_.Clear();
+  const int signal_number = ShutdownSignal();
+  // Every record is kept, a failed run's too; the state is saved only after a run that did not
+  // fail, so that a checkpoint never names records a file lacks. A failed cycle has said why.
+  std::string why = FlushRecordings();
+  if (why.empty() && !failed_) why = SaveState(true);
+  const std::string closing = CloseRecordings();
+  if (why.empty()) why = closing;
+  CloseAllFiles();
+  if (failed_) return batch_failed;
+  if (!why.empty()) return Failure(why);
+  if (!options_.Quiet) {
+    std::string line = SummaryLine(made_, meter_.Elapsed());
+    if (signal_number != 0)
+      line += "; stopped by " + SignalName(signal_number) + " at cycle " + std::to_string(total_);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  return signal_number != 0 ? 128 + signal_number : batch_done;
+}
+
+int RunBatch(const batch_options& options, const experiment& exp, std::string_view caption,
+             std::string_view program) {
+  // A signal ends the run after the cycle in progress; one ignored at start stays ignored.
+  InstallShutdownHandlers();
+  batch_run run(options, exp, std::string(caption), std::string(program));
+  if (const int status = run.Start(); status >= 0) {
+    CloseAllFiles();
+    return status;
+  }
+  return run.Run();
+}
+
+}  // namespace vorn

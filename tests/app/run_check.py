@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Reads what `vorn run` leaves, as a reader outside VORN does.
+
+  run_check.py csv FILE          the header, then each row's numbers as float32 bits in hex
+  run_check.py count STATE       the state's count of all cycles (meta all_cycles)
+  run_check.py same STATE STATE  exit 0 when both hold the same network, counters and generator
+                                 (every table; of the meta table all but the time of saving
+                                 and the paths of the run's files)
+"""
+import csv
+import sqlite3
+import struct
+import sys
+
+
+def float_bits(text):
+    return "%08x" % struct.unpack("<I", struct.pack("<f", float(text)))[0]
+
+
+def dump_csv(path):
+    with open(path, newline="") as f:
+        rows = csv.reader(f)
+        print(",".join(next(rows)))
+        for row in rows:
+            print(" ".join(float_bits(x) for x in row))
+
+
+def tables(path):
+    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    found = {}
+    for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"):
+        rows = db.execute('SELECT * FROM "%s"' % name).fetchall()
+        if name == "meta":
+            # Where the run's files are is no part of the run.
+            rows = [r for r in rows if r[0] != "saved_at" and not r[0].endswith(".file")]
+        found[name] = sorted(rows, key=repr)
+    db.close()
+    return found
+
+
+def main():
+    what = sys.argv[1]
+    if what == "csv":
+        dump_csv(sys.argv[2])
+    elif what == "count":
+        db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
+        print(db.execute("SELECT value FROM meta WHERE key='all_cycles'").fetchone()[0])
+    elif what == "same":
+        a, b = tables(sys.argv[2]), tables(sys.argv[3])
+        if a != b:
+            for name in sorted(set(a) | set(b)):
+                if a.get(name) != b.get(name):
+                    print("table %s differs" % name, file=sys.stderr)
+            sys.exit(1)
+    else:
+        sys.exit("unknown request " + what)
+
+
+main()

@@ -1,0 +1,376 @@
+// The batch run `vorn run`, started as a user or a job script starts it, with no display at all:
+// bad usage (status 2) and failures (status 1) in one line, recordings that hold the workbench's
+// own cycles in its own format and as CSV that Python reads, signals that end a run with every
+// record and the state kept, and a resumed run, stopped by SIGTERM and killed any number of
+// times, that ends as one made without a stop.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "experiment/experiment.h"
+#include "model/model.h"
+#include "model/testing.h"
+#include "shell/experiment_interface.h"
+#include "shell/file_table.h"
+#include "shell/run_windows.h"
+#include "shell/testing.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct outcome {
+  bool Exited = false;  // ended by itself, not by a signal
+  int Status = -1;      // exit status, or the signal
+  std::string Errors;   // stderr
+};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Lines(const std::string& path) {
+  const std::string text = Contents(path);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+// What a command prints, and whether it succeeded.
+std::string Output(const std::string& command, int* status = nullptr) {
+  std::string text;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+    text.append(buffer, got);
+  const int s = ::pclose(p);
+  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return text;
+}
+
+std::string Check(const std::string& args, int* status = nullptr) {
+  return Output("python3 " RUN_CHECK " " + args, status);
+}
+
+// A started `vorn run`: no display, no Qt platform set, stderr into a file, in `dir`.
+class started_run {
+ public:
+  started_run(const std::string& dir, const std::vector<std::string>& args) : dir_(dir) {
+    const std::string errors = dir + "/errors.txt";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      std::vector<std::string> words = {VORN_PROGRAM, "run"};
+      words.insert(words.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      char* envp[] = {nullptr};
+      ::execve(VORN_PROGRAM, argv.data(), envp);
+      ::_exit(127);
+    }
+  }
+  ~started_run() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+
+  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  bool Running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
+  // Waits for the end, for 60 s at most (then it is killed).
+  outcome Wait() {
+    outcome result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    pid_t got = 0;
+    while ((got = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    if (got == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    waited_ = true;
+    result.Exited = WIFEXITED(status);
+    result.Status = result.Exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    result.Errors = Contents(dir_ + "/errors.txt");
+    return result;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn-run-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ResetFileTable();
+    ResetShell();
+    ResetModel();
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  outcome Run(const std::vector<std::string>& args) { return started_run(dir_, args).Wait(); }
+
+  std::string dir_;
+};
+
+TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Named;
+  } cases[] = {
+      {{"--cycles", "10", "--frob"}, "--frob"},
+      {{"--cycles", "ten"}, "ten"},
+      {{"--cycles", "-3"}, "-3"},
+      {{"--until", "1e3"}, "1e3"},
+      {{"--seed", "4294967296", "--cycles", "1"}, "4294967296"},
+      {{}, "--cycles N or --until TOTAL"},
+      {{"--cycles", "1", "--until", "2"}, "not both"},
+      {{"--cycles", "1", "--every", "0"}, "--every"},
+      {{"--cycles", "1", "--set", "lrat=0.1"}, "lrat"},
+      {{"--cycles", "1", "--set", "lrate=0.1x"}, "0.1x"},
+      {{"--cycles", "1", "--set", "lrate"}, "lrate"},
+      {{"--cycles", "1", "--record", "a.csv=lrate,Outputset:1:Output"}, "Outputset"},
+      {{"--cycles", "1", "--record", "a.txt=OutputSet:100:Output"}, "100"},
+      {{"--cycles", "1", "--record", "a.csv=OutputSet:Outptu"}, "Outptu"},
+      {{"--cycles", "1", "--record", "a.csv"}, "a.csv"},
+      {{"--cycles", "1", "--feed", "f.txt=NoSet:Output"}, "NoSet"},
+      {{"--cycles", "1", "--feed", "f.txt=lrate"}, "lrate"},
+      {{"--cycles", "1", "--record", "a.csv=lrate", "--record", "a.csv=lrate"}, "a.csv"},
+      {{"--cycles", "1", "--checkpoint-every", "5"}, "--checkpoint-every"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Named);
+    const outcome result = Run(c.Args);
+    EXPECT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
+    EXPECT_NE(result.Errors.find(c.Named), std::string::npos) << result.Errors;
+  }
+  // Nothing was made by a refused command line.
+  EXPECT_EQ(Output("ls -A '" + dir_ + "'"), "errors.txt\n");
+}
+
+TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
+  ::mkdir(Path("dir.csv").c_str(), 0755);
+  ::mkdir(Path("dir.txt").c_str(), 0755);
+  std::ofstream(Path("text.vorn")) << "not a state\n";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Says;
+  } cases[] = {
+      {{"--cycles", "1", "--record", "nodir/a.csv=lrate"}, "nodir/a.csv"},
+      {{"--cycles", "1", "--record", "nodir/a.txt=lrate"}, "cannot open nodir/a.txt"},
+      {{"--cycles", "1", "--record", "dir.csv=lrate"}, "dir.csv"},
+      {{"--cycles", "1", "--record", "dir.txt=lrate"},
+       "cannot open dir.txt: it is no regular file"},
+      {{"--cycles", "1", "--record", "/dev/null=lrate"}, "no regular file"},
+      {{"--cycles", "1", "--feed", "none.txt=InputSet:Output"}, "cannot open none.txt"},
+      {{"--cycles", "1", "--load", "none.vorn"}, "cannot load none.vorn: no such file"},
+      {{"--cycles", "1", "--load", "text.vorn"}, "not a VORN state file"},
+      {{"--cycles", "1", "--save", "nodir/s.vorn"}, "nodir"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Says);
+    const outcome result = Run(c.Args);
+    EXPECT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
+    EXPECT_NE(result.Errors.find(c.Says), std::string::npos) << result.Errors;
+  }
+}
+
+// The run's records are the workbench's cycles: the same network, seeded alike, run cycle by
+// cycle through the shell's own cycle with the file table writing, gives the same value file
+// byte for byte, and the CSV holds the same floats exactly, as Python's csv reads them.
+TEST_F(RunTest, RecordsHoldTheWorkbenchsCyclesInItsFormatAndAsCsv) {
+  const std::string values = "OutputSet:37:Output,lrate,InputSet:3:Output";
+  const outcome result =
+      Run({"--seed", "11", "--cycles", "300", "--set", "lrate=0.02", "--record", "r.txt=" + values,
+           "--record", "r.csv=" + values, "--save", "s.vorn"});
+  ASSERT_EQ(result.Status, 0) << result.Errors;
+  // Not a terminal: no progress line, only the summary.
+  EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
+  EXPECT_TRUE(result.Errors.starts_with("300 cycles in ")) << result.Errors;
+
+  SetSeed(11u);
+  Build();
+  lrate = 0.02f;
+  const std::string expected = Path("expected.txt");
+  std::FILE* stream = OpenRegularFile(expected.c_str(), open_mode::writing);
+  ASSERT_NE(stream, nullptr);
+  TakeSlot(0, stream, 0, expected);
+  ASSERT_TRUE(BindValueToFile(expected.c_str(), &OutputSet->Members[37]->Output));
+  ASSERT_TRUE(BindValueToFile(expected.c_str(), &lrate));
+  ASSERT_TRUE(BindValueToFile(expected.c_str(), &InputSet->Members[3]->Output));
+  std::ostringstream bits;
+  const experiment exp{&Build, &vorn::Run};
+  for (int i = 1; i <= 300; ++i) {
+    DoOneCycle(exp, i);
+    const float recorded[] = {OutputSet->Members[37]->Output, lrate, InputSet->Members[3]->Output};
+    for (std::size_t j = 0; j < 3; ++j) {
+      uint32_t b;
+      std::memcpy(&b, &recorded[j], sizeof b);
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%s%08x", j == 0 ? "" : " ", b);
+      bits << hex;
+    }
+    bits << "\n";
+  }
+  CloseAllFiles();
+  EXPECT_EQ(Contents(Path("r.txt")), Contents(expected));
+  EXPECT_EQ(Check("csv " + Path("r.csv")), values + "\n" + bits.str());
+  EXPECT_EQ(Check("count " + Path("s.vorn")), "300\n");
+
+  // With --every 7, the records after cycles 7, 14, ..., 294 alone.
+  ASSERT_EQ(Run({"--seed", "11", "--cycles", "300", "--set", "lrate=0.02", "--every", "7",
+                 "--record", "every.csv=" + values})
+                .Status,
+            0);
+  std::istringstream all(bits.str());
+  std::string sevenths = values + "\n";
+  int row = 0;
+  for (std::string line; std::getline(all, line);)
+    if (++row % 7 == 0) sevenths += line + "\n";
+  EXPECT_EQ(Check("csv " + Path("every.csv")), sevenths);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the run after the cycle in progress: every record is in its
+// file, the state is saved with the count of the cycles recorded, and the status is 128 + signal.
+TEST_F(RunTest, ASignalEndsTheRunWithEveryRecordAndTheStateKept) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    started_run run(dir_, {"--seed", "3", "--cycles", "100000000", "--save", "s.vorn", "--record",
+                           "r.csv=lrate,OutputSet:0:Output", "--record", "r.txt=OutputSet:Output"});
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(run.Running());
+    run.Signal(signal_number);
+    const outcome result = run.Wait();
+    EXPECT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 128 + signal_number) << result.Errors;
+    EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
+    EXPECT_NE(result.Errors.find("; stopped by SIG"), std::string::npos) << result.Errors;
+    const int cycles = std::stoi(Check("count " + Path("s.vorn")));
+    EXPECT_GT(cycles, 0);
+    EXPECT_EQ(Lines(Path("r.csv")), cycles + 1);
+    EXPECT_EQ(Lines(Path("r.txt")), cycles);
+  }
+}
+
+// The same command line started again and again, stopped by SIGTERM or killed each time, ends
+// with the very recordings and state of one run made without a stop.
+TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
+  {
+    std::ofstream feed(Path("feed.txt"));
+    for (int line = 0; line < 7; ++line) {
+      for (int i = 0; i < 30; ++i) feed << (line * 31 + i * 7) % 97 / 97.0 << ' ';
+      feed << '\n';
+    }
+  }
+  ::mkdir(Path("whole").c_str(), 0755);
+  ::mkdir(Path("stopped").c_str(), 0755);
+  for (const char* d : {"whole", "stopped"})
+    std::system(("cp '" + Path("feed.txt") + "' '" + Path(d) + "/'").c_str());
+  const std::vector<std::string> args = {"--seed",
+                                         "5",
+                                         "--until",
+                                         "150000",
+                                         "--checkpoint-every",
+                                         "2000",
+                                         "--resume",
+                                         "ck.vorn",
+                                         "--record",
+                                         "r.csv=lrate,OutputSet:37:Output,InputSet:Free1",
+                                         "--record",
+                                         "r.txt=OutputSet:Output",
+                                         "--every",
+                                         "3",
+                                         "--feed",
+                                         "feed.txt=InputSet:Free1",
+                                         "--quiet"};
+
+  const outcome whole = started_run(Path("whole"), args).Wait();
+  ASSERT_EQ(whole.Status, 0) << whole.Errors;
+
+  int stops = 0;
+  outcome last;
+  for (int start = 0; start < 40; ++start) {
+    started_run run(Path("stopped"), args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60 + 25 * start));
+    if (!run.Running()) {
+      last = run.Wait();
+      break;
+    }
+    const int signal_number = start % 2 == 0 ? SIGKILL : SIGTERM;
+    run.Signal(signal_number);
+    last = run.Wait();
+    if (last.Exited && last.Status == 0) break;  // it ended before the signal came
+    ++stops;
+    if (signal_number == SIGTERM) {
+      EXPECT_TRUE(last.Exited);
+      EXPECT_EQ(last.Status, 128 + SIGTERM) << last.Errors;
+    } else {
+      EXPECT_FALSE(last.Exited);
+    }
+  }
+  ASSERT_EQ(last.Status, 0) << last.Errors;
+  EXPECT_GE(stops, 2) << "the run was never stopped on its way";
+  // A finished run started again makes no further cycle and changes nothing.
+  ASSERT_EQ(started_run(Path("stopped"), args).Wait().Status, 0);
+
+  for (const char* file : {"r.csv", "r.txt"}) {
+    SCOPED_TRACE(file);
+    const std::string a = Contents(Path("whole") + "/" + file);
+    EXPECT_EQ(a.size(), Contents(Path("stopped") + "/" + file).size());
+    EXPECT_TRUE(a == Contents(Path("stopped") + "/" + file));
+  }
+  EXPECT_EQ(Lines(Path("whole/r.csv")), 1 + 50000);
+  int same = -1;
+  EXPECT_EQ(Check("same " + Path("whole/ck.vorn") + " " + Path("stopped/ck.vorn"), &same), "");
+  EXPECT_EQ(same, 0);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,43 @@
+// The pool of threads: every part of every job done once, and done before the job returns.
+#include "model/walk_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// What one job leaves: how often each of its parts was done.
+struct tally {
+  std::vector<std::atomic<int>> done;
+  explicit tally(int32_t parts) : done(static_cast<std::size_t>(parts)) {}
+};
+
+void CountPart(void* context, int32_t part) {
+  static_cast<tally*>(context)->done[part].fetch_add(1, std::memory_order_relaxed);
+}
+
+// Jobs of every size one right after the other, each with its own tally that is gone when the
+// job returns: every part is done once, and none of a job after it has returned (a worker that
+// woke late taking a part would write into a tally no longer there, or count a part twice).
+TEST(WalkPoolTest, EveryPartOfEveryJobIsDoneOnceBeforeTheJobReturns) {
+  for (int job = 0; job < 3000; ++job) {
+    const int32_t parts = 1 + job % 37;
+    tally t(parts);
+    RunOnWorkers(parts, CountPart, &t);
+    for (int32_t p = 0; p < parts; ++p)
+      ASSERT_EQ(t.done[p].load(), 1) << "job " << job << " part " << p;
+  }
+}
+
+TEST(WalkPoolTest, NoPartsDoNothing) {
+  RunOnWorkers(
+      0, [](void*, int32_t) { FAIL(); }, nullptr);
+  EXPECT_GE(WalkThreads(), 1);
+}
+
+}  // namespace
+}  // namespace vorn
