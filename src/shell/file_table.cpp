@@ -100,7 +100,8 @@ int SlotOfIdentity(const file_identity& id) {
 // Whether the sink has told that the reading file in slot f stopped at text that is no number,
 // and the text it is told with (formed under the table's lock, told after it).
 bool read_stop_told[max_files] = {};
-char read_stop_text[max_files][max_file_name_bytes + 160] = {};
+// Room for the name, what was found (up to 16 bytes, each shown as at most 4) and the sentence.
+char read_stop_text[max_files][max_file_name_bytes + 4 * 16 + 160] = {};
 // The cycle a record belongs to, when the application points at its counter.
 const int32_t* cycle_counter = nullptr;
 
