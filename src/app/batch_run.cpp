@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "model/features.h"
+#include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "shell/file_table.h"
@@ -144,6 +145,10 @@ std::string AfterColon(std::string sentence) {
   return sentence;
 }
 
+// The map errors a recording may name, in the order of batch_run::map_errors_. A parameter of
+// the same name is that parameter.
+constexpr std::string_view map_error_names[] = {"QE", "TE"};
+
 std::string SignalName(int signal_number) {
   switch (signal_number) {
     case SIGTERM: return "SIGTERM";
@@ -244,8 +249,10 @@ int batch_run::ResolveNames() {
     for (;;) {
       const std::size_t comma = names.find(',', start);
       const std::string_view name = names.substr(start, comma - start);
-      if (std::string why = AddValues(r->Values, name); !why.empty())
-        return Usage("--record " + word + ": " + why);
+      std::string why = AddValues(r->Values, name);
+      if (!why.empty() && (name == map_error_names[0] || name == map_error_names[1]))
+        why = AddMapError(r->Values, name);
+      if (!why.empty()) return Usage("--record " + word + ": " + why);
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -277,6 +284,16 @@ int batch_run::ResolveNames() {
     feeds_.push_back(std::move(f));
   }
   return -1;
+}
+
+std::string batch_run::AddMapError(value_list& list, std::string_view name) {
+  const patterns_declaration* d = experiment_.Patterns;
+  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr)
+    return "\"" + std::string(name) + "\" needs an experiment that declares its patterns";
+  list.Names.emplace_back(name);
+  list.Values.push_back(&map_errors_[name == map_error_names[0] ? 0 : 1]);
+  measures_map_ = true;
+  return {};
 }
 
 int batch_run::OpenFeeds(const state_file_meta* resumed) {
@@ -387,6 +404,12 @@ int batch_run::Start() {
 }
 
 void batch_run::Record() {
+  if (measures_map_) {
+    // One presentation of every pattern for both errors; the network is left as it was found.
+    const map_measures m = MeasureMap(*experiment_.Patterns);
+    for (std::size_t i = 0; i < std::size(map_error_names); ++i)
+      MapErrorNamed(m, map_error_names[i], &map_errors_[i]);
+  }
   float* values = scratch_.data();
   for (const std::unique_ptr<recording>& r : recordings_) {
     ReadValues(r->Values, values);

@@ -1,9 +1,10 @@
 #pragma once
 // The batch run, `vorn run`: the workbench's cycle (the reading files, the experiment's Run, the
 // refresh after it) made with no window and no display, as often as asked or up to a total count.
-// Values are recorded to files, sets are fed from files, the state is loaded, saved and
-// checkpointed, and SIGTERM, SIGINT or SIGHUP end the run after the cycle in progress with every
-// record and the state kept.
+// Values are recorded to files (beside value_names.h's, "QE" and "TE": the map's errors, measured
+// once per record from the experiment's declared patterns, changing nothing of the run), sets are
+// fed from files, the state is loaded, saved and checkpointed, and SIGTERM, SIGINT or SIGHUP end
+// the run after the cycle in progress with every record and the state kept.
 //
 // A run with --resume FILE can be started any number of times with the same command line: it
 // goes on from FILE's state, and each recording is cut back to the records it held when FILE
@@ -88,6 +89,8 @@ class batch_run {
   int Failure(const std::string& text) const;
   void Say(const std::string& text) const;
   int ResolveNames();
+  // Adds the map error `name` ("QE" or "TE") to a recording's values; "" or why not.
+  std::string AddMapError(value_list& list, std::string_view name);
   int OpenFeeds(const state_file_meta* resumed);
   int OpenRecordings(const state_file_meta* resumed);
   void Record();
@@ -108,6 +111,8 @@ class batch_run {
   value_list set_values_;           // what --set sets, one float each
   std::vector<float> set_numbers_;  // the value for each of set_values_
   std::vector<float> scratch_;      // one record's values
+  bool measures_map_ = false;       // a recording holds QE or TE: the map is measured per record
+  float map_errors_[2] = {};        // QE and TE as of the record being made
 
   bool resumed_ = false;     // going on from a --resume state of this run
   int64_t run_cycles_ = 0;   // the shell's "# Cycles": cycles of the current run

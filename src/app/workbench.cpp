@@ -66,7 +66,8 @@ void DescribeRunOptions(CLI::App& run, batch_options& into) {
       ->allow_extra_args(false);
   run.add_option("--record", into.Records,
                  "Write the values to FILE, one record per cycle: CSV when FILE ends in .csv, "
-                 "else as the Files window writes")
+                 "else as the Files window writes. QE and TE are the map's quantisation and "
+                 "topographic errors over the experiment's patterns (a parameter so named wins)")
       ->type_name("FILE=VALUE[,VALUE...]")
       ->allow_extra_args(false);
   run.add_option("--every", into.Every, "Record after every K-th cycle of the total count only")

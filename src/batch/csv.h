@@ -1,33 +1,15 @@
 #pragma once
-// Recordings as CSV (RFC 4180): a header row naming each column, then one row per record, its
-// numbers separated by commas. Each number is the shortest text that reads back as the same float
-// ("0.1", "-0", "1e-45", "3.4028235e+38"); an infinity is "inf" or "-inf" and every NaN is "nan",
-// which Python's float, strtod and from_chars all read. A name holding a comma, a double quote,
-// a CR or an LF is written in double quotes with each double quote doubled. Lines end in LF
-// alone, so that shell tools read the last column without a stray CR; readers of RFC 4180 take
-// either.
+// Recordings as CSV, written by a recorder that gathers rows and cuts a file back to a
+// checkpoint's rows on resuming. The text of headers and rows is model/csv_text.h's.
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "model/csv_text.h"
+
 namespace vorn {
-
-// The longest text PutFloatText writes: "-1.17549435e-38" and its kin.
-inline constexpr std::size_t max_float_text = 16;
-
-// Writing one number. PutFloatText writes at most max_float_text characters from `out` and returns
-// the end of what it wrote.
-char* PutFloatText(char* out, float value);
-std::string FloatText(float value);
-
-// Writing rows into a text: a header field as it is or quoted, the header row, one row of values.
-std::string CsvField(std::string_view name);
-void AppendCsvHeader(std::string& out, const std::vector<std::string>& names);
-void AppendCsvRow(std::string& out, const float* values, std::size_t count);
 
 // A recording file. Rows are gathered in memory and written in large pieces; Flush writes what is
 // gathered and hands it to the system, so that a checkpoint made after it finds every row before

@@ -556,16 +556,6 @@ bool TApplication::Slide(window_handle window, const TControl* control, int32_t 
   return true;
 }
 
-bool TApplication::Shortcut(window_handle window, shortcut key, int32_t time) {
-  TWindow* target = FindWindow(window);
-  if (!target || Busy() || !shortcut_handler_) return false;
-  message_time_ = time;
-  // A copy: the handler may set another.
-  shortcut_handler handler = shortcut_handler_;
-  Dispatch(*target, [&handler, key] { handler(key); });
-  return true;
-}
-
 bool TApplication::DoubleClick(window_handle window, const TControl* control, int index,
                                int32_t time) {
   TControl* target = FindControl(window, control);

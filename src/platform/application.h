@@ -129,11 +129,6 @@ class TApplication {
              int32_t time);
   // The user moved a slider to position (clamped into its range).
   bool Slide(window_handle window, const TControl* control, int32_t position, int32_t time);
-  // The user pressed a shortcut key in the window: the application's shortcut handler is
-  // called as a handler of that window. False when none is set or a handler runs.
-  bool Shortcut(window_handle window, shortcut key, int32_t time);
-  using shortcut_handler = std::function<void(shortcut)>;
-  void SetShortcutHandler(shortcut_handler handler) { shortcut_handler_ = std::move(handler); }
   // Ctrl with the wheel, Ctrl + or Ctrl - over a window: steps > 0 zooms in, < 0 out, keeping the
   // client position (x, y) in place; WMZoom gets the surface position.
   bool Zoom(window_handle window, int16_t steps, int16_t x, int16_t y, int32_t time);
@@ -228,7 +223,6 @@ class TApplication {
   int depth_ = 0;
   int held_ = 0;
   bool interrupted_ = false;
-  shortcut_handler shortcut_handler_;
   bool close_when_idle_ = false;                   // the main window was closed while a handler ran
   std::vector<std::unique_ptr<TWindow>> closing_;  // closed while one of their handlers ran
   // Where the next window without a position goes (see Tile).

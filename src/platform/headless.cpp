@@ -108,11 +108,6 @@ bool headless_driver::Slide(TWindow* window, int16_t id, int32_t position) {
   return app_.Slide(window->HWindow, window->Control(id), position, Tick());
 }
 
-bool headless_driver::Shortcut(TWindow* window, shortcut key) {
-  if (!IsOpen(app_, window)) return false;
-  return app_.Shortcut(window->HWindow, key, Tick());
-}
-
 void headless_driver::Poll() {
   if (!poll_hook_) return;
   // The hook may replace itself; the one running is kept alive until it returns.

@@ -50,7 +50,6 @@ class headless_driver : public backend {
   bool DoubleClick(TWindow* window, int16_t id, int index);
   bool Mouse(TWindow* window, message_kind kind, uint16_t keys, int16_t x, int16_t y, int32_t time);
   bool Slide(TWindow* window, int16_t id, int32_t position);
-  bool Shortcut(TWindow* window, shortcut key);
   bool Close(TWindow* window);
   bool Escape(TWindow* window);
   bool Key(TWindow* window, uint16_t key, uint16_t keys);  // Ctrl+C: (w, key_letter_c, key_control)

@@ -406,7 +406,6 @@ class qt_screen {
   static void SyncCheckBox(const TControl& control, control_view& view);
   QWidget* MakeSlider(const TControl& control, QWidget* parent);
   // Ctrl+Z and Ctrl+Shift+Z pressed in a window, handed to the application; false: not taken.
-  bool TakeShortcut(QObject* watched, const QKeyEvent& key);
   static void SyncSlider(const TControl& control, control_view& view);
   void SyncGeometry(const TWindow& window, window_view& view);
   // The scroll bars: shown or not, where, their range and value, and the client's offset.
@@ -468,7 +467,8 @@ void frame_widget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Letters only, as their upper-case codes; a key that a control has the focus for never gets
-  // here, since the control takes it first.
+  // here, since the control takes it first (a text field keeps Ctrl+Z and Ctrl+Shift+Z for its
+  // own undo).
   if (!live_ || key < Qt::Key_A || key > Qt::Key_Z) {
     QWidget::keyPressEvent(event);
     return;
@@ -863,17 +863,6 @@ void qt_screen::MaybeFlush() {
   since_flush_.Restart();
 }
 
-bool qt_screen::TakeShortcut(QObject* watched, const QKeyEvent& key) {
-  // Ctrl+Z and Ctrl+Shift+Z; a text field with the keyboard keeps them for its own undo.
-  if (key.key() != Qt::Key_Z || !(key.modifiers() & Qt::ControlModifier)) return false;
-  QWidget* focus = QApplication::focusWidget();
-  if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) return false;
-  window_view* view = ViewOfQtWindow(watched);
-  if (!view) return false;
-  const shortcut which = key.modifiers() & Qt::ShiftModifier ? shortcut::redo : shortcut::undo;
-  return app_.Shortcut(view->Handle, which, MessageTimeOf(key));
-}
-
 bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
   return screen_.DropWhileBusy(watched, event);
 }
@@ -881,8 +870,6 @@ bool busy_filter::eventFilter(QObject* watched, QEvent* event) {
 bool qt_screen::DropWhileBusy(QObject* watched, QEvent* event) {
   // Input reaches a top-level Qt window first and is then handed to the widget under it; the
   // decision is made there, once. A message box's own loop is not a flush and is left alone.
-  if (!flushing_ && !app_.Busy() && event->type() == QEvent::KeyPress && watched->isWindowType())
-    return TakeShortcut(watched, *static_cast<QKeyEvent*>(event));
   if (!flushing_ || !event->isInputEvent() || !watched->isWindowType()) return false;
   window_view* view = ViewOfQtWindow(watched);
   if (!view) return false;

@@ -73,13 +73,6 @@ enum notification : uint16_t {
   notify_scroll = 4,       // the user moved a slider
 };
 
-// The keys that the whole application answers, from whichever of its windows has the keyboard
-// (see TApplication::Shortcut).
-enum class shortcut : uint8_t {
-  undo,  // Ctrl+Z
-  redo,  // Ctrl+Shift+Z
-};
-
 // Window messages delivered to TWindow's handlers.
 enum message_kind : uint16_t {
   msg_command = 1,        // a control notification: WParam = control id, LParam high word = code
@@ -109,6 +102,7 @@ enum : uint16_t {
 enum key_code : uint16_t {
   key_letter_c = 'C',
   key_letter_s = 'S',
+  key_letter_z = 'Z',
 };
 
 // Message box styles and answers.

@@ -11,7 +11,7 @@
 
 namespace vorn {
 
-void BindToNamedFile(window_handle owner, float* value) {
+void BindToNamedFile(window_handle owner, float* value, std::string_view column) {
   if (filewindow_open == 0) {
     ErrorBox(owner, "No filename specified!");
     return;
@@ -21,7 +21,12 @@ void BindToNamedFile(window_handle owner, float* value) {
     ErrorBox(owner, "No filename specified!");
     return;
   }
-  if (value != nullptr) BindValueToFile(name.c_str(), value);
+  if (value == nullptr) return;
+  if (const int f = FindFile(name.c_str()); ColumnsFixed(f)) {
+    ErrorBox(owner, ColumnsFixedText(f));
+    return;
+  }
+  BindValueToFile(name.c_str(), value, column);
 }
 
 void BindToCurrentPlot(int achse, window_handle owner, float* value, std::string_view name) {

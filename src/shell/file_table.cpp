@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "model/csv_text.h"
 #include "model/features.h"
 #include "model/utf8.h"
 #include "shell/value_file.h"
@@ -54,6 +55,27 @@ struct record_state {
   }
 };
 record_state records[max_files];
+// What a CSV file records: a column for each bound value, in binding order, each with its header
+// name. The buffers are kept from record to record, so that recording allocates nothing once the
+// first record has been formed.
+struct csv_state {
+  bool Active = false;         // the slot writes CSV
+  bool Fixed = false;          // its first record was formed: it takes no more columns
+  bool HeaderWritten = false;  // the header is in the file (or the file held something already)
+  std::vector<std::string> Names;
+  std::vector<const float*> Columns;
+  std::vector<float> Values;  // one record's values
+  std::string Header;         // the header row, formed with the first record
+  std::string Text;           // the record being written
+
+  void Reset() {
+    Active = Fixed = HeaderWritten = false;
+    Names.clear();
+    Columns.clear();
+    Header.clear();
+  }
+};
+csv_state csv[max_files];
 // The identity of the file in each slot (device and inode), so that one file is open only once
 // whatever it is called: "data.txt", "./data.txt", a link.
 struct file_identity {
@@ -78,7 +100,8 @@ int SlotOfIdentity(const file_identity& id) {
 // Whether the sink has told that the reading file in slot f stopped at text that is no number,
 // and the text it is told with (formed under the table's lock, told after it).
 bool read_stop_told[max_files] = {};
-char read_stop_text[max_files][max_file_name_bytes + 160] = {};
+// Room for the name, what was found (up to 16 bytes, each shown as at most 4) and the sentence.
+char read_stop_text[max_files][max_file_name_bytes + 4 * 16 + 160] = {};
 // The cycle a record belongs to, when the application points at its counter.
 const int32_t* cycle_counter = nullptr;
 
@@ -184,8 +207,12 @@ void TakeSlot(int f, std::FILE* stream, int16_t reading, const std::string& name
   records[f].Reset();
   read_stop_told[f] = false;
   struct stat st;
-  identities[f] =
-      stream != nullptr && ::fstat(::fileno(stream), &st) == 0 ? IdentityOf(st) : file_identity{};
+  const bool known = stream != nullptr && ::fstat(::fileno(stream), &st) == 0;
+  identities[f] = known ? IdentityOf(st) : file_identity{};
+  csv[f].Reset();
+  csv[f].Active = stream != nullptr && reading == 0 && IsCsvName(name);
+  // A file appended to that holds something already has its header, or is no CSV of ours.
+  csv[f].HeaderWritten = known && st.st_size > 0;
 }
 
 namespace {
@@ -256,6 +283,7 @@ file_loss EmptySlot(int f, std::string* untold) {
   records[f].Reset();
   read_stop_told[f] = false;
   identities[f] = {};
+  csv[f].Reset();
   return loss;
 }
 
@@ -351,9 +379,29 @@ void AddFeatureOfSet(record_line& line, set* s, int16_t feature) {
   for (int16_t i = 0; i < s->Length; ++i) line.Add(GetUnitParam(SetMember(s, i), feature));
 }
 
+// One CSV record of file f's columns, the header first while it is not in the file yet. A
+// record without values is not written.
+loss_change WriteCsvRecord(int f) {
+  csv_state& c = csv[f];
+  if (c.Columns.empty()) return {};
+  if (!c.Fixed) {
+    c.Fixed = true;
+    AppendCsvHeader(c.Header, c.Names);
+    c.Values.resize(c.Columns.size());
+  }
+  for (std::size_t i = 0; i < c.Columns.size(); ++i) c.Values[i] = *c.Columns[i];
+  c.Text.clear();
+  if (!c.HeaderWritten) c.Text += c.Header;
+  AppendCsvRow(c.Text, c.Values.data(), c.Values.size());
+  const int error = WriteWhole(f, c.Text);
+  if (error == 0) c.HeaderWritten = true;
+  return Account(f, error);
+}
+
 // One record of file f's bindings, written whole: its set's features when a set is bound, its
 // single values otherwise. A record without values is not written.
 loss_change WriteRecord(int f) {
+  if (csv[f].Active) return WriteCsvRecord(f);
   record_line line(records[f].Line);
   if (set* s = file_set_array[f]) {
     for (int k = 0; k < max_files && write_file_array[k][f] != 0; ++k) {
@@ -423,19 +471,44 @@ const char* RefusalText(name_refusal refusal) {
   return "";
 }
 
+// CSV files.
+
+bool IsCsvName(std::string_view name) { return name.ends_with(".csv"); }
+
+bool WritesCsv(int f) { return HoldsFile(f) && csv[f].Active; }
+
+bool ColumnsFixed(int f) { return WritesCsv(f) && csv[f].Fixed; }
+
+std::string ColumnsFixedText(int f) {
+  const std::string name = HoldsFile(f) ? file_name_array[f] : "";
+  return "The columns of " + name +
+         " were fixed by its first record; close and open it again to bind more.";
+}
+
+const std::vector<std::string>& CsvColumnNames(int f) {
+  static const std::vector<std::string> none;
+  return f >= 0 && f < max_files ? csv[f].Names : none;
+}
+
 // Binding.
 
-bool BindValueToFile(const char* filename, float* value) {
+bool BindValueToFile(const char* filename, float* value, std::string_view column) {
   const int f = FindFile(filename);
   const int k = FindFirstEmptySlot(filename);
-  if (value == nullptr || !HoldsFile(f) || k >= max_files) return false;
+  if (value == nullptr || !HoldsFile(f) || k >= max_files || ColumnsFixed(f)) return false;
+  const std::lock_guard<std::mutex> lock(file_table_mutex);
   file_parameter_pointers_array[k][f] = value;
+  if (csv[f].Active) {
+    csv[f].Names.emplace_back(column);
+    csv[f].Columns.push_back(value);
+  }
   return true;
 }
 
 bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
   const int f = FindFile(filename);
-  if (s == nullptr || !IsUnitFeature(feature) || !HoldsFile(f)) return false;
+  if (s == nullptr || !IsUnitFeature(feature) || !HoldsFile(f) || ColumnsFixed(f)) return false;
+  const std::lock_guard<std::mutex> lock(file_table_mutex);
   if (read_file[f] == 1) {
     read_file_param[f] = feature;
     file_set_array[f] = s;
@@ -445,12 +518,20 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
   if (k >= max_files) return false;
   write_file_array[k][f] = static_cast<int16_t>(feature + 1);
   file_set_array[f] = s;
+  if (csv[f].Active) {
+    const std::string prefix =
+        std::string(s->Name != nullptr ? s->Name : "") + " " + unit_feature_names[feature] + " ";
+    for (int16_t i = 0; i < s->Length; ++i) {
+      csv[f].Names.push_back(prefix + std::to_string(i));
+      csv[f].Columns.push_back(GetUnitParamPointer(SetMember(s, i), feature));
+    }
+  }
   return true;
 }
 
 bool WritePatternToFile(const char* filename, set* s) {
   const int f = FindFile(filename);
-  if (s == nullptr || f >= max_files || !IsWriting(f)) return false;
+  if (s == nullptr || f >= max_files || !IsWriting(f) || csv[f].Active) return false;
   loss_change change;
   {
     const std::lock_guard<std::mutex> lock(file_table_mutex);

@@ -16,10 +16,22 @@
 // are UTF-8, as the user types them and the file system spells them: a name opens exactly the
 // file of that name. Only regular files are opened, without ever waiting on a pipe or device. The
 // line end written is "\n".
+//
+// CSV recordings: a file opened for writing or appending whose name ends in ".csv" is written as
+// CSV instead (model/csv_text.h): its first record begins with a header row naming each bound
+// value (the name given with its binding, quoted when it must be), and every record is one row of
+// numbers separated by commas, each the shortest text that reads back as the same float. A CSV
+// file records every value bound to it, in the order bound: single values, unit features and the
+// features of whole sets (one column per unit, "SET FEATURE INDEX": "InputSet Output 0"), each
+// set feature of the set it was bound with. The first record fixes the columns: a binding made
+// after it is refused (ColumnsFixed, ColumnsFixedText). A file appended to that holds something
+// already gets no header. Patterns are not written to a CSV file (WritePatternToFile refuses).
+// Every other name is written in the value-file format above, byte for byte.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/limits.h"
@@ -100,16 +112,29 @@ file_loss EmptySlot(int f, std::string* untold = nullptr);
 // Whether the sink has told already everything that the file in slot f lost.
 bool WriteErrorTold(int f);
 
+// CSV files (see above). A name ends in ".csv" (exactly so: "x.CSV" is a value file).
+bool IsCsvName(std::string_view name);
+// Slot f holds a file that is written as CSV.
+bool WritesCsv(int f);
+// Slot f writes CSV and has formed its first record: it takes no more bindings.
+bool ColumnsFixed(int f);
+// The "Error" text of a binding refused by ColumnsFixed(f).
+std::string ColumnsFixedText(int f);
+// The header names of slot f's columns so far, in order (empty for a file that is no CSV).
+const std::vector<std::string>& CsvColumnNames(int f);
+
 // Binding. Each binds nothing and returns false when the file is not in the table, the slot it
-// needs is full, or what is bound is null.
-// A single value, written every cycle by a file open for writing.
-bool BindValueToFile(const char* filename, float* value);
+// needs is full, what is bound is null, or the file writes CSV and its columns are fixed.
+// A single value, written every cycle by a file open for writing; column is its header name in
+// a CSV file ("lrate", "OutputSet 37 Output"), unused otherwise.
+bool BindValueToFile(const char* filename, float* value, std::string_view column = {});
 // A feature (0..4) of every unit of s: read every cycle from a reading file into that feature
 // (replacing its previous binding), or written every cycle to a writing file. The file then
-// holds s for all its set features.
+// holds s for all its set features (in a value file; a CSV file keeps each binding's own set).
+// A CSV file names the columns "SET FEATURE INDEX", one a unit.
 bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature);
-// One pattern line of s's Outputs, written at the stream's position. A file open for reading is
-// not written.
+// One pattern line of s's Outputs, written at the stream's position. A file open for reading or
+// writing CSV is not written.
 bool WritePatternToFile(const char* filename, set* s);
 // One pattern read into s's Outputs, then the end-of-record step. A unit whose number cannot be
 // read takes the number read last in this pattern; units before the first number read keep

@@ -99,7 +99,11 @@ void store_parameters_for_file_output() {
     TellError(window, "File is not open!");
     return;
   }
-  if (!BindValueToFile(name.c_str(), variable))
+  if (const int f = FindFile(name.c_str()); ColumnsFixed(f)) {
+    TellError(window, ColumnsFixedText(f).c_str());
+    return;
+  }
+  if (!BindValueToFile(name.c_str(), variable, chosen))
     TellError(window, "This file records 10 values already!");
 }
 

@@ -143,7 +143,11 @@ void LinkWindow::DoChangeLink(TMessage&) {
 }
 
 void LinkWindow::BindFeatureToFile() {
-  BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()));
+  // The column of a CSV file names the link as the model's value names do, the receiving unit
+  // first: "OutputSet 37 <- InputSet 3 Weight".
+  BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()),
+                  Designation(DesignatedUnit(to_edit_->Text())) + " <- " +
+                      Designation(DesignatedUnit(from_edit_->Text())) + " " + features_->Text());
 }
 
 void LinkWindow::BindFeatureToPlotX() { BindLinkFeatureToPlot(0, HWindow); }

@@ -65,7 +65,6 @@ VORN::VORN(std::string_view name, experiment exp) : TApplication(name), experime
   // A file that stops taking its records is told in the Messages list.
   SetFileMessageSink(&TellInMessages);
   SetFileCycleCounter(&AllCycles);
-  SetShortcutHandler([](shortcut key) { key == shortcut::undo ? Undo() : Redo(); });
 }
 
 void VORN::InitMainWindow() {
@@ -83,8 +82,11 @@ void VORN::InitMainWindow() {
   TakeStartState();
 }
 
+// The keys the whole shell answers, in one place: the picture keys of a drawing window, then
+// undo and redo from any window; anything else is the window's own.
 void VORN::KeyDown(TWindow& window, TMessage& msg) {
-  if (!TakePictureKey(window, msg)) TApplication::KeyDown(window, msg);
+  if (TakePictureKey(window, msg) || TakeUndoKey(msg)) return;
+  TApplication::KeyDown(window, msg);
 }
 
 VornWindow::VornWindow(TWindow* parent, std::string_view title) : TWindow(parent, title) {

@@ -96,6 +96,10 @@ void SetControlWindow::BindFeatureToFile() {
     return;
   }
   if (!NamesOpenFile(HWindow, name)) return;
+  if (const int f = FindFile(name.c_str()); ColumnsFixed(f)) {
+    ErrorBox(HWindow, ColumnsFixedText(f));
+    return;
+  }
   // A set that is not there, or a writing file whose feature slots are all used, binds nothing.
   if (s != nullptr) BindSetFeatureToFile(name.c_str(), s, code);
 }
@@ -106,6 +110,11 @@ void SetControlWindow::PrintPatternToFile() {
   const std::string name = FileNameField();
   if (!NamesOpenFile(HWindow, name)) return;
   if (s == nullptr) return;
+  if (const int f = FindFile(name.c_str()); WritesCsv(f)) {
+    ErrorBox(HWindow, std::string(file_name_array[f]) +
+                          " is written as CSV: it records the values bound to it, no patterns.");
+    return;
+  }
   // The line goes to the system at once, so the file can be looked at while the program runs.
   if (WritePatternToFile(name.c_str(), s)) FlushAllFiles();
 }

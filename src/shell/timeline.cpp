@@ -141,6 +141,26 @@ int32_t SliderValue(int64_t c) {
   return static_cast<int32_t>(std::clamp<int64_t>(c, 0, std::numeric_limits<int32_t>::max()));
 }
 
+}  // namespace
+
+int64_t CycleName(int64_t t) {
+  const history& h = History();
+  if (t > h.Oldest() && t <= h.Newest())
+    return int64_t{static_cast<uint32_t>(h.Entry(t).AllCycles)};
+  const network_snapshot* oldest = h.StateAt(h.Oldest());
+  return oldest != nullptr ? oldest->Counters.AllCycles : t;
+}
+
+int64_t CycleNamed(int64_t name) {
+  const history& h = History();
+  for (int64_t t = h.Newest(); t >= h.Oldest(); --t)
+    if (CycleName(t) == name) return t;
+  // None: counted on from the newest cycle's name, held in the kept range.
+  return std::clamp(h.Newest() - (CycleName(h.Newest()) - name), h.Oldest(), h.Newest());
+}
+
+namespace {
+
 // Shows the kept range, the cycle shown and the memory held in the group.
 void ShowTimeline() {
   const history& h = History();
@@ -149,11 +169,12 @@ void ShowTimeline() {
     slider->SetPosition(SliderValue(shown_cycle));
   }
   if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
-    field->SetText(std::to_string(shown_cycle));
+    field->SetText(std::to_string(CycleName(shown_cycle)));
   if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) {
     char text[120];
     std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                  static_cast<long long>(h.Oldest()), static_cast<long long>(h.Newest()),
+                  static_cast<long long>(CycleName(h.Oldest())),
+                  static_cast<long long>(CycleName(h.Newest())),
                   static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
     kept->SetText(text);
   }
@@ -240,14 +261,68 @@ experiment TheExperiment() {
   return ExperimentOf(*app->MainWindow());
 }
 
-// Makes the network what cycle c left, without refreshing any window.
+// Sets the shell's counters as they were after cycle t.
+void PutCountersAfter(int64_t t) {
+  const session_counters counters = CountersAfter(History().Entry(t));
+  cycle = static_cast<int32_t>(counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+}
+
+// Told once: a replayed cycle whose network differs, bit for bit, from the state kept for it.
+void TellDivergence(int64_t t) {
+  if (told_divergence) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Cycle %lld ran differently when replayed: the experiment's Run reads something "
+                "the timeline does not keep",
+                static_cast<long long>(CycleName(t)));
+  SetMessage(text);
+  told_divergence = true;
+}
+
+// Runs cycles from + 1 to c again on the network as cycle `from` left it. At every cycle on the
+// way that has a kept state the replayed network is compared with it (the only cost beyond the
+// replay); one that differs is told once and the kept state goes on from there.
+void ReplayFrom(const experiment& exp, int64_t from, int64_t c) {
+  history& h = History();
+  for (int64_t t = from + 1; t <= c; ++t) {
+    if (const network_snapshot* key = h.KeyAt(t - 1)) RestoreState(*key, nullptr, nullptr);
+    ReplayCycle(exp, t);
+    const network_snapshot* kept = h.StateAt(t);
+    if (kept == nullptr) continue;
+    CaptureState(CountersAfter(h.Entry(t)), Scratch());
+    if (SameNetwork(Scratch(), *kept)) continue;
+    TellDivergence(t);
+    RestoreState(*kept, nullptr, nullptr);
+  }
+  PutCountersAfter(c);
+  shown_cycle = c;
+}
+
+// Whether the network is still what the shown cycle left (nothing changed it since).
+bool NetworkIsShown() {
+  CaptureState(CountersNow(), Scratch());
+  return SameNetwork(Scratch(), ShownState());
+}
+
+// Makes the network what cycle c left, without refreshing any window. From the network as the
+// shown cycle left it when that costs no more than one cycle beyond restoring (a step forward, a
+// slider dragged on by neighbouring positions, a play), so that the replay passes and checks the
+// kept state on the way; else from the newest kept state at or before c.
 bool Reach(int64_t c, std::string* why) {
   history& h = History();
   const experiment exp = TheExperiment();
   const int64_t s = h.StartFor(c);
+  if (shown_cycle < c && s <= shown_cycle + 1 && NetworkIsShown()) {
+    ReplayFrom(exp, shown_cycle, c);
+    return true;
+  }
   const network_snapshot* from = h.StateAt(s);
   if (from == nullptr || !RestoreState(*from, nullptr, why)) return false;
   session_counters counters = from->Counters;
+  cycle = static_cast<int32_t>(counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  shown_cycle = s;
   if (c > s) {
     if (const network_snapshot* key = h.KeyAt(s);
         key != nullptr && !RestoreState(*key, nullptr, why))
@@ -259,11 +334,9 @@ bool Reach(int64_t c, std::string* why) {
       replay_ns = ns / static_cast<double>(c - s);
       TuneHistory();
     }
-    counters = CountersAfter(h.Entry(c));
+    PutCountersAfter(c);
+    shown_cycle = c;
   }
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
-  shown_cycle = c;
   return true;
 }
 
@@ -279,32 +352,10 @@ void ShowReached() {
   ShowTimeline();
 }
 
-// Replays the cycle after the one shown on the network as it is, checks it against a state kept
-// for it, and shows it when `show`.
+// Replays the cycle after the one shown on the network as it is (a play goes on from where it
+// is), checked against a state kept for it, and shows it when `show`.
 void StepForward(const experiment& exp, bool show) {
-  history& h = History();
-  const int64_t t = shown_cycle + 1;
-  if (const network_snapshot* key = h.KeyAt(shown_cycle)) RestoreState(*key, nullptr, nullptr);
-  ReplayCycle(exp, t);
-  const session_counters counters = CountersAfter(h.Entry(t));
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
-  shown_cycle = t;
-  if (const network_snapshot* kept = h.StateAt(t)) {
-    CaptureState(counters, Scratch());
-    if (!SameNetwork(Scratch(), *kept)) {
-      if (!told_divergence) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "Cycle %lld ran differently when replayed: the experiment's Run reads "
-                      "something the timeline does not keep",
-                      static_cast<long long>(t));
-        SetMessage(text);
-        told_divergence = true;
-      }
-      RestoreState(*kept, nullptr, nullptr);
-    }
-  }
+  ReplayFrom(exp, shown_cycle, shown_cycle + 1);
   if (show) ShowReached();
 }
 
@@ -337,7 +388,7 @@ bool ParsePauseWhen(TWindow& owner) {
 bool PauseWhenHolds(int64_t at) {
   if (!pause_when_set || !pause_when.Holds()) return false;
   std::snprintf(pause_message, sizeof pause_message, "Paused at cycle %lld: %s %s %g",
-                static_cast<long long>(at), pause_when.Name.c_str(),
+                static_cast<long long>(CycleName(at)), pause_when.Name.c_str(),
                 ComparisonText(pause_when.Test), static_cast<double>(pause_when.Threshold));
   return true;
 }
@@ -466,8 +517,8 @@ bool TimelineMayRun(TWindow& owner) {
   if (!ParsePauseWhen(owner)) return false;
   history& h = History();
   if (shown_cycle >= h.Newest()) return true;
-  const std::string question =
-      "Continue from cycle " + std::to_string(shown_cycle) + "? Cycles after it will be discarded.";
+  const std::string question = "Continue from cycle " + std::to_string(CycleName(shown_cycle)) +
+                               "? Cycles after it will be discarded.";
   if (MessageBox(owner.HWindow, question, "Timeline", mb_yes_no) != id_yes) return false;
   h.DiscardAfter(shown_cycle);
   // The state the shown cycle left is kept, so that a change made since can follow it.
@@ -609,6 +660,13 @@ bool Step(std::vector<change>& from, std::vector<change>& to, bool after) {
 bool Undo() { return Step(UndoSteps(), RedoSteps(), false); }
 bool Redo() { return Step(RedoSteps(), UndoSteps(), true); }
 
+bool TakeUndoKey(const TMessage& msg) {
+  if (msg.Message != msg_key_down || msg.WParam != key_letter_z || (msg.LParam & key_control) == 0)
+    return false;
+  (msg.LParam & key_shift) != 0 ? Redo() : Undo();
+  return true;
+}
+
 // ---- the group ----
 
 void AddTimelineGroup(SessionWindow& window) {
@@ -616,13 +674,13 @@ void AddTimelineGroup(SessionWindow& window) {
   TSlider* slider = window.AddSlider(id_timeline_slider);
   slider->SetRange(SliderValue(History().Oldest()), SliderValue(History().Newest()));
   slider->SetPosition(SliderValue(shown_cycle));
-  window.AddField(id_timeline_cycle, "Cycle:", std::to_string(shown_cycle), 12);
+  window.AddField(id_timeline_cycle, "Cycle:", std::to_string(CycleName(shown_cycle)), 12);
   auto go = [&window] {
     const std::string text = window.Control(id_timeline_cycle)->Text();
     char* end = nullptr;
-    const long long c = std::strtoll(text.c_str(), &end, 10);
+    const long long name = std::strtoll(text.c_str(), &end, 10);
     std::string why;
-    if (end == text.c_str() || !GoToCycle(c, &why)) {
+    if (end == text.c_str() || !GoToCycle(CycleNamed(name), &why)) {
       if (!why.empty()) MessageBox(window.HWindow, why, "Error", mb_ok);
       ShowTimeline();
     }

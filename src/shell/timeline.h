@@ -66,10 +66,18 @@ void TimelineRunEnds();
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
 // longer fits the network).
 bool GoToCycle(int64_t c, std::string* why);
-// The cycle the network shows, and the kept range.
+// The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
+// it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();
 int64_t OldestCycle();
 int64_t NewestCycle();
+
+// The name the user sees for position t ("Cycle:", the kept range, the messages): the number the
+// Cycles window's "# All Cycles" showed for it, which the Cycles window's "Reset" and a loaded
+// state start again. CycleNamed is the newest position of that name (or, when none has it, the
+// position counted on from the newest cycle's name, held in the kept range).
+int64_t CycleName(int64_t t);
+int64_t CycleNamed(int64_t name);
 
 // Undo and redo of the changes a person made between cycles. NoteChange is called by each
 // window after it changed the network for a person (an "Update", a feature set in a control, a
@@ -79,6 +87,9 @@ int64_t NewestCycle();
 void NoteChange();
 bool Undo();
 bool Redo();
+// Ctrl+Z (Undo) and Ctrl+Shift+Z (Redo) as a key message from any window; false for any other
+// key. A text field with the keyboard keeps them for its own undo and never sends them.
+bool TakeUndoKey(const TMessage& msg);
 
 // The history itself, and the experiment that replays cycles when no application carries one;
 // for tests and benchmarks.

@@ -111,7 +111,10 @@ void UnitWindow::DoChangeUnit(TMessage&) {
 }
 
 void UnitWindow::BindFeatureToFile() {
-  BindToNamedFile(HWindow, GetUnitParamPointer(Designated(), SelectedCode(features_)));
+  // The column of a CSV file is named as the windows name the unit: "OutputSet 37 Output".
+  unit* u = Designated();
+  BindToNamedFile(HWindow, GetUnitParamPointer(u, SelectedCode(features_)),
+                  Designation(u) + " " + features_->Text());
 }
 
 void BindFeatureToPlot(int achse, window_handle owner) {

@@ -1,7 +1,8 @@
 // The batch run `vorn run`, started as a user or a job script starts it, with no display at all:
 // bad usage (status 2) and failures (status 1) in one line, recordings that hold the workbench's
 // own cycles in its own format and as CSV that Python reads, signals that end a run with every
-// record and the state kept, and a resumed run, stopped by SIGTERM and killed any number of
+// record and the state kept, the map's errors QE and TE recorded without changing the run, and a
+// resumed run, stopped by SIGTERM and killed any number of
 // times, that ends as one made without a stop.
 #include <gtest/gtest.h>
 
@@ -18,13 +19,19 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/batch_run.h"
+#include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
+#include "model/history.h"
+#include "model/map_measures.h"
 #include "model/model.h"
+#include "model/state_file.h"
 #include "model/testing.h"
 #include "shell/experiment_interface.h"
 #include "shell/file_table.h"
@@ -334,9 +341,11 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   const outcome whole = started_run(Path("whole"), args).Wait();
   ASSERT_EQ(whole.Status, 0) << whole.Errors;
 
+  // Six stops, then one start left to finish: slow builds (the sanitizers) take longer to get
+  // through, and the starts are timed, so the last one is left alone.
   int stops = 0;
   outcome last;
-  for (int start = 0; start < 40; ++start) {
+  for (int start = 0; start < 40 && stops < 6; ++start) {
     started_run run(Path("stopped"), args);
     std::this_thread::sleep_for(std::chrono::milliseconds(60 + 25 * start));
     if (!run.Running()) {
@@ -355,6 +364,7 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
       EXPECT_FALSE(last.Exited);
     }
   }
+  if (!(last.Exited && last.Status == 0)) last = started_run(Path("stopped"), args).Wait();
   ASSERT_EQ(last.Status, 0) << last.Errors;
   EXPECT_GE(stops, 2) << "the run was never stopped on its way";
   // A finished run started again makes no further cycle and changes nothing.
@@ -370,6 +380,100 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   int same = -1;
   EXPECT_EQ(Check("same " + Path("whole/ck.vorn") + " " + Path("stopped/ck.vorn"), &same), "");
   EXPECT_EQ(same, 0);
+}
+
+// QE and TE are the model's own errors of the map after the same cycles, once per record, in
+// either format; measuring them changes nothing, so the run ends in the state of the same seeded
+// run recording nothing.
+TEST_F(RunTest, MapErrorsAreTheModelsOwnAndLeaveTheRunAsItWas) {
+  const outcome measured =
+      Run({"--seed", "11", "--cycles", "300", "--every", "25", "--record", "q.csv=QE,TE,lrate",
+           "--record", "q.txt=TE,QE", "--save", "q.vorn"});
+  ASSERT_EQ(measured.Status, 0) << measured.Errors;
+  const outcome plain = Run({"--seed", "11", "--cycles", "300", "--save", "plain.vorn"});
+  ASSERT_EQ(plain.Status, 0) << plain.Errors;
+
+  SetSeed(11u);
+  Build();
+  const experiment exp{&Build, &vorn::Run};
+  std::ostringstream bits, text;
+  std::set<float> qes, tes;
+  for (int i = 1; i <= 300; ++i) {
+    DoOneCycle(exp, i);
+    if (i % 25 != 0) continue;
+    const float qe = static_cast<float>(QuantisationError(builtin_patterns));
+    const float te = static_cast<float>(TopographicError(builtin_patterns));
+    qes.insert(qe);
+    tes.insert(te);
+    char line[64];
+    uint32_t b[3];
+    const float row[] = {qe, te, lrate};
+    std::memcpy(b, row, sizeof b);
+    std::snprintf(line, sizeof line, "%08x %08x %08x\n", b[0], b[1], b[2]);
+    bits << line;
+    std::snprintf(line, sizeof line, "%7.5f %7.5f \n", te, qe);
+    text << line;
+  }
+  // The errors move over the run, so a record taken at another cycle would differ.
+  EXPECT_GT(qes.size(), 6u);
+  EXPECT_GT(tes.size(), 1u);
+  EXPECT_EQ(Check("csv " + Path("q.csv")), "QE,TE,lrate\n" + bits.str());
+  EXPECT_EQ(Contents(Path("q.txt")), text.str());
+
+  network_snapshot a, b;
+  std::string why;
+  ASSERT_TRUE(ReadStateFile(Path("q.vorn"), a, nullptr, &why)) << why;
+  ASSERT_TRUE(ReadStateFile(Path("plain.vorn"), b, nullptr, &why)) << why;
+  EXPECT_TRUE(SameNetwork(a, b));
+  EXPECT_EQ(a.Counters.Cycles, b.Counters.Cycles);
+  EXPECT_EQ(a.Counters.AllCycles, b.Counters.AllCycles);
+}
+
+float qe_parameter = 0.0f;
+void BuildWithParameterQE() {
+  Build();
+  qe_parameter = 7.5f;
+  InstallParameter("QE", &qe_parameter);
+}
+
+// Without declared patterns QE and TE are bad usage, said in one line naming the word, and
+// nothing is made; a parameter named QE is that parameter, patterns or not.
+TEST_F(RunTest, MapErrorsNeedDeclaredPatternsAndYieldToAParameterOfTheirName) {
+  for (const char* name : {"QE", "TE"}) {
+    SCOPED_TRACE(name);
+    batch_options options;
+    options.Cycles = 1;
+    options.Records = {Path("q.csv") + "=lrate," + name};
+    batch_run run(options, experiment{&Build, &vorn::Run, nullptr}, "VORN", "vorn");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.Start(), batch_usage);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(OneLine(errors)) << errors;
+    EXPECT_NE(
+        errors.find("\"" + std::string(name) + "\" needs an experiment that declares its patterns"),
+        std::string::npos)
+        << errors;
+    EXPECT_EQ(WhatIs(Path("q.csv").c_str()), on_disk::nothing);
+    ResetFileTable();
+    ResetShell();
+    ResetModel();
+  }
+
+  batch_options options;
+  options.Cycles = 3;
+  options.Quiet = true;
+  options.Records = {Path("p.csv") + "=QE,TE"};
+  batch_run run(options, experiment{&BuildWithParameterQE, &vorn::Run, &builtin_patterns}, "VORN",
+                "vorn");
+  ASSERT_LT(run.Start(), 0);
+  ASSERT_EQ(run.Run(), batch_done);
+  std::istringstream rows(Check("csv " + Path("p.csv")));
+  std::string line;
+  ASSERT_TRUE(std::getline(rows, line));
+  EXPECT_EQ(line, "QE,TE");
+  int count = 0;
+  for (; std::getline(rows, line); ++count) EXPECT_TRUE(line.starts_with("40f00000 ")) << line;
+  EXPECT_EQ(count, 3);
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ bool RecordingSink(const char* text) {
 
 TEST(FileTableTest, ALossIsToldOnceThroughTheSinkOnceItCanTell) {
   ResetFileTable();
+  SetFileCycleCounter(nullptr);  // records counted from 1, whatever a test before pointed at
   told.clear();
   sink_takes = false;
   SetFileMessageSink(&RecordingSink);

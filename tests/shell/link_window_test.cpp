@@ -163,6 +163,26 @@ TEST_F(LinkControlTest, FileNeedsTheFilesWindowAndAName) {
   EXPECT_EQ(Driver().Boxes()[1].Text, "No filename specified!");
 }
 
+TEST_F(LinkControlTest, ACsvFileNamesTheLinkReceiverFirst) {
+  char pattern[] = "/tmp/vorn_link_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  TWindow* files = Open(VornWindow::id_files, "Files");
+  ASSERT_NE(files, nullptr);
+  const std::string name = (dir / "weights.csv").string();
+  ASSERT_TRUE(Driver().Type(files, FilesWindow::id_name, name));
+  ASSERT_TRUE(Driver().Press(files, FilesWindow::id_open_writing));
+  const int f = FindFile(name.c_str());
+  ChooseFeature("Weight");
+  // The fields as typed, spaces and all: the column names the units as the windows do.
+  TypeInto(control->From(), "Source   0");
+  ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
+  EXPECT_EQ(CsvColumnNames(f), std::vector<std::string>{"Target 1 <- Source 0 Weight"});
+  EXPECT_TRUE(Driver().Boxes().empty());
+  CloseAllFiles();
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(LinkControlTest, FileBindsTheSelectedFeatureToTheNamedFilesFirstFreeSlot) {
   char pattern[] = "/tmp/vorn_link_XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -23,12 +23,16 @@ namespace {
 
 // The built-in experiment, with a look at the network after every cycle while `watching`.
 bool watching = false;
+// While `counting`, Run also puts a count of its own, which replay cannot know, into a feature.
+bool counting = false;
+float own_count = 0.0f;
 std::map<int64_t, network_snapshot>* references = nullptr;
 int64_t cycles_run = 0;
 std::mt19937* chooser = nullptr;
 
 void WatchedRun() {
   vorn::Run();
+  if (counting) SetMember(OutputSet, 0)->Free3 = own_count++;
   if (!watching) return;
   ++cycles_run;
   // About one cycle in 400 is kept to compare with.
@@ -50,6 +54,7 @@ class TimelineTest : public ShellTest {
   }
   void TearDown() override {
     watching = false;
+    counting = false;
     references = nullptr;
     SetSeed(std::nullopt);
     ShellTest::TearDown();
@@ -248,9 +253,12 @@ TEST_F(TimelineTest, UndoPutsBackAPersonsChangeAndRedoMakesItAgain) {
   EXPECT_EQ(lrate, 0.5f);
   // Cycles in between do not stop the change from being undone.
   RunCycles(run_, "5");
-  ASSERT_TRUE(Driver().Shortcut(parameters, shortcut::undo));
+  // The keys come by the one key path, from any window.
+  ASSERT_TRUE(Driver().Key(parameters, key_letter_z, key_control));
   EXPECT_EQ(lrate, before);
-  ASSERT_TRUE(Driver().Shortcut(run_, shortcut::redo));
+  ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control | key_shift));
+  EXPECT_EQ(lrate, 0.5f);
+  ASSERT_TRUE(Driver().Key(run_, key_letter_z, 0));  // Z alone is no undo
   EXPECT_EQ(lrate, 0.5f);
   EXPECT_TRUE(Undo());
   EXPECT_FALSE(Undo());
@@ -271,6 +279,115 @@ TEST_F(TimelineTest, TheSliderGoesToTheCycleItIsMovedToAndStaysInItsRange) {
   EXPECT_EQ(ShownCycle(), 30);
   // Only a slider slides.
   EXPECT_FALSE(Driver().Slide(session_, id_timeline_cycle, 3));
+}
+
+int CountOf(const std::string& text) {
+  if (Messages == nullptr) return 0;
+  int n = 0;
+  for (int i = 0; i < Messages->GetCount(); ++i) n += Messages->GetString(i) == text;
+  return n;
+}
+
+// A Run that reads a count of its own replays differently. Each way of moving on through a kept
+// state finds it there, says so once in the Messages list and shows the kept state; reaching a
+// cycle by restoring the state kept before it alone, with nothing to compare, says nothing.
+TEST_F(TimelineTest, AReplayThatDiffersFromAKeptStateIsToldOnceWhereverItPassesOne) {
+  Open(VornWindow::id_messages, "Messages");
+  counting = true;
+  struct way {
+    const char* Name;
+    std::function<void(int64_t kept)> MoveOn;  // from the cycle before `kept` to `kept` or past
+  };
+  const way ways[] = {
+      {"Forward", [this](int64_t) { ASSERT_TRUE(Driver().Press(session_, id_timeline_forward)); }},
+      {"the slider by neighbouring positions",
+       [this](int64_t kept) {
+         for (int64_t at = kept; at <= kept + 2; ++at)
+           ASSERT_TRUE(Driver().Slide(session_, id_timeline_slider, static_cast<int32_t>(at)));
+       }},
+      {"Go",
+       [this](int64_t kept) {
+         ASSERT_TRUE(
+             Driver().Type(session_, id_timeline_cycle, std::to_string(CycleName(kept + 3))));
+         ASSERT_TRUE(Driver().Press(session_, id_timeline_go));
+       }},
+      {"Play",
+       [this](int64_t) {
+         ASSERT_TRUE(Driver().Type(session_, id_timeline_rate, "1000"));
+         Driver().DuringPolls([this](int polls) {
+           if (polls == 5) Driver().Escape(session_);
+         });
+         ASSERT_TRUE(Driver().Press(session_, id_timeline_play));
+         Driver().DuringPolls(nullptr);
+         ASSERT_TRUE(Driver().Type(session_, id_timeline_rate, ""));
+       }},
+  };
+  for (const way& w : ways) {
+    SCOPED_TRACE(w.Name);
+    ResetTimeline();  // a new session's timeline: told once again
+    RunCycles(run_, "60");
+    history& h = Timeline();
+    int64_t kept = 2;
+    while (kept < h.Newest() && h.StateAt(kept) == nullptr) ++kept;
+    ASSERT_LT(kept, h.Newest() - 5);
+    const std::string text = "Cycle " + std::to_string(CycleName(kept)) +
+                             " ran differently when replayed: the experiment's Run reads "
+                             "something the timeline does not keep";
+    const int before = CountOf(text);
+    ASSERT_TRUE(GoToCycle(kept - 1, nullptr));  // restored and replayed: nothing to compare
+    EXPECT_EQ(CountOf(text), before);
+    w.MoveOn(kept);
+    EXPECT_GT(ShownCycle(), kept - 1);
+    EXPECT_EQ(CountOf(text), before + 1);
+    if (ShownCycle() == kept) {
+      network_snapshot now;
+      CaptureState({}, now);
+      EXPECT_TRUE(SameNetwork(now, *h.StateAt(kept)));
+    }
+    // Once: passing it again says nothing more.
+    ASSERT_TRUE(GoToCycle(kept - 1, nullptr));
+    ASSERT_TRUE(GoToCycle(kept, nullptr));
+    ASSERT_TRUE(GoToCycle(kept - 1, nullptr));
+    ASSERT_TRUE(Driver().Press(session_, id_timeline_forward));
+    EXPECT_EQ(CountOf(text), before + 1);
+  }
+}
+
+// The timeline names cycles as the Cycles window's "# All Cycles" does, also after its "Reset":
+// "Cycle:" and the Cycles window agree wherever the timeline goes, and Go goes to the newest
+// cycle of the name typed.
+TEST_F(TimelineTest, CyclesAreNamedAsTheCyclesWindowCountsThemAcrossAReset) {
+  TWindow* cycles = Open(VornWindow::id_cycles, "Cycles");
+  ASSERT_NE(cycles, nullptr);
+  RunCycles(run_, "5");
+  ASSERT_TRUE(Driver().Press(cycles, CyclesWindow::id_reset));
+  RunCycles(run_, "3");
+  const auto all_cycles = [this, cycles] {
+    return Driver().Text(cycles, CyclesWindow::id_all_cycles_field);
+  };
+  EXPECT_EQ(all_cycles(), "3");
+  EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "3");
+  EXPECT_EQ(static_cast<TSlider*>(session_->Control(id_timeline_slider))->High(), 8);
+  EXPECT_EQ(Driver().Text(session_, id_timeline_kept).rfind("Cycles 0 to 3 kept", 0), 0u);
+  struct go_case {
+    const char* Typed;
+    int64_t Position;
+  };
+  for (const go_case& g : {go_case{"2", 7}, go_case{"4", 4}, go_case{"1", 6}, go_case{"0", 0}}) {
+    SCOPED_TRACE(g.Typed);
+    ASSERT_TRUE(Driver().Type(session_, id_timeline_cycle, g.Typed));
+    ASSERT_TRUE(Driver().Press(session_, id_timeline_go));
+    EXPECT_EQ(ShownCycle(), g.Position);
+    EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), g.Typed);
+    EXPECT_EQ(all_cycles(), g.Typed);
+  }
+  // Back and Forward step by position across the reset.
+  ASSERT_TRUE(GoToCycle(6, nullptr));
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_back));
+  EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "5");
+  EXPECT_EQ(all_cycles(), "5");
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_forward));
+  EXPECT_EQ(all_cycles(), "1");
 }
 
 }  // namespace
