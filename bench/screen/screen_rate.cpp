@@ -4,7 +4,7 @@
 // display Qt finds (DISPLAY), its windows opened and its "Run" pressed through the application's
 // one input path, as the presenter does for a click. After a second for the window manager to
 // place and show the windows, it times one press of "Run" of --cycles cycles and prints
-//   views 200000 cycles 1.234 s 162074 cycles/s
+//   views 200000 cycles 1.234 s 162074 cycles/s, 1.201 s of processor time
 // bench/screen_rate.sh runs it on Xvfb with openbox, round after round, with and without views.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -95,12 +96,17 @@ int Main(int argc, char** argv) {
   Type(app, run, RunWindow::id_count, std::to_string(cycles));
   Settle(1000);
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
   Press(app, run, RunWindow::id_run);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The processor time the program itself took: the rest of the time it waited (for the X
+  // server, or for a processor).
+  const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   Settle(200);
-  std::printf("%s %ld cycles %.3f s %.0f cycles/s\n", views ? "views" : "none", cycles, seconds,
-              static_cast<double>(cycles) / seconds);
+  std::printf("%s %ld cycles %.3f s %.0f cycles/s, %.3f s of processor time\n",
+              views ? "views" : "none", cycles, seconds, static_cast<double>(cycles) / seconds,
+              cpu);
   return 0;
 }
 
