@@ -42,6 +42,8 @@ const cost_line cost_lines[] = {
      "views per cycle / model cycle, headless"},
     {"BM_ViewsRunQt", "BM_ViewsRunWithoutQt", "BM_ViewsModelCycle",
      "views per cycle / model cycle, Qt offscreen"},
+    {"BM_ViewsRunScreenQt", "BM_ViewsRunWithoutQt", "BM_ViewsModelCycle",
+     "screen views (set windows, link map, plot) per cycle / model cycle, Qt offscreen"},
     {"BM_ViewsRunSetWindows", "BM_ViewsRunWithout", "BM_ViewsModelCycle",
      "set windows alone / model cycle"},
     {"BM_ViewsRunPlot", "BM_ViewsRunWithout", "BM_ViewsModelCycle", "plot alone / model cycle"},

@@ -109,20 +109,32 @@ void BM_MapViewsRefreshBesideCycle(benchmark::State& state) {
                .count() /
            count;
   };
-  std::vector<double> cycles, refreshes, ratios;
+  // The views are drawn when seen: a refresh that is also looked at (both pictures read after
+  // it, as the screen does at most 60 times a second) is timed as well.
+  TWindow* winner_map = open_winner_maps.Newest();
+  TWindow* u_matrix = open_u_matrices.Newest();
+  const auto refresh_seen = [winner_map, u_matrix] {
+    RefreshMapViews();
+    (void)winner_map->Surface();
+    (void)u_matrix->Surface();
+  };
+  std::vector<double> cycles, refreshes, ratios, seen_ratios;
   int round = 0;
   for (auto _ : state) {
-    double c = 0.0, r = 0.0;
+    double c = 0.0, r = 0.0, seen = 0.0;
     if (round++ % 2 == 0) {
       c = each(1000, [] { Run(); });
       r = each(50, [] { RefreshMapViews(); });
+      seen = each(50, refresh_seen);
     } else {
+      seen = each(50, refresh_seen);
       r = each(50, [] { RefreshMapViews(); });
       c = each(1000, [] { Run(); });
     }
     cycles.push_back(c);
     refreshes.push_back(r);
     ratios.push_back(r / c);
+    seen_ratios.push_back(seen / c);
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -132,6 +144,7 @@ void BM_MapViewsRefreshBesideCycle(benchmark::State& state) {
   state.counters["refresh_ns"] = median(refreshes);
   state.counters["refresh/cycle"] = median(ratios);
   state.counters["per_cycle_at_every_100/cycle"] = median(ratios) / 100.0;
+  state.counters["seen_per_cycle_at_every_100/cycle"] = median(seen_ratios) / 100.0;
   // The views close again, so that the other figures of this file are taken without them.
   if (open_u_matrices.Newest() != nullptr) shell.driver->Close(open_u_matrices.Newest());
   if (open_winner_maps.Newest() != nullptr) shell.driver->Close(open_winner_maps.Newest());

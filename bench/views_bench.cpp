@@ -254,7 +254,10 @@ BENCHMARK(BM_ViewsRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunSetWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunPlot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunFile)->Unit(benchmark::kMillisecond);
+// What a user watches on screen, through the presenter, run after run in one workbench.
+void BM_ViewsRunScreenQt(benchmark::State& state) { RunWith(state, shown_by::qt, screen_views); }
 BENCHMARK(BM_ViewsRunWithoutQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewsRunScreenQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewsRunQt)->Unit(benchmark::kMillisecond);
 
 // The views a user watches on screen (screen_views) beside no views, interleaved: each round

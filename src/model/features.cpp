@@ -53,16 +53,20 @@ void SetLinksBetween(set* fromset, set* toset, int16_t field, float upper, float
 
 }  // namespace
 
-float* GetUnitParamPointer(unit* u, int16_t field) {
-  if (u == nullptr) return nullptr;
+float unit::*UnitField(int16_t field) {
   switch (field) {
-    case 0: return &u->Output;
-    case 1: return &u->Netinput;
-    case 2: return &u->Free1;
-    case 3: return &u->Free2;
-    case 4: return &u->Free3;
+    case 0: return &unit::Output;
+    case 1: return &unit::Netinput;
+    case 2: return &unit::Free1;
+    case 3: return &unit::Free2;
+    case 4: return &unit::Free3;
     default: return nullptr;
   }
+}
+
+float* GetUnitParamPointer(unit* u, int16_t field) {
+  float unit::*member = UnitField(field);
+  return u != nullptr && member != nullptr ? &(u->*member) : nullptr;
 }
 
 float* GetLinkParamPointer(link* l, int16_t field) {

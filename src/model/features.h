@@ -34,6 +34,9 @@ float GetLinkParam(link* l, int16_t field);
 float* GetUnitParamPointer(unit* u, int16_t field);
 float* GetLinkParamPointer(link* l, int16_t field);
 void PutUnitParam(unit* u, int16_t field, float value);
+// The member of every unit that feature `field` names, or null when the number is no unit
+// feature: for walks over many units.
+float unit::*UnitField(int16_t field);
 void PutLinkParam(link* l, int16_t field, float value);
 
 // Zeroing one feature of one record; a null record is left alone.

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/features.h"
 #include "model/floats.h"
 #include "model/statistics.h"
 #include "model/walk_pool.h"
@@ -201,18 +202,6 @@ void TakeInChanges(gathering& g) {
 }
 
 // ---- Walking the runs.
-
-// The unit feature numbered `field`, or null when the number is no unit feature.
-float unit::*UnitField(int16_t field) {
-  switch (field) {
-    case 0: return &unit::Output;
-    case 1: return &unit::Netinput;
-    case 2: return &unit::Free1;
-    case 3: return &unit::Free2;
-    case 4: return &unit::Free3;
-    default: return nullptr;
-  }
-}
 
 // Room for the Outputs of a gathering's sources, read once per walk; kept between calls.
 std::vector<float>& SourceOutputs() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/features.h"
 #include "model/link_walks.h"
 
 namespace vorn {
@@ -35,16 +36,7 @@ double Distance(const T* x, const double* y, int n) {
 }
 
 // The unit feature a rule compares, or null when its number is no unit feature.
-float unit::*FeatureOf(winner_rule rule) {
-  switch (rule.Feature) {
-    case 0: return &unit::Output;
-    case 1: return &unit::Netinput;
-    case 2: return &unit::Free1;
-    case 3: return &unit::Free2;
-    case 4: return &unit::Free3;
-    default: return nullptr;
-  }
-}
+float unit::*FeatureOf(winner_rule rule) { return UnitField(rule.Feature); }
 
 double QuantisationErrorFrom(const pattern_table& t, const std::vector<best_two>& answers,
                              const weight_vectors& v) {

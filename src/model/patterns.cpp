@@ -1,6 +1,8 @@
 // Presenting declared patterns, and saving and restoring the network state around it.
 #include "model/patterns.h"
 
+#include <algorithm>
+
 #include "model/random.h"
 
 namespace vorn {
@@ -15,6 +17,13 @@ bool Present(const patterns_declaration& d, int16_t p) {
 
 network_state SaveNetworkState() {
   network_state state;
+  std::size_t units = 0;  // room for every unit at once: the state is taken at every measuring
+  for (int16_t s = 0; s < currentset; ++s) {
+    if (SetArray[s] != nullptr)
+      units += static_cast<std::size_t>(std::max<int16_t>(SetArray[s]->Length, 0));
+  }
+  state.Units.reserve(units);
+  state.Features.reserve(units);
   for (int16_t s = 0; s < currentset; ++s) {
     const set* registered = SetArray[s];
     if (registered == nullptr) continue;

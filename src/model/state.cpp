@@ -9,19 +9,11 @@
 #include "model/links.h"
 #include "model/random.h"
 #include "model/registry.h"
+#include "model/sentence.h"
 
 namespace vorn {
 
 namespace {
-
-// A sentence built with printf's rules; the messages here are short.
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-  static_assert((std::is_scalar_v<Args> && ...), "printf takes numbers and C strings only");
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
-}
 
 void Say(std::string* why, std::string text) {
   if (why != nullptr) *why = std::move(text);
@@ -32,7 +24,7 @@ const char* NameOf(const set* s) { return s->Name != nullptr ? s->Name : ""; }
 // "OutputSet 12" for member 12 of OutputSet.
 std::string Designation(const unit* u) {
   if (u == nullptr || u->Set == nullptr) return "no unit";
-  return Text("%s %d", NameOf(u->Set), static_cast<int>(u->Index));
+  return Sentence("%s %d", NameOf(u->Set), static_cast<int>(u->Index));
 }
 
 bool SameEnds(const link_state& kept, const link* l) {
@@ -116,8 +108,8 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
 
 bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
   if (sets.size() != static_cast<std::size_t>(currentset)) {
-    Say(why, Text("The state has %zu sets; this experiment has %d", sets.size(),
-                  static_cast<int>(currentset)));
+    Say(why, Sentence("The state has %zu sets; this experiment has %d", sets.size(),
+                      static_cast<int>(currentset)));
     return false;
   }
   for (int16_t slot = 0; slot < currentset; ++slot) {
@@ -125,10 +117,11 @@ bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
     const set* s = SetArray[slot];
     if (kept.Slot != slot || kept.Name != NameOf(s) || kept.Rows != s->Rows ||
         kept.Columns != s->Columns) {
-      Say(why, Text("The state's set %d is %s %d \u00d7 %d; this experiment's is %s %d \u00d7 %d",
-                    static_cast<int>(slot), kept.Name.c_str(), static_cast<int>(kept.Rows),
-                    static_cast<int>(kept.Columns), NameOf(s), static_cast<int>(s->Rows),
-                    static_cast<int>(s->Columns)));
+      Say(why,
+          Sentence("The state's set %d is %s %d \u00d7 %d; this experiment's is %s %d \u00d7 %d",
+                   static_cast<int>(slot), kept.Name.c_str(), static_cast<int>(kept.Rows),
+                   static_cast<int>(kept.Columns), NameOf(s), static_cast<int>(s->Rows),
+                   static_cast<int>(s->Columns)));
       return false;
     }
   }
@@ -139,29 +132,31 @@ bool StateFits(const network_snapshot& state, std::string* why) {
   if (!SetsFit(state.Sets, why)) return false;
   const std::size_t units = static_cast<std::size_t>(UnitCount());
   if (state.Units.size() != units || state.UnitNames.size() != units) {
-    Say(why, Text("The state has %zu units; this experiment's sets have %zu", state.Units.size(),
-                  units));
+    Say(why, Sentence("The state has %zu units; this experiment's sets have %zu",
+                      state.Units.size(), units));
     return false;
   }
 
   const link_order links = LinksInMakingOrder();
   if (state.Links.size() < links.size()) {
-    Say(why, Text("The state has %zu links; this experiment has %zu already", state.Links.size(),
-                  links.size()));
+    Say(why, Sentence("The state has %zu links; this experiment has %zu already",
+                      state.Links.size(), links.size()));
     return false;
   }
   for (std::size_t k = 0; k < links.size(); ++k) {
     if (!SameEnds(state.Links[k], links[k])) {
       Say(why,
-          Text("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s", k,
-               Designation(state.Links[k].From).c_str(), Designation(state.Links[k].To).c_str(),
-               Designation(links[k]->From).c_str(), Designation(links[k]->To).c_str()));
+          Sentence("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
+                   k, Designation(state.Links[k].From).c_str(),
+                   Designation(state.Links[k].To).c_str(), Designation(links[k]->From).c_str(),
+                   Designation(links[k]->To).c_str()));
       return false;
     }
   }
   for (std::size_t k = links.size(); k < state.Links.size(); ++k) {
     if (!Registered(state.Links[k].From) || !Registered(state.Links[k].To)) {
-      Say(why, Text("The state's link %zu does not join two units of this experiment's sets", k));
+      Say(why,
+          Sentence("The state's link %zu does not join two units of this experiment's sets", k));
       return false;
     }
   }
@@ -182,7 +177,7 @@ bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes
     if (LinksInMakingOrder().size() != k + 1) {
       UnmakeLinksAfter(had);
       error = had_error;
-      Say(why, Text("There is no memory for the state's %zu links", state.Links.size()));
+      Say(why, Sentence("There is no memory for the state's %zu links", state.Links.size()));
       return false;
     }
   }
@@ -221,9 +216,9 @@ bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes
     if (slot < 0) {
       if (notes != nullptr) {
         notes->push_back(
-            Text("The state's parameter %s is not one of this experiment's; it is "
-                 "ignored",
-                 p.Name.c_str()));
+            Sentence("The state's parameter %s is not one of this experiment's; it is "
+                     "ignored",
+                     p.Name.c_str()));
       }
       continue;
     }

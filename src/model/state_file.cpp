@@ -20,6 +20,7 @@
 #include "model/limits.h"
 #include "model/links.h"
 #include "model/records.h"
+#include "model/sentence.h"
 #include "model/utf8.h"
 
 #ifndef VORN_VERSION
@@ -62,14 +63,6 @@ constexpr int application_id = 0x564F524E;
 // any longer value outright, so a file cannot make us take much memory for one.
 constexpr int longest_value = 64 * 1024;
 constexpr std::size_t longest_name = 1000;
-
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-  static_assert((std::is_scalar_v<Args> && ...), "printf takes numbers and C strings only");
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
-}
 
 // A fixed description for the checks below.
 auto Says(const char* text) {
@@ -233,8 +226,8 @@ int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view exp
   for (const link_state& l : state.Links) {
     int from_slot = 0, from_index = 0, to_slot = 0, to_index = 0;
     if (!EndOf(l.From, &from_slot, &from_index) || !EndOf(l.To, &to_slot, &to_index)) {
-      *why =
-          Text("Link %lld joins a unit outside the registered sets", static_cast<long long>(seq));
+      *why = Sentence("Link %lld joins a unit outside the registered sets",
+                      static_cast<long long>(seq));
       return SQLITE_MISUSE;
     }
     sqlite3_bind_int64(links.Stmt, 1, seq++);
@@ -334,9 +327,9 @@ class state_reader {
   }
 
   bool FailSql(int code) {
-    return Fail(Text("%s%s",
-                     code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? "" : "Cannot read it: ",
-                     Reason(db_, code).c_str()));
+    return Fail(Sentence("%s%s",
+                         code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? "" : "Cannot read it: ",
+                         Reason(db_, code).c_str()));
   }
 
   bool Prepare(const char* sql, statement& into) {
@@ -357,7 +350,7 @@ class state_reader {
     for (const char* table : state_tables) {
       bool present = false;
       if (!CheckTable(table, &present)) return false;
-      if (!present) return Fail(Text("It is not a VORN state file: it has no table %s", table));
+      if (!present) return Fail(Sentence("It is not a VORN state file: it has no table %s", table));
     }
     return CheckTable(pattern_labels_table, &has_labels_);
   }
@@ -375,10 +368,10 @@ class state_reader {
     const char* type = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 0));
     const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(find.Stmt, 1));
     if (type == nullptr || std::strcmp(type, "table") != 0)
-      return Fail(Text("It is not a VORN state file: its %s is a %s, not a table", table,
-                       type != nullptr ? type : "thing"));
+      return Fail(Sentence("It is not a VORN state file: its %s is a %s, not a table", table,
+                           type != nullptr ? type : "thing"));
     if (sql == nullptr || sqlite3_strnicmp(sql, "CREATE TABLE", 12) != 0)
-      return Fail(Text("It is not a VORN state file: its %s is not a plain table", table));
+      return Fail(Sentence("It is not a VORN state file: its %s is not a plain table", table));
     return true;
   }
 
@@ -388,12 +381,12 @@ class state_reader {
   template <typename Describe>
   bool Integer(sqlite3_stmt* stmt, int c, int64_t lo, int64_t hi, Describe what, int64_t* value) {
     if (sqlite3_column_type(stmt, c) != SQLITE_INTEGER)
-      return Fail(Text("%s is not a whole number", std::string(what()).c_str()));
+      return Fail(Sentence("%s is not a whole number", std::string(what()).c_str()));
     *value = sqlite3_column_int64(stmt, c);
     if (*value < lo || *value > hi)
-      return Fail(Text("%s is %lld, outside %lld to %lld", std::string(what()).c_str(),
-                       static_cast<long long>(*value), static_cast<long long>(lo),
-                       static_cast<long long>(hi)));
+      return Fail(Sentence("%s is %lld, outside %lld to %lld", std::string(what()).c_str(),
+                           static_cast<long long>(*value), static_cast<long long>(lo),
+                           static_cast<long long>(hi)));
     return true;
   }
 
@@ -404,7 +397,7 @@ class state_reader {
       case SQLITE_NULL: *value = std::numeric_limits<float>::quiet_NaN(); return true;
       case SQLITE_INTEGER:
       case SQLITE_FLOAT: *value = ToFloat(sqlite3_column_double(stmt, c)); return true;
-      default: return Fail(Text("%s is not a number", std::string(what()).c_str()));
+      default: return Fail(Sentence("%s is not a number", std::string(what()).c_str()));
     }
   }
 
@@ -413,13 +406,13 @@ class state_reader {
   bool Name(sqlite3_stmt* stmt, int c, Describe what, std::string* value,
             std::size_t most = longest_name) {
     if (sqlite3_column_type(stmt, c) != SQLITE_TEXT)
-      return Fail(Text("%s is not a text", std::string(what()).c_str()));
+      return Fail(Sentence("%s is not a text", std::string(what()).c_str()));
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
     const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
     if (text == nullptr) return FailSql(sqlite3_errcode(db_));
     if (bytes > most || std::memchr(text, '\0', bytes) != nullptr)
-      return Fail(
-          Text("%s is not a name (too long, or with a NUL in it)", std::string(what()).c_str()));
+      return Fail(Sentence("%s is not a name (too long, or with a NUL in it)",
+                           std::string(what()).c_str()));
     value->assign(text, bytes);
     return true;
   }
@@ -489,9 +482,10 @@ class state_reader {
       return Fail("It is not a VORN state file (its format is not vorn-state)");
     if (!version) return Fail("It names no format version");
     if (*version != state_format_version)
-      return Fail(Text("It is a state of format version %lld; this VORN reads version %d%s",
-                       static_cast<long long>(*version), state_format_version,
-                       *version > state_format_version ? " (it was saved by a newer VORN)" : ""));
+      return Fail(
+          Sentence("It is a state of format version %lld; this VORN reads version %d%s",
+                   static_cast<long long>(*version), state_format_version,
+                   *version > state_format_version ? " (it was saved by a newer VORN)" : ""));
     if (!cycles || !all_cycles) return Fail("It has no cycle counts");
     if (!random_state) return Fail("It has no generator state");
     (void)has_seed;
@@ -515,9 +509,9 @@ class state_reader {
       int64_t slot = 0, rows_ = 0, columns = 0, square = 0;
       if (!Integer(rows.Stmt, 0, 0, max_sets - 1, Says("A set's slot"), &slot)) return false;
       auto which = [&](const char* what) {
-        return [=] { return Text("Set %d's %s", static_cast<int>(slot), what); };
+        return [=] { return Sentence("Set %d's %s", static_cast<int>(slot), what); };
       };
-      if (seen[slot]) return Fail(Text("It has set %d twice", static_cast<int>(slot)));
+      if (seen[slot]) return Fail(Sentence("It has set %d twice", static_cast<int>(slot)));
       seen[slot] = true;
       if (!Name(rows.Stmt, 1, which("name"), &read.Name) ||
           !Integer(rows.Stmt, 2, 0, max_set_length, which("row count"), &rows_) ||
@@ -527,7 +521,8 @@ class state_reader {
                    &square))
         return false;
       if (rows_ * columns > max_set_length)
-        return Fail(Text("Set %d has more than %d units", static_cast<int>(slot), max_set_length));
+        return Fail(
+            Sentence("Set %d has more than %d units", static_cast<int>(slot), max_set_length));
       read.Slot = static_cast<int16_t>(slot);
       read.Rows = static_cast<int16_t>(rows_);
       read.Columns = static_cast<int16_t>(columns);
@@ -537,7 +532,7 @@ class state_reader {
     }
     if (row < 0) return false;
     for (std::size_t slot = 0; slot < count; ++slot) {
-      if (!seen[slot]) return Fail(Text("It has no set %d", static_cast<int>(slot)));
+      if (!seen[slot]) return Fail(Sentence("It has no set %d", static_cast<int>(slot)));
     }
     sets.resize(count);
     into_.Sets = std::move(sets);
@@ -567,13 +562,13 @@ class state_reader {
       const int64_t length = SetArray[slot]->Length;
       if (!Integer(
               rows.Stmt, 1, 0, length - 1,
-              [&] { return Text("A unit's index in set %d", int(slot)); }, &index))
+              [&] { return Sentence("A unit's index in set %d", int(slot)); }, &index))
         return false;
       const std::size_t u = static_cast<std::size_t>(first_[slot] + index);
       auto which = [&](const char* what) {
-        return [=] { return Text("Unit %d of set %d's %s", int(index), int(slot), what); };
+        return [=] { return Sentence("Unit %d of set %d's %s", int(index), int(slot), what); };
       };
-      if (seen[u]) return Fail(Text("It has unit %d of set %d twice", int(index), int(slot)));
+      if (seen[u]) return Fail(Sentence("It has unit %d of set %d twice", int(index), int(slot)));
       seen[u] = true;
       unit_state& kept = into_.Units[u];
       if (!Name(rows.Stmt, 2, which("name"), &into_.UnitNames[u]) ||
@@ -588,7 +583,7 @@ class state_reader {
     for (std::size_t s = 0; s < into_.Sets.size(); ++s) {
       for (int32_t i = first_[s]; i < first_[s + 1]; ++i) {
         if (!seen[static_cast<std::size_t>(i)])
-          return Fail(Text("It has no unit %d of set %d", int(i - first_[s]), int(s)));
+          return Fail(Sentence("It has no unit %d of set %d", int(i - first_[s]), int(s)));
       }
     }
     return true;
@@ -597,14 +592,14 @@ class state_reader {
   // The running network's unit at (slot, index) from columns c and c + 1.
   bool End(sqlite3_stmt* stmt, int c, int64_t seq, const char* side, unit** u) {
     int64_t slot = 0, index = 0;
-    auto which = [&] { return Text("Link %lld's %s", static_cast<long long>(seq), side); };
+    auto which = [&] { return Sentence("Link %lld's %s", static_cast<long long>(seq), side); };
     if (!Integer(
             stmt, c, 0, static_cast<int64_t>(into_.Sets.size()) - 1,
             [&] { return which() + " set"; }, &slot))
       return false;
     if (!Integer(
             stmt, c + 1, 0, SetArray[slot]->Length - 1,
-            [&] { return which() + Text(" unit in set %d", int(slot)); }, &index))
+            [&] { return which() + Sentence(" unit in set %d", int(slot)); }, &index))
       return false;
     *u = SetArray[slot]->Members[index];
     if (*u == nullptr) return Fail(which() + " unit was never made");
@@ -624,14 +619,14 @@ class state_reader {
     while ((row = Next(rows.Stmt)) == 1) {
       const int64_t seq = static_cast<int64_t>(into_.Links.size());
       if (into_.Links.size() >= most)
-        return Fail(Text("It has more than %zu links; this experiment has %zu", most - 1,
-                         LinksInMakingOrder().size()));
+        return Fail(Sentence("It has more than %zu links; this experiment has %zu", most - 1,
+                             LinksInMakingOrder().size()));
       if (sqlite3_column_type(rows.Stmt, 0) != SQLITE_INTEGER ||
           sqlite3_column_int64(rows.Stmt, 0) != seq)
-        return Fail(Text("Its links are not numbered 0, 1, 2, ...: link %lld is missing",
-                         static_cast<long long>(seq)));
+        return Fail(Sentence("Its links are not numbered 0, 1, 2, ...: link %lld is missing",
+                             static_cast<long long>(seq)));
       auto which = [&](const char* what) {
-        return [=] { return Text("Link %lld's %s", static_cast<long long>(seq), what); };
+        return [=] { return Sentence("Link %lld's %s", static_cast<long long>(seq), what); };
       };
       if (!End(rows.Stmt, 1, seq, "from", &kept.From) || !End(rows.Stmt, 3, seq, "to", &kept.To) ||
           !Feature(rows.Stmt, 5, which("weight"), &kept.Weight) ||
@@ -652,7 +647,7 @@ class state_reader {
     parameter_state kept;
     while ((row = Next(rows.Stmt)) == 1) {
       if (into_.Parameters.size() >= static_cast<std::size_t>(parameter_slots))
-        return Fail(Text("It has more than %d parameters", parameter_slots));
+        return Fail(Sentence("It has more than %d parameters", parameter_slots));
       if (!Name(rows.Stmt, 0, Says("A parameter's name"), &kept.Name) ||
           !Feature(
               rows.Stmt, 1, [&] { return "Parameter " + kept.Name + "'s value"; }, &kept.Value))
@@ -679,14 +674,14 @@ class state_reader {
     while ((row = Next(rows.Stmt)) == 1) {
       const std::size_t p = labels.size();
       if (p >= max_pattern_labels)
-        return Fail(Text("It has more than %zu pattern labels", max_pattern_labels));
+        return Fail(Sentence("It has more than %zu pattern labels", max_pattern_labels));
       if (sqlite3_column_type(rows.Stmt, 0) != SQLITE_INTEGER ||
           sqlite3_column_int64(rows.Stmt, 0) != static_cast<int64_t>(p))
         return Fail(
-            Text("Its pattern labels are not numbered 0, 1, 2, ...: label %zu is missing", p));
+            Sentence("Its pattern labels are not numbered 0, 1, 2, ...: label %zu is missing", p));
       std::string& label = labels.emplace_back();
       if (!Name(
-              rows.Stmt, 1, [&] { return Text("Pattern %zu's label", p); }, &label,
+              rows.Stmt, 1, [&] { return Sentence("Pattern %zu's label", p); }, &label,
               max_pattern_label_bytes))
         return false;
     }
@@ -728,12 +723,13 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   if (path.empty()) return fail("No file name was given");
   std::string directory, name;
   SplitPath(path, &directory, &name);
-  if (name.empty()) return fail(Text("%s names a directory, not a file", path.c_str()));
+  if (name.empty()) return fail(Sentence("%s names a directory, not a file", path.c_str()));
 
   // The new file beside the target, so that the rename cannot cross file systems.
   std::string temporary = directory + "/." + name + ".saving-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return fail(Text("Cannot write in %s: %s", directory.c_str(), std::strerror(errno)));
+  if (fd < 0)
+    return fail(Sentence("Cannot write in %s: %s", directory.c_str(), std::strerror(errno)));
   // The file gets the mode a new file gets, or the mode of the file it replaces.
   struct stat old {};
   mode_t mode = 0;
@@ -768,17 +764,17 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
     if (code == SQLITE_OK) code = sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       if (reason.empty()) reason = Reason(db.Db, code);
-      return give_up(Text("Cannot write %s: %s", path.c_str(), reason.c_str()));
+      return give_up(Sentence("Cannot write %s: %s", path.c_str(), reason.c_str()));
     }
     code = sqlite3_close(db.Db);
     db.Db = nullptr;
     if (code != SQLITE_OK)
-      return give_up(Text("Cannot write %s: %s", path.c_str(), sqlite3_errstr(code)));
+      return give_up(Sentence("Cannot write %s: %s", path.c_str(), sqlite3_errstr(code)));
   }
   if (!SyncPath(temporary, O_RDONLY))
-    return give_up(Text("Cannot write %s: %s", path.c_str(), std::strerror(errno)));
+    return give_up(Sentence("Cannot write %s: %s", path.c_str(), std::strerror(errno)));
   if (::rename(temporary.c_str(), path.c_str()) != 0)
-    return give_up(Text("Cannot replace %s: %s", path.c_str(), std::strerror(errno)));
+    return give_up(Sentence("Cannot replace %s: %s", path.c_str(), std::strerror(errno)));
   // The rename itself reaches the disk with the directory.
   SyncPath(directory, O_RDONLY | O_DIRECTORY);
   return true;

@@ -3,6 +3,8 @@
 // lands whole, followed by the trailer.
 #include "platform/picture.h"
 
+#include "platform/gif_lzw.h"
+
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -62,27 +64,68 @@ bool IsFile(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// A rectangle of a frame: what one GIF image of the movie holds.
+struct frame_part {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+bool SameRow(const rgb* a, const rgb* b, int count) {
+  return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(rgb)) == 0;
+}
+
+// The smallest rectangle that holds every pixel in which now differs from before (two pictures
+// of width x height); the top-left pixel alone when they are the same, since a frame needs one.
+frame_part ChangedPart(const std::vector<rgb>& now, const std::vector<rgb>& before, int width,
+                       int height) {
+  const auto row = [width](const std::vector<rgb>& pixels, int y) {
+    return pixels.data() + static_cast<size_t>(y) * width;
+  };
+  int top = 0;
+  while (top < height && SameRow(row(now, top), row(before, top), width)) ++top;
+  if (top == height) return frame_part{0, 0, 1, 1};
+  int bottom = height;  // one past the last row that differs
+  while (SameRow(row(now, bottom - 1), row(before, bottom - 1), width)) --bottom;
+  int left = width, right = 0;  // the columns that differ: left .. right - 1
+  for (int y = top; y < bottom; ++y) {
+    const rgb* a = row(now, y);
+    const rgb* b = row(before, y);
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int end = width;
+    while (end > right && a[end - 1] == b[end - 1]) --end;
+    right = std::max(right, end);
+  }
+  return frame_part{left, top, std::max(right - left, 1), bottom - top};
+}
+
 // The distinct colours of a frame in order of first appearance and each pixel's index among them:
 // an open-addressed table keyed by the packed colour, with the last colour kept at hand for the
 // long runs a window's pictures are made of.
 class palette_builder {
  public:
-  // False when the frame has more than max_gif_colours colours.
-  bool Index(const std::vector<rgb>& pixels, std::vector<uint8_t>& indices) {
-    indices.resize(pixels.size());
+  // The palette indices of the part `part` of frame, row by row; false when it has more than
+  // max_gif_colours colours.
+  bool Index(const surface& frame, const frame_part& part, std::vector<uint8_t>& indices) {
+    indices.resize(static_cast<size_t>(part.Width) * part.Height);
+    const std::vector<rgb>& pixels = frame.Pixels();
     uint32_t last_key = 0;
     uint8_t last_index = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const rgb colour = pixels[i];
-      const uint32_t key =
-          0x1000000u | (uint32_t{colour.Red} << 16) | (uint32_t{colour.Green} << 8) | colour.Blue;
-      if (key != last_key) {
-        const int found = Find(key, colour);
-        if (found < 0) return false;
-        last_key = key;
-        last_index = static_cast<uint8_t>(found);
+    size_t out = 0;
+    for (int y = part.Top; y < part.Top + part.Height; ++y) {
+      const rgb* row = pixels.data() + static_cast<size_t>(y) * frame.Width() + part.Left;
+      for (int x = 0; x < part.Width; ++x) {
+        const rgb colour = row[x];
+        const uint32_t key =
+            0x1000000u | (uint32_t{colour.Red} << 16) | (uint32_t{colour.Green} << 8) | colour.Blue;
+        if (key != last_key) {
+          const int found = Find(key, colour);
+          if (found < 0) return false;
+          last_key = key;
+          last_index = static_cast<uint8_t>(found);
+        }
+        indices[out++] = last_index;
       }
-      indices[i] = last_index;
     }
     return true;
   }
@@ -233,8 +276,13 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
                    std::to_string(width_) + " x " + std::to_string(height_));
     return false;
   }
+  // The first frame is the whole picture; each later one only the rectangle in which it differs
+  // from the frame before, laid over that one (DISPOSE_DO_NOT), so every frame still plays as
+  // the whole picture. A whole frame every time is the plain rule: the pictures are the same.
+  const frame_part part = frames_ == 0 ? frame_part{0, 0, width_, height_}
+                                       : ChangedPart(frame.Pixels(), previous_, width_, height_);
   palette_builder palette;
-  if (!palette.Index(frame.Pixels(), indices_)) {
+  if (!palette.Index(frame, part, indices_)) {
     Say(error, "the picture has more than 256 colours, more than a GIF frame can hold");
     return false;
   }
@@ -252,21 +300,33 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
   const size_t extension_size = EGifGCBToExtension(&control, extension);
 
   GifFileType* gif = Encoder(gif_);
-  ColorMapObject* map = GifMakeMapObject(static_cast<int>(table), colours.data());
-  const bool encoded = map &&
-                       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE,
-                                        static_cast<int>(extension_size), extension) == GIF_OK &&
-                       EGifPutImageDesc(gif, 0, 0, width_, height_, false, map) == GIF_OK &&
-                       EGifPutLine(gif, indices_.data(), width_ * height_) == GIF_OK;
-  GifFreeMapObject(map);
-  if (!encoded) {
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size), extension) !=
+      GIF_OK) {
     // The encoder's state is unknown now: the movie ends with the frames it has.
     Say(error, std::string("cannot encode the frame: ") + GifErrorString(gif->Error));
     Finish(nullptr);
     return false;
   }
+  // The image itself is written here, not by giflib's EGifPutImageDesc and EGifPutLine, whose
+  // bytes AppendGifImageData gives more quickly: the descriptor (its place and size, and a local
+  // colour table of 2^bits entries), the table, then the compressed indices.
+  int bits = 1;
+  while ((size_t{1} << bits) < table) ++bits;
+  const auto put16 = [this](int value) {
+    staged_.push_back(static_cast<uint8_t>(value & 0xFF));
+    staged_.push_back(static_cast<uint8_t>(value >> 8));
+  };
+  staged_.push_back(0x2C);  // ',': an image descriptor
+  put16(part.Left);
+  put16(part.Top);
+  put16(part.Width);
+  put16(part.Height);
+  staged_.push_back(static_cast<uint8_t>(0x80 | (bits - 1)));
+  for (const GifColorType& c : colours) staged_.insert(staged_.end(), {c.Red, c.Green, c.Blue});
+  AppendGifImageData(indices_.data(), indices_.size(), bits, &staged_);
   if (!Commit(error)) return false;
   ++frames_;
+  previous_ = frame.Pixels();
   return true;
 }
 
@@ -302,6 +362,121 @@ bool gif_movie::Finish(std::string* error) {
     return false;
   }
   return true;
+}
+
+// ---- GIF on a thread of its own ----
+
+queued_gif_movie::~queued_gif_movie() {
+  Finish(nullptr);
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
+
+bool queued_gif_movie::Open(const std::string& path, int width, int height, std::string* error) {
+  if (open_) {
+    Say(error, "a movie is being written to " + Path() + " already");
+    return false;
+  }
+  if (!movie_.Open(path, width, height, error)) return false;
+  open_ = true;
+  std::lock_guard<std::mutex> held(lock_);
+  failed_ = false;
+  told_ = false;
+  failure_.clear();
+  written_ = 0;
+  // One thread serves every movie of this object: started with the first, it waits between them.
+  if (!writer_.joinable()) writer_ = std::thread([this] { Write(); });
+  return true;
+}
+
+bool queued_gif_movie::TakeFailure(std::string* error) {
+  if (!failed_) return true;
+  Say(error, failure_);
+  told_ = true;
+  return false;
+}
+
+bool queued_gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error) {
+  if (!open_) {
+    Say(error, "no movie is being written");
+    return false;
+  }
+  if (frame.Width() != Width() || frame.Height() != Height()) {
+    Say(error, "the picture is " + std::to_string(frame.Width()) + " x " +
+                   std::to_string(frame.Height()) + " pixels, the frames of " + Path() + " are " +
+                   std::to_string(Width()) + " x " + std::to_string(Height()));
+    return false;
+  }
+  std::unique_lock<std::mutex> held(lock_);
+  changed_.wait(held, [this] { return failed_ || queued_.size() < max_queued; });
+  if (!TakeFailure(error)) return false;
+  surface copy;
+  if (!spare_.empty()) {
+    copy = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  // Copied under the lock: cheap (a memory copy of the pixels), and it keeps the spares simple.
+  copy = frame;
+  queued_.push_back(queued_frame{std::move(copy), delay_ms});
+  changed_.notify_all();
+  return true;
+}
+
+bool queued_gif_movie::Flush(std::string* error) {
+  std::unique_lock<std::mutex> held(lock_);
+  changed_.wait(held, [this] { return failed_ || (queued_.empty() && !writing_); });
+  return TakeFailure(error);
+}
+
+int queued_gif_movie::Frames() {
+  std::lock_guard<std::mutex> held(lock_);
+  return written_;
+}
+
+void queued_gif_movie::Write() {
+  std::unique_lock<std::mutex> held(lock_);
+  for (;;) {
+    changed_.wait(held, [this] { return stop_ || !queued_.empty(); });
+    if (queued_.empty()) return;  // stopped, and everything written
+    queued_frame next = std::move(queued_.front());
+    queued_.pop_front();
+    writing_ = true;
+    held.unlock();
+    std::string why;
+    const bool added = movie_.AddFrame(next.Picture, next.DelayMs, &why);
+    held.lock();
+    writing_ = false;
+    spare_.push_back(std::move(next.Picture));
+    if (added) {
+      ++written_;
+    } else {
+      // The frames after one that failed are not written: the movie ends with what it has.
+      failed_ = true;
+      failure_ = std::move(why);
+      queued_.clear();
+    }
+    changed_.notify_all();
+  }
+}
+
+bool queued_gif_movie::Finish(std::string* error) {
+  if (!open_) return true;
+  std::unique_lock<std::mutex> held(lock_);
+  changed_.wait(held, [this] { return queued_.empty() && !writing_; });
+  open_ = false;
+  // A failure that AddFrame or Flush told already is not told again.
+  if (failed_ && !told_) {
+    told_ = true;
+    Say(error, failure_);
+    movie_.Finish(nullptr);
+    return false;
+  }
+  return movie_.Finish(error);
 }
 
 }  // namespace vorn

@@ -15,8 +15,12 @@
 // path where there is one.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/surface.h"
@@ -46,8 +50,11 @@ class gif_movie {
   bool Open(const std::string& path, int width, int height, std::string* error);
   // Appends one frame, shown for delay_ms milliseconds (GIF counts in hundredths of a second: the
   // delay is rounded to them, and 0 means as fast as the viewer goes). The frame must have the
-  // movie's size and at most 256 colours; its colour table holds exactly its colours, padded to
-  // the power of two that GIF asks for. Fails without writing when the movie is not open.
+  // movie's size and at most 256 colours; its colour table holds exactly the colours of the image
+  // written, padded to the power of two that GIF asks for. Fails without writing when the movie is
+  // not open. The first frame is a whole image; each later one is the rectangle in which the
+  // picture differs from the frame before, laid over it, so that a player (and a reader that lays
+  // each image over the one before) shows every frame as the whole picture.
   bool AddFrame(const surface& frame, int delay_ms, std::string* error);
   // Closes the file; the movie can be opened again. A movie that is not open finishes at once.
   bool Finish(std::string* error);
@@ -72,6 +79,67 @@ class gif_movie {
   int64_t end_ = 0;               // the file's length without its trailer
   std::vector<uint8_t> staged_;   // encoded but not yet written
   std::vector<uint8_t> indices_;  // one frame as palette indices, kept to save allocations
+  std::vector<rgb> previous_;     // the picture of the last frame written
+};
+
+// A gif_movie written on a thread of its own: AddFrame copies the picture and returns, and the
+// thread encodes and writes the frames in order, each whole before the next (the file plays
+// after every frame written, as gif_movie's does). At most max_queued frames wait; AddFrame
+// waits for room beyond that, so no frame is ever dropped. Finish (and the destructor) writes
+// every frame that waits, then finishes the file.
+//
+// A frame that the thread could not add (a full disk, too many colours) ends the writing: the
+// frames after it are not written, and every later AddFrame and Flush returns false with its
+// reason; Finish returns false with it only when neither has told it. Width, Height and Path
+// are those given to Open.
+class queued_gif_movie {
+ public:
+  static constexpr size_t max_queued = 4;
+
+  queued_gif_movie() = default;
+  ~queued_gif_movie();
+  queued_gif_movie(const queued_gif_movie&) = delete;
+  queued_gif_movie& operator=(const queued_gif_movie&) = delete;
+
+  // As gif_movie::Open, at once; then starts the thread.
+  bool Open(const std::string& path, int width, int height, std::string* error);
+  // Queues a copy of frame. Fails at once for a frame of another size, when not open, or when an
+  // earlier frame could not be added.
+  bool AddFrame(const surface& frame, int delay_ms, std::string* error);
+  // Waits until every queued frame is written; false as AddFrame when one could not be.
+  bool Flush(std::string* error);
+  // Writes what waits and finishes the file; false with the first reason a frame or the file
+  // gave. The thread waits for the next movie; the destructor ends it.
+  bool Finish(std::string* error);
+
+  bool IsOpen() const { return open_; }
+  int Frames();  // written since Open
+  const std::string& Path() const { return movie_.Path(); }
+  int Width() const { return movie_.Width(); }
+  int Height() const { return movie_.Height(); }
+
+ private:
+  struct queued_frame {
+    surface Picture;
+    int DelayMs = 0;
+  };
+  void Write();  // the thread's loop
+  // Says why an earlier frame failed and returns false; true when none did. REQUIRES: lock held.
+  bool TakeFailure(std::string* error);
+
+  gif_movie movie_;  // the thread's alone while open
+  bool open_ = false;
+  std::thread writer_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<queued_frame> queued_;
+  std::vector<surface> spare_;  // written frames' pictures, their memory used again
+  bool writing_ = false;        // the thread holds a frame taken from the queue
+  bool stop_ = false;           // the destructor ends the thread
+  bool failed_ = false;
+  bool told_ = false;    // failure_ was said by AddFrame or Flush
+  std::string failure_;  // why a frame failed
+  int written_ = 0;
 };
 
 }  // namespace vorn

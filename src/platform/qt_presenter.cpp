@@ -34,7 +34,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QImage>
@@ -61,6 +60,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <string>
@@ -88,6 +88,38 @@ constexpr int combo_entry_height = 17;   // the list height of one entry, as the
 constexpr int font_points = 9;           // small enough for texts in 24-pixel controls
 
 static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
+
+// The time since the last flush, asked several times a cycle during a run (every change of a
+// window asks it). The kernel's coarse monotonic clock costs a fraction of the precise one (on
+// some machines the precise one is a system call) and moves in steps of a few milliseconds; a
+// step is added to the interval so that flushes still lie at least that far apart.
+class flush_clock {
+ public:
+  void Restart() { start_ = Now(); }
+  bool Passed(int interval_ms) const {
+    return Now() - start_ >= int64_t{interval_ms} * 1000000 + step_;
+  }
+
+ private:
+#ifdef CLOCK_MONOTONIC_COARSE
+  static constexpr clockid_t clock_id = CLOCK_MONOTONIC_COARSE;
+#else
+  static constexpr clockid_t clock_id = CLOCK_MONOTONIC;
+#endif
+  static int64_t Now() {
+    timespec now{};
+    clock_gettime(clock_id, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+  static int64_t Step() {
+    timespec step{};
+    return clock_getres(clock_id, &step) == 0 ? int64_t{step.tv_sec} * 1000000000 + step.tv_nsec
+                                              : 0;
+  }
+
+  int64_t step_ = Step();
+  int64_t start_ = Now();
+};
 
 // Texts are UTF-8 in the core, whatever the user types.
 QString ToQt(const std::string& text) {
@@ -404,7 +436,7 @@ class qt_screen {
   destroy_watch destroy_watch_{*this};
   QPointer<QWidget> pressed_stop_;  // a stop button pressed while the handler runs
   QTimer drain_timer_;
-  QElapsedTimer since_flush_;
+  flush_clock since_flush_;
   bool flushing_ = false;
   QTimer surface_timer_;                       // fires when control is back in the event loop
   std::vector<window_handle> stale_surfaces_;  // windows whose surface changed, each once
@@ -559,7 +591,7 @@ qt_screen::qt_screen(TApplication& app, int& argc, char** argv) : app_(app) {
   QObject::connect(&drain_timer_, &QTimer::timeout, [this] { Drain(); });
   surface_timer_.setSingleShot(true);
   QObject::connect(&surface_timer_, &QTimer::timeout, [this] { TakeStaleSurfaces(); });
-  since_flush_.start();
+  since_flush_.Restart();
 }
 
 qt_screen::~qt_screen() {
@@ -822,13 +854,13 @@ void qt_screen::TakeStaleSurfaces() {
 }
 
 void qt_screen::MaybeFlush() {
-  if (!app_.Busy() || flushing_ || since_flush_.elapsed() < flush_interval_ms) return;
+  if (!app_.Busy() || flushing_ || !since_flush_.Passed(flush_interval_ms)) return;
   flushing_ = true;
   TakeStaleSurfaces();
   // User input is processed too, through DropWhileBusy, so that a request to stop gets through.
   QCoreApplication::processEvents();
   flushing_ = false;
-  since_flush_.restart();
+  since_flush_.Restart();
 }
 
 bool busy_filter::eventFilter(QObject* watched, QEvent* event) {

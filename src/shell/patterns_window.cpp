@@ -233,7 +233,7 @@ WinnerMapWindow::WinnerMapWindow(TWindow* parent, std::string_view title, set* m
 
 void WinnerMapWindow::Paint(dc_handle paint_dc, paint_struct&) {
   DrawGridBackground(paint_dc, map_, Side());
-  Draw(paint_dc);
+  Draw(paint_dc, true);
 }
 
 int16_t WinnerMapWindow::Side() const {
@@ -246,7 +246,7 @@ void WinnerMapWindow::WMZoom(TMessage& msg) {
   Lay();
   const dc_handle dc = GetDC(HWindow);
   DrawGridBackground(dc, map_, Side());
-  Draw(dc);
+  Draw(dc, true);
   ReleaseDC(HWindow, dc);
 }
 
@@ -258,9 +258,12 @@ void WinnerMapWindow::Show(const winners_table& w) {
       labels_[static_cast<std::size_t>(q)] = JoinedLabels(w.Won[q]);
   }
   Lay();
-  if (!IsMade()) return;
+  if (IsMade()) MarkStale();
+}
+
+void WinnerMapWindow::UpdatePicture() {
   const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
+  Draw(dc, false);
   ReleaseDC(HWindow, dc);
 }
 
@@ -275,9 +278,19 @@ const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
   return q >= 0 && static_cast<std::size_t>(q) < cells_.size() ? cells_[q] : none;
 }
 
-void WinnerMapWindow::Draw(dc_handle dc) const {
+void WinnerMapWindow::Draw(dc_handle dc, bool whole) {
   const cell_grid grid = GridOf(map_, Side());
-  for (int q = 0; q < grid.Cells; ++q) DrawCellText(dc, grid, q, CellText(q));
+  // Drawing a cell anew gives what it shows already when its lines are the same: those skipped.
+  const bool known = !whole && grid == drawn_grid_;
+  drawn_.resize(static_cast<std::size_t>(grid.Cells));
+  for (int q = 0; q < grid.Cells; ++q) {
+    const std::vector<std::string>& lines = CellText(q);
+    std::vector<std::string>& drawn = drawn_[static_cast<std::size_t>(q)];
+    if (known && drawn == lines) continue;
+    DrawCellText(dc, grid, q, lines);
+    drawn = lines;
+  }
+  drawn_grid_ = grid;
 }
 
 // U-matrix.
@@ -293,7 +306,7 @@ UMatrixWindow::UMatrixWindow(TWindow* parent, std::string_view title, set* map, 
 
 void UMatrixWindow::Paint(dc_handle paint_dc, paint_struct&) {
   DrawGridBackground(paint_dc, map_, Side());
-  Draw(paint_dc);
+  Draw(paint_dc, true);
 }
 
 int16_t UMatrixWindow::Side() const {
@@ -306,21 +319,31 @@ void UMatrixWindow::WMZoom(TMessage& msg) {
     return;
   const dc_handle dc = GetDC(HWindow);
   DrawGridBackground(dc, map_, Side());
-  Draw(dc);
+  Draw(dc, true);
   ReleaseDC(HWindow, dc);
 }
 
-void UMatrixWindow::Show() {
-  u_ = UMatrix(map_, from_);
-  if (!IsMade()) return;
+void UMatrixWindow::Show() { Show(UMatrix(map_, from_)); }
+
+void UMatrixWindow::Show(const u_matrix& measured) {
+  u_ = measured;
+  if (IsMade()) MarkStale();
+}
+
+void UMatrixWindow::UpdatePicture() {
   const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
+  Draw(dc, false);
   ReleaseDC(HWindow, dc);
 }
 
-void UMatrixWindow::Draw(dc_handle dc) const {
+void UMatrixWindow::Draw(dc_handle dc, bool whole) {
   const cell_grid grid = GridOf(map_, Side());
   if (grid.Cells == 0) return;
+  // Drawing a cell anew gives what it shows already when its grey is the same, and the scale's
+  // bar never changes: those are skipped once drawn in this grid.
+  const bool known = !whole && grid == drawn_grid_;
+  constexpr int16_t light_grey = 256;  // a cell without a value: hBrush1
+  drawn_.resize(static_cast<std::size_t>(grid.Cells), -1);
   // One brush for each grey level drawn, made on first use and deleted at the end.
   std::array<gdi_handle, 256> greys{};
   auto grey = [&greys](uint8_t level) {
@@ -329,23 +352,30 @@ void UMatrixWindow::Draw(dc_handle dc) const {
   };
   SelectObject(dc, GetStockObject(stock_black_pen));
   for (int q = 0; q < grid.Cells; ++q) {
-    const bool known = static_cast<std::size_t>(q) < u_.Values.size();
-    SelectObject(dc, known ? grey(UMatrixGrey(u_, u_.Values[q])) : hBrush1);
+    const bool valued = static_cast<std::size_t>(q) < u_.Values.size();
+    const int16_t level = valued ? UMatrixGrey(u_, u_.Values[q]) : light_grey;
+    int16_t& drawn = drawn_[static_cast<std::size_t>(q)];
+    if (known && drawn == level) continue;
+    drawn = level;
+    SelectObject(dc, valued ? grey(static_cast<uint8_t>(level)) : hBrush1);
     const int h = grid.Left(q), v = grid.Top(q);
     Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
   }
   // The scale: a bar from black at the top (the largest value) to white at the bottom.
   const int left = 5 + grid.Columns * (grid.Side - 1) + 7, right = left + 10;
   const int top = 5, bottom = 5 + grid.Rows * (grid.Side - 1) + 1;
-  SelectObject(dc, hBrush1);
-  Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
-  SelectObject(dc, GetStockObject(stock_null_pen));
-  const int inside = bottom - top - 2;
-  for (int y = top + 1; y < bottom - 1; ++y) {
-    const double share = inside > 1 ? static_cast<double>(y - top - 1) / (inside - 1) : 1.0;
-    SelectObject(dc, grey(static_cast<uint8_t>(std::lround(255.0 * share))));
-    Rectangle(dc, Clamp16(left + 1), Clamp16(y), Clamp16(right), Clamp16(y + 2));
+  if (!known) {
+    SelectObject(dc, hBrush1);
+    Rectangle(dc, Clamp16(left), Clamp16(top), Clamp16(right), Clamp16(bottom));
+    SelectObject(dc, GetStockObject(stock_null_pen));
+    const int inside = bottom - top - 2;
+    for (int y = top + 1; y < bottom - 1; ++y) {
+      const double share = inside > 1 ? static_cast<double>(y - top - 1) / (inside - 1) : 1.0;
+      SelectObject(dc, grey(static_cast<uint8_t>(std::lround(255.0 * share))));
+      Rectangle(dc, Clamp16(left + 1), Clamp16(y), Clamp16(right), Clamp16(y + 2));
+    }
   }
+  drawn_grid_ = grid;
   SelectObject(dc, hBrush1);
   SelectObject(dc, GetStockObject(stock_black_pen));
   for (gdi_handle brush : greys) {
@@ -384,7 +414,15 @@ void RefreshMapViews() {
   views.Winners = m.Winners;
   EachOpen<PatternsWindow>([&m](PatternsWindow& w) { w.ShowErrors(m); });
   EachOpen<WinnerMapWindow>([&m](WinnerMapWindow& w) { w.Show(m.Winners); });
-  EachOpen<UMatrixWindow>([](UMatrixWindow& w) { w.Show(); });
+  // The U-matrix of the map from the patterns' input was measured with the rest.
+  const pattern_table t = d->Table();
+  EachOpen<UMatrixWindow>([&m, &t](UMatrixWindow& w) {
+    if (w.Map() == t.Map && w.From() == t.Input && !m.U.Values.empty()) {
+      w.Show(m.U);
+    } else {
+      w.Show();
+    }
+  });
 }
 
 void UpdatePatternWindows() {

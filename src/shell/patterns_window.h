@@ -15,6 +15,7 @@
 
 #include "model/map_measures.h"
 #include "platform/platform.h"
+#include "shell/cells.h"
 #include "shell/open_windows.h"
 
 namespace vorn {
@@ -88,19 +89,25 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   set* Map() const { return map_; }
   // The side of the cells as drawn: the map's SquareSize, zoomed.
   int16_t Side() const;
-  // Takes the winners of the latest measuring and draws every cell.
+  // Takes the winners of the latest measuring; the cells are drawn when the picture is next
+  // seen (MarkStale), only those whose lines changed.
   void Show(const winners_table& w);
   // The lines cell q shows.
   const std::vector<std::string>& CellText(int q) const;
+  void UpdatePicture() override;
 
  private:
   // Cuts each cell's labels to the room of cells of the side drawn.
   void Lay();
-  void Draw(dc_handle dc) const;
+  // Draws every cell, or (with a memory of what was drawn in this grid) only the cells whose
+  // lines differ from it; the pixels are the same either way.
+  void Draw(dc_handle dc, bool whole);
   set* map_;
   int zoom_ = 0;                                 // zoom level, 0 at the map's SquareSize
   std::vector<std::string> labels_;              // each cell's labels, joined
   std::vector<std::vector<std::string>> cells_;  // labels_ cut to fit
+  std::vector<std::vector<std::string>> drawn_;  // what each cell showed when last drawn
+  cell_grid drawn_grid_;                         // the grid drawn_ belongs to
 };
 
 // Each cell of a set grey by its U-matrix value: white at the smallest, black at the largest;
@@ -116,16 +123,24 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
   // The side of the cells as drawn: the set's SquareSize, zoomed.
   int16_t Side() const;
   set* From() const { return from_; }
-  // Measures the set anew and draws every cell and the scale.
+  // Measures the set anew, or takes the U-matrix measured already for Map from From; the cells
+  // and the scale are drawn when the picture is next seen (MarkStale), only the cells whose grey
+  // changed.
   void Show();
+  void Show(const u_matrix& measured);
   const u_matrix& Shown() const { return u_; }
+  void UpdatePicture() override;
 
  private:
-  void Draw(dc_handle dc) const;
+  // Draws every cell and the scale, or (with a memory of what was drawn in this grid) only the
+  // cells whose grey differs from it and the scale's values; the pixels are the same either way.
+  void Draw(dc_handle dc, bool whole);
   set* map_;
   set* from_;
   int zoom_ = 0;  // zoom level, 0 at the set's SquareSize
   u_matrix u_;
+  std::vector<int16_t> drawn_;  // each cell's grey when last drawn; 256 for the light grey
+  cell_grid drawn_grid_;        // the grid drawn_ belongs to
 };
 
 // The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.

@@ -35,7 +35,8 @@ int32_t ShownAllCycles() { return static_cast<int32_t>(static_cast<uint32_t>(All
 
 // The one movie, and what it records.
 struct movie_recorder {
-  gif_movie Movie;
+  // Encoded and written on a thread of its own, so that a run pays only for copying each frame.
+  queued_gif_movie Movie;
   TWindow* Window = nullptr;  // null when no movie is being recorded
   movie_settings Settings;
   int SinceFrame = 0;  // cycles since the last frame
@@ -58,7 +59,7 @@ struct movie_recorder {
 
   bool AddFrame(std::string* why) {
     if (!Movie.AddFrame(FrameOf(PictureOf(*Window)), Settings.DelayMs, why)) return false;
-    Frames = Movie.Frames();
+    ++Frames;
     SinceFrame = 0;
     return true;
   }
@@ -67,7 +68,9 @@ struct movie_recorder {
   void End(const char* reason) {
     const std::string path = Movie.Path();
     std::string why;
+    // Every frame queued is written first.
     const bool finished = Movie.Finish(&why);
+    Frames = Movie.Frames();
     Window = nullptr;
     if (!finished) {
       Tell(why);
@@ -245,6 +248,16 @@ void StopMovie() {
 bool MovieRecording() { return Recorder().Window != nullptr; }
 const TWindow* MovieWindow() { return Recorder().Window; }
 int MovieFrames() { return Recorder().Frames; }
+
+bool FlushMovie() {
+  movie_recorder& recorder = Recorder();
+  if (recorder.Window == nullptr) return true;
+  std::string why;
+  if (recorder.Movie.Flush(&why)) return true;
+  Tell(why);
+  recorder.End("the frame could not be added");
+  return false;
+}
 
 void MovieAfterCycle() {
   movie_recorder& recorder = Recorder();

@@ -78,7 +78,12 @@ bool StartMovie(TWindow& window, const std::string& path, const movie_settings& 
 void StopMovie();
 bool MovieRecording();
 const TWindow* MovieWindow();  // the window being recorded, or null
-int MovieFrames();             // frames in the movie being recorded (or the last one)
+// Frames in the movie being recorded (taken, some perhaps not yet written), or written in the
+// last one.
+int MovieFrames();
+// Waits until every frame taken is in the file (they are written on a thread of their own); a
+// frame that could not be written ends the movie as MovieAfterCycle does. False then.
+bool FlushMovie();
 // The per-cycle hook, called by DoRestOfRun after every window is drawn: adds a frame when due.
 void MovieAfterCycle();
 

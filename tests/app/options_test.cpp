@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_program.h"
 #include "experiment/experiment.h"
 #include "model/model.h"
 #include "model/testing.h"
@@ -24,13 +25,6 @@ namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct outcome {
-  bool Exited = false;  // ended by itself, not by a signal
-  int Status = -1;      // exit status, or the signal
-  std::string Out;      // stdout
-  std::string Errors;   // stderr
-};
 
 // Reads a pipe to its end (or to the deadline) into `into`.
 void Drain(int fd, std::string& into) {
@@ -53,16 +47,10 @@ outcome Vorn(const std::vector<std::string>& args, std::chrono::milliseconds kee
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-    std::vector<std::string> words = {VORN_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
     std::string platform = "QT_QPA_PLATFORM=offscreen";
     std::string xdg = "XDG_RUNTIME_DIR=" + runtime;
     char* envp[] = {platform.data(), xdg.data(), nullptr};
-    ::execve(VORN_PROGRAM, argv.data(), envp);
-    ::_exit(127);
+    BecomeProgram(VORN_PROGRAM, args, envp);
   }
   ::close(out[1]);
   ::close(err[1]);
@@ -77,13 +65,8 @@ outcome Vorn(const std::vector<std::string>& args, std::chrono::milliseconds kee
   ::close(err[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  result.Exited = WIFEXITED(status);
-  result.Status = result.Exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  TakeStatus(status, result);
   return result;
-}
-
-bool OneLine(const std::string& text) {
-  return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
 TEST(vorn_options, HelpListsEveryOptionAndVersionSaysWhich) {

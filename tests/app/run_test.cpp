@@ -27,6 +27,7 @@
 
 #include "app/batch_run.h"
 #include "app/builtin_experiment.h"
+#include "child_program.h"
 #include "experiment/experiment.h"
 #include "model/history.h"
 #include "model/map_measures.h"
@@ -43,12 +44,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct outcome {
-  bool Exited = false;  // ended by itself, not by a signal
-  int Status = -1;      // exit status, or the signal
-  std::string Errors;   // stderr
-};
-
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -57,10 +52,6 @@ std::string Contents(const std::string& path) {
 int Lines(const std::string& path) {
   const std::string text = Contents(path);
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-bool OneLine(const std::string& text) {
-  return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
 // What a command prints, and whether it succeeded.
@@ -92,14 +83,10 @@ class started_run {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(err, 2);
-      std::vector<std::string> words = {VORN_PROGRAM, "run"};
+      std::vector<std::string> words = {"run"};
       words.insert(words.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
       char* envp[] = {nullptr};
-      ::execve(VORN_PROGRAM, argv.data(), envp);
-      ::_exit(127);
+      BecomeProgram(VORN_PROGRAM, words, envp);
     }
   }
   ~started_run() {
@@ -130,8 +117,7 @@ class started_run {
       ::waitpid(pid_, &status, 0);
     }
     waited_ = true;
-    result.Exited = WIFEXITED(status);
-    result.Status = result.Exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    TakeStatus(status, result);
     result.Errors = Contents(dir_ + "/errors.txt");
     return result;
   }

@@ -2,6 +2,7 @@
 // decoders and ImageMagick. A movie is read after every frame, after a crash of the program that
 // wrote it, and after the disk filled up under it.
 #include "platform/picture.h"
+#include "platform/gif_lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,7 +142,8 @@ struct read_movie {
   int Error = 0;
   int Width = 0, Height = 0;
   std::vector<std::vector<rgb>> Frames;
-  std::vector<std::set<uint32_t>> Palettes;  // the colours each frame's table holds
+  std::vector<std::set<uint32_t>> Palettes;  // the colours each image's table holds
+  std::vector<std::array<int, 4>> Images;    // each image's left, top, width and height
   std::vector<int> Delays;                   // hundredths of a second
   bool LoopsForever = false;
 };
@@ -166,42 +170,71 @@ read_movie ReadGif(const std::string& path) {
           count.ByteCount == 3 && count.Bytes[0] == 1 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
     }
   }
+  // Each image is laid over the frame before, as a player shows it.
+  std::vector<rgb> shown(static_cast<size_t>(movie.Width) * movie.Height);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    std::vector<rgb> pixels;
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     std::set<uint32_t> palette;
-    const int count = image.ImageDesc.Width * image.ImageDesc.Height;
-    for (int p = 0; map && p < count; ++p) {
+    for (int p = 0; map && p < d.Width * d.Height; ++p) {
       const GifColorType c = map->Colors[image.RasterBits[p]];
-      pixels.push_back(rgb{c.Red, c.Green, c.Blue});
+      const int x = d.Left + p % d.Width, y = d.Top + p / d.Width;
+      if (x < movie.Width && y < movie.Height)
+        shown[static_cast<size_t>(y) * movie.Width + x] = rgb{c.Red, c.Green, c.Blue};
     }
     for (int c = 0; map && c < map->ColorCount; ++c) {
       palette.insert((uint32_t{map->Colors[c].Red} << 16) | (map->Colors[c].Green << 8) |
                      map->Colors[c].Blue);
     }
+    std::vector<rgb> pixels = shown;
     GraphicsControlBlock control{};
     DGifSavedExtensionToGCB(gif, i, &control);
     movie.Frames.push_back(std::move(pixels));
     movie.Palettes.push_back(std::move(palette));
+    movie.Images.push_back({d.Left, d.Top, d.Width, d.Height});
     movie.Delays.push_back(control.DelayTime);
   }
   DGifCloseFile(gif, nullptr);
   return movie;
 }
 
-std::set<uint32_t> ColoursOf(const surface& pixels) {
+// The colours of the pixels of a rectangle (left, top, width, height) of a picture.
+std::set<uint32_t> ColoursOf(const surface& pixels, const std::array<int, 4>& part) {
   std::set<uint32_t> colours;
-  for (const rgb& c : pixels.Pixels()) colours.insert((c.Red << 16) | (c.Green << 8) | c.Blue);
+  for (int y = part[1]; y < part[1] + part[3]; ++y) {
+    for (int x = part[0]; x < part[0] + part[2]; ++x) {
+      const rgb c = pixels.Pixel(x, y);
+      colours.insert((c.Red << 16) | (c.Green << 8) | c.Blue);
+    }
+  }
   return colours;
 }
 
+// A copy of a picture with the rectangle (left, top, right, bottom) filled with one colour.
+surface Changed(surface pixels, int left, int top, int right, int bottom, rgb colour) {
+  pixels.Fill(left, top, right, bottom, colour);
+  return pixels;
+}
+
 TEST_F(PictureTest, GifFramesDecodeToTheSurfacesAndTheFilePlaysAfterEveryFrame) {
-  const std::vector<surface> frames = {Picture(40, 30, 3), Picture(40, 30, 256, 5),
-                                       Picture(40, 30, 1), Picture(40, 30, 17, 2)};
-  const std::vector<int> delays_ms = {40, 1000, 0, 14};
-  const std::vector<int> delays_cs = {4, 100, 0, 1};
+  // Frames after the first hold only the rectangle that changed: the same picture again, a
+  // small change inside, one at the corners.
+  const surface fourth = Picture(40, 30, 17, 2);
+  const surface fifth = Changed(fourth, 3, 4, 9, 6, rgb{1, 2, 3});
+  const surface sixth = Changed(Changed(fifth, 0, 0, 1, 1, rgb{9, 9, 9}), 39, 29, 40, 30, rgb{});
+  const std::vector<surface> frames = {Picture(40, 30, 3),
+                                       Picture(40, 30, 256, 5),
+                                       Picture(40, 30, 1),
+                                       fourth,
+                                       fourth,
+                                       fifth,
+                                       sixth};
+  const std::vector<std::array<int, 4>> images = {{0, 0, 40, 30}, {0, 0, 40, 30}, {0, 0, 40, 30},
+                                                  {0, 0, 40, 30}, {0, 0, 1, 1},   {3, 4, 6, 2},
+                                                  {0, 0, 40, 30}};
+  const std::vector<int> delays_ms = {40, 1000, 0, 14, 10, 10, 10};
+  const std::vector<int> delays_cs = {4, 100, 0, 1, 1, 1, 1};
   const std::string path = PathOf("run.gif");
   gif_movie movie;
   std::string error;
@@ -224,15 +257,113 @@ TEST_F(PictureTest, GifFramesDecodeToTheSurfacesAndTheFilePlaysAfterEveryFrame) 
   EXPECT_EQ(read.Height, 30);
   EXPECT_TRUE(read.LoopsForever);
   EXPECT_EQ(read.Delays, delays_cs);
-  // Each table holds the frame's colours and no other (padded with repeats to a power of two).
-  for (size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(read.Palettes[f], ColoursOf(frames[f]));
+  // Each image is the rectangle that changed, and its table holds the colours there and no
+  // other (padded with repeats to a power of two).
+  EXPECT_EQ(read.Images, images);
+  for (size_t f = 0; f < frames.size(); ++f)
+    EXPECT_EQ(read.Palettes[f], ColoursOf(frames[f], images[f])) << "frame " << f;
 
   // ImageMagick, a reader of its own, sees the same frames.
   const std::string command = "identify -format '%w %h;' '" + path + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
   char said[256] = {};
   ASSERT_NE(std::fgets(said, sizeof said, out.get()), nullptr);
-  EXPECT_STREQ(said, "40 30;40 30;40 30;40 30;");
+  EXPECT_STREQ(said, "40 30;40 30;40 30;40 30;1 1;6 2;40 30;");
+}
+
+int Collect(GifFileType* gif, const GifByteType* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + size);
+  return size;
+}
+
+// The image data giflib's own encoder gives for indices: its file less the header, the image
+// descriptor, the colour table and the trailer.
+std::vector<uint8_t> GiflibImageData(const std::vector<uint8_t>& indices, int width, int bits) {
+  std::vector<uint8_t> file;
+  int code = 0;
+  GifFileType* gif = EGifOpen(&file, Collect, &code);
+  const int height = static_cast<int>(indices.size()) / width;
+  std::vector<GifColorType> colours(size_t{1} << bits, GifColorType{1, 2, 3});
+  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+  EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, nullptr), GIF_OK);
+  EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, map), GIF_OK);
+  std::vector<uint8_t> line = indices;
+  EXPECT_EQ(EGifPutLine(gif, line.data(), static_cast<int>(line.size())), GIF_OK);
+  GifFreeMapObject(map);
+  EGifCloseFile(gif, &code);
+  const size_t start = 13 + 10 + 3 * (size_t{1} << bits);
+  return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end() - 1);
+}
+
+TEST(GifLzw, GivesGiflibsBytes) {
+  uint32_t state = 7;
+  const auto noise = [&state](int k) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>((state >> 16) % k);
+  };
+  const struct {
+    const char* What;
+    int Bits;
+    int Width;
+    std::function<uint8_t(int)> Index;  // of pixel i
+  } cases[] = {
+      {"one pixel", 1, 1, [](int) { return uint8_t{1}; }},
+      {"two colours in runs", 1, 300, [](int i) { return static_cast<uint8_t>(i / 7 % 2); }},
+      {"a grid of cells", 3, 278,
+       [](int i) { return static_cast<uint8_t>(i % 278 % 24 == 0 ? 0 : i / 97 % 6 + 1); }},
+      {"noise of 16 colours, the table cleared again and again", 4, 200,
+       [&](int) { return noise(16); }},
+      {"noise of 256 colours", 8, 256, [&](int) { return noise(256); }},
+      {"one colour", 2, 500, [](int) { return uint8_t{3}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<uint8_t> indices(static_cast<size_t>(c.Width) * (c.Width == 1 ? 1 : 150));
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = c.Index(static_cast<int>(i));
+    std::vector<uint8_t> ours;
+    AppendGifImageData(indices.data(), indices.size(), c.Bits, &ours);
+    EXPECT_EQ(ours, GiflibImageData(indices, c.Width, c.Bits));
+  }
+}
+
+TEST_F(PictureTest, AQueuedMovieWritesEveryFrameInOrderAndFinishWritesWhatWaits) {
+  const std::string path = PathOf("queued.gif");
+  queued_gif_movie movie;
+  std::string error;
+  ASSERT_TRUE(movie.Open(path, 30, 20, &error)) << error;
+  EXPECT_FALSE(movie.Open(path, 30, 20, &error));
+  EXPECT_EQ(error, "a movie is being written to " + path + " already");
+  std::vector<surface> frames;
+  for (int f = 0; f < 12; ++f) frames.push_back(Picture(30, 20, 2 + f % 5, f));
+  for (int f = 0; f < 6; ++f) ASSERT_TRUE(movie.AddFrame(frames[f], 20, &error)) << error;
+  // Once flushed, the file plays every frame taken.
+  ASSERT_TRUE(movie.Flush(&error)) << error;
+  EXPECT_EQ(movie.Frames(), 6);
+  read_movie read = ReadGif(path);
+  ASSERT_EQ(read.Frames.size(), 6u);
+  // Frames queued faster than they are written all land, in order, when the movie finishes.
+  for (int f = 6; f < 12; ++f) ASSERT_TRUE(movie.AddFrame(frames[f], 20, &error)) << error;
+  EXPECT_FALSE(movie.AddFrame(Picture(31, 20, 2), 20, &error));
+  EXPECT_EQ(error, "the picture is 31 x 20 pixels, the frames of " + path + " are 30 x 20");
+  ASSERT_TRUE(movie.Finish(&error)) << error;
+  EXPECT_FALSE(movie.IsOpen());
+  EXPECT_EQ(movie.Frames(), 12);
+  read = ReadGif(path);
+  ASSERT_EQ(read.Error, 0) << GifErrorString(read.Error);
+  ASSERT_EQ(read.Frames.size(), frames.size());
+  for (size_t f = 0; f < frames.size(); ++f)
+    EXPECT_EQ(read.Frames[f], frames[f].Pixels()) << "frame " << f;
+  // A frame the thread cannot add ends the writing; the next call says why.
+  ASSERT_TRUE(movie.Open(path, 30, 20, &error)) << error;
+  ASSERT_TRUE(movie.AddFrame(Picture(30, 20, 257), 20, &error));
+  EXPECT_FALSE(movie.Flush(&error));
+  EXPECT_EQ(error, "the picture has more than 256 colours, more than a GIF frame can hold");
+  EXPECT_FALSE(movie.AddFrame(Picture(30, 20, 3), 20, &error));
+  EXPECT_TRUE(movie.Finish(&error));  // told already
+  EXPECT_EQ(ReadGif(path).Frames.size(), 0u);
+  EXPECT_FALSE(movie.AddFrame(Picture(30, 20, 3), 20, &error));
+  EXPECT_EQ(error, "no movie is being written");
 }
 
 TEST_F(PictureTest, AMovieOfACrashedProgramPlaysTheFramesItWrote) {
@@ -361,6 +492,22 @@ TEST_F(FullDiskTest, AFullDiskEndsTheMovieWithEveryWholeFrameAndLeavesNoHalfPng)
   EXPECT_EQ(ReadGif(path).Frames.size(), written.size());
   EXPECT_TRUE(movie.Finish(&error));
   EXPECT_EQ(ReadGif(path).Frames.size(), written.size());
+
+  // Written on a thread of its own, the movie ends the same way: every frame that was written
+  // whole, and the reason with the next frame taken.
+  std::filesystem::remove(path);
+  queued_gif_movie queued;
+  ASSERT_TRUE(queued.Open(path, 200, 100, &error)) << error;
+  error.clear();
+  int taken = 0;
+  while (taken < 40 && queued.AddFrame(Frame(), 10, &error)) ++taken;
+  EXPECT_EQ(error, "cannot write " + path + ": No space left on device");
+  EXPECT_LT(queued.Frames(), taken);
+  EXPECT_TRUE(queued.Finish(&error));
+  read = ReadGif(path);
+  ASSERT_EQ(read.Error, 0) << GifErrorString(read.Error);
+  EXPECT_EQ(static_cast<int>(read.Frames.size()), queued.Frames());
+  std::filesystem::remove(path);
 
   const surface big = Noise(300, 300, state);
   EXPECT_FALSE(WritePng(big, PathOf("full.png"), &error));

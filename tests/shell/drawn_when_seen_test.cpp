@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/link_maps.h"
+#include "shell/patterns_window.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
 
@@ -93,6 +94,44 @@ TEST_F(DrawnWhenSeenTest, BetweenHandlersEveryViewIsUpToDate) {
   const auto before = Pictures();
   SetMember(SetArray[1], 0)->Output = -SetMember(SetArray[1], 0)->Output - 1.0f;
   EXPECT_TRUE(Pictures() == before);
+}
+
+// The Winner map and the U-matrix draw only the cells (and scale values) that changed, when seen:
+// read after every cycle of a run or only at its end, each shows the picture that a window of
+// its kind opened then paints whole.
+TEST_F(DrawnWhenSeenTest, MapViewsDrawnCellByCellShowWhatARepaintShows) {
+  for (const bool read_every_cycle : {true, false}) {
+    SCOPED_TRACE(read_every_cycle ? "read every cycle" : "read at the end");
+    SetSeedClock(&SameSeed);
+    Start();
+    PatternsWindow* patterns = OpenPatternsWindow(Main());
+    ASSERT_NE(patterns, nullptr);
+    ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "3"));
+    ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
+    ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
+    TWindow* winners = open_winner_maps.Newest();
+    TWindow* u = open_u_matrices.Newest();
+    ASSERT_TRUE(winners != nullptr && u != nullptr);
+    run_ = Open(VornWindow::id_run, "Run");
+    Driver().DuringPolls([&](int) {
+      if (!read_every_cycle) return;
+      (void)winners->Surface();
+      (void)u->Surface();
+    });
+    RunCycles(run_, "201");  // the last refresh follows the last cycle
+    Driver().DuringPolls(nullptr);
+    const std::vector<rgb> winners_seen = winners->Surface().Pixels();
+    const std::vector<rgb> u_seen = u->Surface().Pixels();
+    ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
+    ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
+    ASSERT_NE(open_winner_maps.Newest(), winners);
+    ASSERT_NE(open_u_matrices.Newest(), u);
+    EXPECT_TRUE(open_winner_maps.Newest()->Surface().Pixels() == winners_seen);
+    EXPECT_TRUE(open_u_matrices.Newest()->Surface().Pixels() == u_seen);
+    EXPECT_TRUE(winners->Surface().Pixels() == winners_seen);  // the new measuring: the same
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

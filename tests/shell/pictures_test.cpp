@@ -46,7 +46,8 @@ std::vector<rgb> ReadPng(const std::string& path, int* w, int* h) {
   return out;
 }
 
-// Every frame of a GIF as giflib reads it; empty when it cannot be read whole.
+// Every frame of a GIF as a player shows it: each image giflib reads laid over the frame before
+// (the movie's frames after the first hold only what changed); empty when it cannot be read whole.
 std::vector<std::vector<rgb>> ReadGifFrames(const std::string& path, int* w = nullptr,
                                             int* h = nullptr) {
   std::vector<std::vector<rgb>> frames;
@@ -56,15 +57,18 @@ std::vector<std::vector<rgb>> ReadGifFrames(const std::string& path, int* w = nu
   if (DGifSlurp(gif) == GIF_OK) {
     if (w) *w = gif->SWidth;
     if (h) *h = gif->SHeight;
+    std::vector<rgb> shown(static_cast<size_t>(gif->SWidth) * gif->SHeight);
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
-      const ColorMapObject* map = image.ImageDesc.ColorMap;
-      std::vector<rgb> pixels;
-      for (int p = 0; map && p < image.ImageDesc.Width * image.ImageDesc.Height; ++p) {
+      const GifImageDesc& d = image.ImageDesc;
+      const ColorMapObject* map = d.ColorMap;
+      for (int p = 0; map && p < d.Width * d.Height; ++p) {
         const GifColorType c = map->Colors[image.RasterBits[p]];
-        pixels.push_back(rgb{c.Red, c.Green, c.Blue});
+        const int x = d.Left + p % d.Width, y = d.Top + p / d.Width;
+        if (x < gif->SWidth && y < gif->SHeight)
+          shown[static_cast<size_t>(y) * gif->SWidth + x] = rgb{c.Red, c.Green, c.Blue};
       }
-      frames.push_back(std::move(pixels));
+      frames.push_back(shown);
     }
   }
   DGifCloseFile(gif, nullptr);
@@ -76,6 +80,18 @@ std::string Output(const std::string& command) {
   if (std::FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// What a command writes, byte for byte.
+std::vector<uint8_t> BinaryOutput(const std::string& command) {
+  std::vector<uint8_t> out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    uint8_t buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.insert(out.end(), buffer, buffer + got);
     pclose(pipe);
   }
   return out;
@@ -295,7 +311,8 @@ TEST_F(PicturesTest, EveryFrameOfAMovieIsTheSurfaceAfterItsCycle) {
   });
   RunCycles(10);
   Driver().DuringPolls(nullptr);
-  // Playable while it records, and after it stopped.
+  // Playable while it records (once the frames taken are written), and after it stopped.
+  ASSERT_TRUE(FlushMovie());
   EXPECT_EQ(ReadGifFrames(path), expected);
   StopMovie();
   EXPECT_FALSE(MovieRecording());
@@ -304,8 +321,12 @@ TEST_F(PicturesTest, EveryFrameOfAMovieIsTheSurfaceAfterItsCycle) {
   EXPECT_EQ(w, output_->ClientWidth());
   EXPECT_EQ(h, output_->ClientHeight());
   EXPECT_EQ(Output("identify -format '%n\\n' " + path + " | head -1"), "4\n");
-  EXPECT_EQ(Output("convert " + path + "[3] -format '%w' info:"),
-            std::to_string(output_->ClientWidth()));
+  // ImageMagick lays each image over the one before as a player does, and shows the last frame
+  // as the surface after cycle 9, pixel for pixel.
+  const std::vector<uint8_t> last =
+      BinaryOutput("convert " + path + " -coalesce -delete 0-2 -depth 8 rgb:-");
+  ASSERT_EQ(last.size(), expected[3].size() * 3);
+  EXPECT_EQ(std::memcmp(last.data(), expected[3].data(), last.size()), 0);
   EXPECT_TRUE(Driver().Boxes().empty());
 }
 
