@@ -11,64 +11,65 @@ namespace {
 
 constexpr int max_code = 4095;  // giflib's LZ_MAX_CODE
 
-// Codes packed from the least significant bit up, in sub-blocks of 255 bytes.
+// Codes packed from the least significant bit up into one stream of bytes, cut into sub-blocks
+// of 255 bytes at the end. The stream has room for the most codes a count of pixels can give.
 class code_writer {
  public:
-  explicit code_writer(std::vector<uint8_t>* out) : out_(out) {}
+  code_writer(size_t pixels, std::vector<uint8_t>* out) : out_(out) {
+    // A code of at most 12 bits per pixel, a clear code every few thousand, and the first clear
+    // code, the last and the end code.
+    stream_.resize(pixels * 3 / 2 + pixels / 256 + 16);
+    at_ = stream_.data();
+  }
 
   void Put(int code, int width) {
-    bits_ |= static_cast<uint32_t>(code) << count_;
+    bits_ |= static_cast<uint64_t>(code) << count_;
     count_ += width;
-    while (count_ >= 8) {
-      Byte(static_cast<uint8_t>(bits_));
-      bits_ >>= 8;
-      count_ -= 8;
+    if (count_ >= 32) {
+      for (int b = 0; b < 4; ++b) at_[b] = static_cast<uint8_t>(bits_ >> (8 * b));
+      at_ += 4;
+      bits_ >>= 32;
+      count_ -= 32;
     }
   }
-  // The last bits and sub-block, and the empty sub-block that ends the data.
+  // The last bits, the sub-blocks, and the empty sub-block that ends the data.
   void Close() {
-    if (count_ > 0) Byte(static_cast<uint8_t>(bits_));
-    if (filled_ > 0) Block();
+    for (; count_ > 0; count_ -= 8, bits_ >>= 8) *at_++ = static_cast<uint8_t>(bits_);
+    const uint8_t* data = stream_.data();
+    const size_t size = static_cast<size_t>(at_ - data);
+    out_->reserve(out_->size() + size + size / 255 + 2);
+    for (size_t start = 0; start < size; start += 255) {
+      const size_t block = std::min<size_t>(255, size - start);
+      out_->push_back(static_cast<uint8_t>(block));
+      out_->insert(out_->end(), data + start, data + start + block);
+    }
     out_->push_back(0);
   }
 
  private:
-  void Byte(uint8_t byte) {
-    block_[filled_++] = byte;
-    if (filled_ == 255) Block();
-  }
-  void Block() {
-    out_->push_back(static_cast<uint8_t>(filled_));
-    out_->insert(out_->end(), block_, block_ + filled_);
-    filled_ = 0;
-  }
-
+  static inline thread_local std::vector<uint8_t> stream_;  // kept to save allocations
   std::vector<uint8_t>* out_;
-  uint32_t bits_ = 0;
+  uint8_t* at_ = nullptr;
+  uint64_t bits_ = 0;
   int count_ = 0;
-  uint8_t block_[255] = {};
-  int filled_ = 0;
 };
 
-}  // namespace
-
-void AppendGifImageData(const uint8_t* indices, size_t count, int colour_bits,
-                        std::vector<uint8_t>* out) {
-  const int min_bits = std::max(colour_bits, 2);
-  const int colours = 1 << colour_bits;
+// The codes of giflib's encoder. The table holds, for each code's string followed by each pixel,
+// the row of the code that stands for it (code << colour_bits); 0 for none (no string's code is
+// 0: codes past the roots start at end + 1). Keeping rows rather than codes leaves one addition
+// and one load between a pixel and the next. Entry is the narrowest type that holds every row.
+template <class Entry>
+void Compress(const uint8_t* indices, size_t count, int colour_bits, int min_bits,
+              code_writer& writer) {
+  const size_t colours = size_t{1} << colour_bits;
   const int clear = 1 << min_bits;
   const int end = clear + 1;
-  out->push_back(static_cast<uint8_t>(min_bits));
-  code_writer writer(out);
-
-  // next[code * colours + pixel]: the code of code's string followed by pixel; 0 for none (no
-  // string's code is 0: codes past the roots start at end + 1). Only a code's own row is cleared
-  // when it is given out, and the roots' rows when the table starts anew.
-  static thread_local std::vector<uint16_t> next;
-  next.resize(static_cast<size_t>(max_code + 1) * colours);
-  const auto start_table = [&] {
-    std::fill(next.begin(), next.begin() + static_cast<ptrdiff_t>(colours) * colours, 0);
-  };
+  // Only a code's own row is cleared when it is given out, and the roots' rows when the table
+  // starts anew.
+  static thread_local std::vector<Entry> next;
+  next.resize((max_code + 1) * colours);
+  Entry* const table = next.data();
+  const auto start_table = [&] { std::fill_n(table, colours * colours, Entry{0}); };
   int width = min_bits + 1;
   int free_code = end + 1;
   // Out with the width in force, then wider once the free code has reached its limit.
@@ -80,32 +81,47 @@ void AppendGifImageData(const uint8_t* indices, size_t count, int colour_bits,
   put(clear);
   if (count == 0) {
     put(end);
-    writer.Close();
     return;
   }
-  int current = indices[0];
+  size_t row = size_t{indices[0]} << colour_bits;  // of the longest string found so far
   for (size_t i = 1; i < count; ++i) {
-    const int pixel = indices[i];
-    uint16_t& found = next[static_cast<size_t>(current) * colours + pixel];
+    const size_t pixel = indices[i];
+    Entry& found = table[row + pixel];
     if (found != 0) {
-      current = found;
+      row = found;
       continue;
     }
-    put(current);
+    put(static_cast<int>(row >> colour_bits));
     if (free_code >= max_code) {
       put(clear);
       free_code = end + 1;
       width = min_bits + 1;
       start_table();
     } else {
-      found = static_cast<uint16_t>(free_code);
-      std::fill_n(next.begin() + static_cast<ptrdiff_t>(free_code) * colours, colours, 0);
+      const size_t free_row = static_cast<size_t>(free_code) << colour_bits;
+      found = static_cast<Entry>(free_row);
+      std::fill_n(table + free_row, colours, Entry{0});
       ++free_code;
     }
-    current = pixel;
+    row = pixel << colour_bits;
   }
-  put(current);
+  put(static_cast<int>(row >> colour_bits));
   put(end);
+}
+
+}  // namespace
+
+void AppendGifImageData(const uint8_t* indices, size_t count, int colour_bits,
+                        std::vector<uint8_t>* out) {
+  const int min_bits = std::max(colour_bits, 2);
+  out->push_back(static_cast<uint8_t>(min_bits));
+  code_writer writer(count, out);
+  // Rows up to 4095 << 4 fit 16 bits.
+  if (colour_bits <= 4) {
+    Compress<uint16_t>(indices, count, colour_bits, min_bits, writer);
+  } else {
+    Compress<uint32_t>(indices, count, colour_bits, min_bits, writer);
+  }
   writer.Close();
 }
 

@@ -316,6 +316,15 @@ TEST(GifLzw, GivesGiflibsBytes) {
        [&](int) { return noise(16); }},
       {"noise of 256 colours", 8, 256, [&](int) { return noise(256); }},
       {"one colour", 2, 500, [](int) { return uint8_t{3}; }},
+      {"one pixel of the last of 256 colours", 8, 1, [](int) { return uint8_t{255}; }},
+      {"noise of 32 colours", 5, 300, [&](int) { return noise(32); }},
+      {"runs of random colours of 128", 7, 640,
+       [&, run = 0, colour = uint8_t{0}](int) mutable {
+         if (run-- == 0) run = noise(40), colour = noise(128);
+         return colour;
+       }},
+      {"a wide picture of 256 colours, mostly runs", 8, 5000,
+       [&](int i) { return i % 5000 < 4000 ? static_cast<uint8_t>(i / 37 % 256) : noise(256); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
