@@ -40,6 +40,14 @@ class open_windows {
     return std::any_of(windows_.begin(), windows_.end(),
                        [window](const entry& e) { return e.first == window; });
   }
+  // The window of this kind that window is, or null when it is not in the list: a cast without
+  // run-time type information, for lookups made after every cycle of a run.
+  W* Find(const TWindow* window) const {
+    for (const entry& e : windows_) {
+      if (e.first == window) return e.second;
+    }
+    return nullptr;
+  }
   // The most recently made window still open, or null.
   W* Newest() const { return windows_.empty() ? nullptr : windows_.back().second; }
   bool Empty() const { return windows_.empty(); }
