@@ -40,11 +40,13 @@ class open_windows {
     return std::any_of(windows_.begin(), windows_.end(),
                        [window](const entry& e) { return e.first == window; });
   }
-  // The window of this kind that window is, or null when it is not in the list: a cast without
-  // run-time type information, for lookups made after every cycle of a run.
-  W* Find(const TWindow* window) const {
+  // The listed window made with this handle, or null: a lookup without the application's table
+  // or run-time type information, for those made after every cycle of a run. A listed window
+  // keeps its handle until it leaves the list.
+  W* WithHandle(window_handle handle) const {
+    if (handle == 0) return nullptr;
     for (const entry& e : windows_) {
-      if (e.first == window) return e.second;
+      if (e.first->HWindow == handle) return e.second;
     }
     return nullptr;
   }

@@ -24,12 +24,10 @@ namespace {
 
 SetWindow* WindowOf(const set* s) {
   if (s == nullptr || s->SetHD == 0) return nullptr;
-  TApplication* app = TApplication::Current();
-  TWindow* window = app ? app->FindWindow(s->SetHD) : nullptr;
-  if (window == nullptr) return nullptr;
   // Open set windows are listed; one not yet set up is found the slow way.
-  if (SetWindow* listed = open_set_windows.Find(window)) return listed;
-  return dynamic_cast<SetWindow*>(window);
+  if (SetWindow* listed = open_set_windows.WithHandle(s->SetHD)) return listed;
+  TApplication* app = TApplication::Current();
+  return app ? dynamic_cast<SetWindow*>(app->FindWindow(s->SetHD)) : nullptr;
 }
 
 }  // namespace
