@@ -2,10 +2,11 @@
 //
 // A map draws its whole picture when it opens and on every repaint. After each cycle it is marked
 // stale, and when it is next seen it redraws only the cells whose square has changed since they
-// were last drawn into it; the links of its cells are found once and kept until a link is made
-// anywhere in the network, and the two extremes are taken in one pass over the links they cover.
-// The pixels stay exactly as a refresh that finds every link afresh and redraws every cell would
-// leave them.
+// were last drawn into it. The links of its cells are found once and kept; after links were made,
+// the journal of link making names the lists that got them, and only those of them that the map
+// shows links of are looked at again. The two extremes are taken in one pass over the links they
+// cover. The pixels stay exactly as a refresh that finds every link afresh and redraws every cell
+// would leave them.
 #include "shell/link_maps.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "model/link_walks.h"
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/link_window.h"
@@ -83,17 +85,20 @@ map_extremes ExtremesOf(bool to_set, weight_range r) {
   return {r.Largest < -999999.0f ? 0.0f : r.Largest, r.Smallest > 999999.0f ? 0.0f : r.Smallest};
 }
 
+// Every link from `from` in t's list, newest first.
+template <class Visit>
+void VisitLinksFromUnitToUnit(const unit* from, const unit* t, Visit visit) {
+  if (from == nullptr || t == nullptr) return;
+  for (link* l = t->Links; l != nullptr; l = l->Next) {
+    if (l->From == from) visit(l);
+  }
+}
+
 // Every link from `from` into a unit of `to`, the units in member order, each list newest first.
 template <class Visit>
 void VisitLinksFromUnitToSet(const unit* from, set* to, Visit visit) {
   if (from == nullptr || to == nullptr) return;
-  for (int16_t i = 0; i < to->Length; ++i) {
-    const unit* t = SetMember(to, i);
-    if (t == nullptr) continue;
-    for (link* l = t->Links; l != nullptr; l = l->Next) {
-      if (l->From == from) visit(l);
-    }
-  }
+  for (int16_t i = 0; i < to->Length; ++i) VisitLinksFromUnitToUnit(from, SetMember(to, i), visit);
 }
 
 // Every link in u's incoming list that comes from a unit of `from`.
@@ -121,6 +126,13 @@ weight_range RangeFromSetToUnit(unit* u, set* fromset) {
 link* CellLink(bool to_set, unit* u, unit* cell_unit) {
   if (u == nullptr || cell_unit == nullptr) return nullptr;
   return to_set ? GetLink(u, cell_unit) : GetLink(cell_unit, u);
+}
+
+// The member index of t in s, or -1 when t is no member of s.
+int MemberIndex(const set* s, const unit* t) {
+  if (s == nullptr || t == nullptr || t->Set != s || t->Index < 0 || t->Index >= s->Length)
+    return -1;
+  return s->Members[t->Index] == t ? t->Index : -1;
 }
 
 // Whether u has any link to (from) a unit of s.
@@ -284,33 +296,103 @@ void LinkMapWindow::WMDestroy(TMessage& msg) {
 }
 
 void LinkMapWindow::Forget() {
-  links_.Made = -1;
+  links_.Found = false;
   shown_.Forget();
 }
 
 const LinkMapWindow::found_links& LinkMapWindow::Links(set* shown, unit* u) {
-  const int16_t cells = GridOf(shown).Cells;
-  if (links_.Made == nr_all_links && links_.Set == shown && links_.Unit == u &&
-      links_.Cells == cells) {
-    return links_;
+  if (!links_.Found || links_.Set != shown || links_.Unit != u ||
+      links_.Cells != GridOf(shown).Cells) {
+    FindAllLinks(shown, u);
+  } else if (links_.Made != LinksMade()) {
+    std::vector<unit*> linked;
+    if (UnitsLinkedSince(links_.Made, linked)) {
+      TakeInLinksMade(shown, u, linked);
+    } else {
+      FindAllLinks(shown, u);  // any list may have changed
+    }
   }
+  links_.Made = LinksMade();
+  return links_;
+}
+
+void LinkMapWindow::FindAllLinks(set* shown, unit* u) {
+  const int16_t cells = GridOf(shown).Cells;
   links_.Set = shown;
   links_.Unit = u;
-  links_.Made = nr_all_links;
+  links_.Found = true;
   links_.Cells = cells;
+  ++links_.FullFinds;
   links_.Cell.assign(static_cast<std::size_t>(cells), nullptr);
   for (int q = 0; q < cells; ++q) {
     links_.Cell[static_cast<std::size_t>(q)] =
         CellLink(to_set_, u, SetMember(shown, static_cast<int16_t>(q)));
   }
   links_.Counted.clear();
+  links_.Start.clear();
   auto count = [this](const link* l) { links_.Counted.push_back(l); };
-  if (to_set_) {
-    VisitLinksFromUnitToSet(u, shown, count);
-  } else {
+  if (!to_set_) {
     VisitLinksFromSetToUnit(u, shown, count);
+    return;
   }
-  return links_;
+  // VisitLinksFromUnitToSet member by member, noting where each member's links start.
+  const int16_t members = shown != nullptr ? shown->Length : 0;
+  for (int16_t i = 0; i < members; ++i) {
+    links_.Start.push_back(static_cast<int32_t>(links_.Counted.size()));
+    VisitLinksFromUnitToUnit(u, SetMember(shown, i), count);
+  }
+  links_.Start.push_back(static_cast<int32_t>(links_.Counted.size()));
+}
+
+void LinkMapWindow::TakeInLinksMade(set* shown, unit* u, const std::vector<unit*>& linked) {
+  if (!to_set_) {
+    // Every link a links-from-set map shows lies in u's list, so only links made into u change
+    // it, and one walk of that list finds them all: a cell's link is the first from its unit.
+    if (std::find(linked.begin(), linked.end(), u) == linked.end()) return;
+    std::fill(links_.Cell.begin(), links_.Cell.end(), nullptr);
+    links_.Counted.clear();
+    VisitLinksFromSetToUnit(u, shown, [&](link* l) {
+      links_.Counted.push_back(l);
+      const int q = MemberIndex(shown, l->From);
+      if (q >= 0 && q < links_.Cells && links_.Cell[static_cast<std::size_t>(q)] == nullptr)
+        links_.Cell[static_cast<std::size_t>(q)] = l;
+    });
+    return;
+  }
+
+  // A links-to-set map shows links from the lists of its set's members: the members that got
+  // links are found again, in member order and each once, and the links of the others are copied
+  // over as they were.
+  std::vector<int16_t> changed;
+  for (const unit* t : linked) {
+    const int q = MemberIndex(shown, t);
+    if (q >= 0) changed.push_back(static_cast<int16_t>(q));
+  }
+  if (changed.empty()) return;
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+
+  std::vector<int32_t>& start = links_.Start;
+  const std::vector<const link*>& before = links_.Counted;
+  std::vector<const link*> counted;
+  counted.reserve(before.size() + changed.size());
+  int16_t copied = 0;  // the members before this one have their links in `counted`
+  auto copy_up_to = [&](int16_t end) {
+    const int32_t shift = static_cast<int32_t>(counted.size()) - start[copied];
+    counted.insert(counted.end(), before.begin() + start[copied], before.begin() + start[end]);
+    for (int16_t i = copied; i < end; ++i) start[i] += shift;
+  };
+  for (int16_t m : changed) {
+    copy_up_to(m);
+    start[m] = static_cast<int32_t>(counted.size());
+    unit* t = SetMember(shown, m);
+    VisitLinksFromUnitToUnit(u, t, [&counted](const link* l) { counted.push_back(l); });
+    if (m < links_.Cells) links_.Cell[static_cast<std::size_t>(m)] = CellLink(true, u, t);
+    copied = static_cast<int16_t>(m + 1);
+  }
+  copy_up_to(shown->Length);
+  start[shown->Length] = static_cast<int32_t>(counted.size());
+  links_.Counted = std::move(counted);
 }
 
 int16_t LinkMapWindow::Side() const {

@@ -114,19 +114,34 @@ class LinkMapWindow : public listed_window<LinkMapWindow, open_link_maps> {
   // Forgets what the cells show and which links they show, so that the next refresh finds every
   // link again and draws every cell, as a map drawn without either would.
   void Forget();
+  // How often the map has found all its links, on opening, after Forget, for a new set, unit or
+  // shape, or because the journal of link making could not tell what changed (for tests and
+  // benchmarks: links made elsewhere must not add to it).
+  int64_t FullFinds() const { return links_.FullFinds; }
 
  private:
-  // The links this map draws, found once and kept while no link is made (nr_all_links stays) and
-  // the slot's set, unit and shape stay.
+  // The links this map draws, found once and kept while the slot's set, unit and shape stay.
+  // After links were made, only the lists that the journal of link making (link_walks.h) names
+  // are looked at again: for a links-to-set map those of the members of its set, for a
+  // links-from-set map U's own list. When the journal no longer reaches back, all are found
+  // again, by the plain find.
   struct found_links {
     const set* Set = nullptr;
     const unit* Unit = nullptr;
-    int32_t Made = -1;                 // nr_all_links when found; -1: not found yet
+    bool Found = false;                // false: not found yet, or forgotten
+    uint64_t Made = 0;                 // LinksMade() when found or last brought up to date
     int16_t Cells = 0;                 // cells shown when found
     std::vector<link*> Cell;           // the link of each shown cell, or null
-    std::vector<const link*> Counted;  // every link the extremes are taken over
+    std::vector<const link*> Counted;  // every link the extremes are taken over, in the order
+                                       // of the plain find (members in order, lists newest first)
+    // Links-to-set maps: member i's links in Counted start at Start[i]; Start[Length] is the end.
+    std::vector<int32_t> Start;
+    int64_t FullFinds = 0;
   };
   const found_links& Links(set* shown, unit* u);
+  // The plain find of every link, and the look at the lists of the units linked since.
+  void FindAllLinks(set* shown, unit* u);
+  void TakeInLinksMade(set* shown, unit* u, const std::vector<unit*>& linked);
 
   // The cell under (x, y) of a map in a slot, and its link; false when there is none.
   struct hit {

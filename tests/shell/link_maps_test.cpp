@@ -6,10 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "model/link_walks.h"
 #include "shell/set_windows.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
@@ -410,6 +413,70 @@ TEST_F(LinkMapTest, TheRefreshDrawsWhatAMapWithoutMemoryDraws) {
   EXPECT_EQ(Cell(kept_to, 3), Square('r', 0));
   EXPECT_EQ(Cell(kept_to, 9), Square('b', 0));
   EXPECT_EQ(Cell(kept_from, 4, 15), Square('b', 0));
+}
+
+// Links made during a run: random CreateLink calls in the experiment's Run, after which each kept
+// map must draw what a map opened afresh draws. With a few links per cycle the journal names the
+// lists that got them and the maps never find all their links again; with more stretches per
+// cycle than the journal keeps, they find all of them after every cycle.
+class LinkMapJournalTest : public LinkMapTest {
+ protected:
+  void RunWithRandomLinks(int links_per_cycle, bool journal_overflows) {
+    std::mt19937 random(20240611u + static_cast<unsigned>(links_per_cycle));
+    auto pick = [&random](set* s) {
+      return SetMember(s, static_cast<int16_t>(random() % static_cast<unsigned>(s->Length)));
+    };
+    on_test_build = [] { Build(); };
+    on_test_run = [&] {
+      vorn::Run();
+      for (int k = 0; k < links_per_cycle; ++k) {
+        // Often the maps' own units, often elsewhere; weights of both signs, some zero, some
+        // beyond every weight before.
+        unit* from =
+            random() % 3 == 0 ? SetMember(InputSet, 4) : pick(random() % 2 ? InputSet : OutputSet);
+        unit* to =
+            random() % 4 == 0 ? SetMember(OutputSet, 9) : pick(random() % 3 ? OutputSet : InputSet);
+        const int choice = static_cast<int>(random() % 8);
+        const float w = choice == 0 ? 0.0f
+                                    : (static_cast<float>(random() % 2001) - 1000.0f) /
+                                          (choice == 1 ? 100.0f : 10000.0f);
+        CreateLink(w, w, to, from, 0);
+      }
+    };
+    Start(test_experiment);
+    LinkMapWindow* kept_to = OpenMap(true, "OutputSet", "InputSet 4");
+    LinkMapWindow* kept_from = OpenMap(false, "InputSet", "OutputSet 9");
+    ASSERT_TRUE(kept_to && kept_from);
+    TWindow* run = Open(VornWindow::id_run, "Run");
+    constexpr int cycles = 8;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+      SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+      RunCycles(run, "1");
+      for (const auto& [kept, designation, set_name, columns, cells] :
+           {std::tuple{kept_to, "InputSet 4", "OutputSet", 10, 100},
+            std::tuple{kept_from, "OutputSet 9", "InputSet", 15, 30}}) {
+        LinkMapWindow* fresh = OpenMap(kept->ToSet(), set_name, designation);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_TRUE(SamePixels(kept, fresh)) << designation;
+        for (int q = 0; q < cells; ++q) {
+          ASSERT_EQ(Cell(kept, q, columns), Cell(fresh, q, columns))
+              << designation << " cell " << q;
+        }
+        ASSERT_TRUE(Driver().Close(fresh));
+      }
+    }
+    const int64_t full_finds = journal_overflows ? 1 + cycles : 1;
+    EXPECT_EQ(kept_to->FullFinds(), full_finds);
+    EXPECT_EQ(kept_from->FullFinds(), full_finds);
+  }
+};
+
+TEST_F(LinkMapJournalTest, AFewLinksPerCycleAreTakenInFromTheJournal) {
+  RunWithRandomLinks(12, false);
+}
+
+TEST_F(LinkMapJournalTest, MoreStretchesThanTheJournalKeepsMakeTheMapsFindAll) {
+  RunWithRandomLinks(4 * journal_stretches, true);
 }
 
 // The mouse.
