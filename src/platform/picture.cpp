@@ -276,13 +276,27 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
                    std::to_string(width_) + " x " + std::to_string(height_));
     return false;
   }
+  std::vector<uint8_t> bytes;
+  if (!EncodeFrame(frame, frames_ == 0 ? nullptr : &previous_, delay_ms, &bytes, error)) {
+    return false;
+  }
+  if (!AddEncoded(bytes, error)) return false;
+  previous_ = frame.Pixels();
+  return true;
+}
+
+bool gif_movie::EncodeFrame(const surface& frame, const std::vector<rgb>* before, int delay_ms,
+                            std::vector<uint8_t>* bytes, std::string* error) {
+  bytes->clear();
   // The first frame is the whole picture; each later one only the rectangle in which it differs
   // from the frame before, laid over that one (DISPOSE_DO_NOT), so every frame still plays as
   // the whole picture. A whole frame every time is the plain rule: the pictures are the same.
-  const frame_part part = frames_ == 0 ? frame_part{0, 0, width_, height_}
-                                       : ChangedPart(frame.Pixels(), previous_, width_, height_);
+  const int width = frame.Width(), height = frame.Height();
+  const frame_part part = before == nullptr ? frame_part{0, 0, width, height}
+                                            : ChangedPart(frame.Pixels(), *before, width, height);
   palette_builder palette;
-  if (!palette.Index(frame, part, indices_)) {
+  static thread_local std::vector<uint8_t> indices;  // kept to save allocations
+  if (!palette.Index(frame, part, indices)) {
     Say(error, "the picture has more than 256 colours, more than a GIF frame can hold");
     return false;
   }
@@ -298,35 +312,38 @@ bool gif_movie::AddFrame(const surface& frame, int delay_ms, std::string* error)
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const size_t extension_size = EGifGCBToExtension(&control, extension);
-
-  GifFileType* gif = Encoder(gif_);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size), extension) !=
-      GIF_OK) {
-    // The encoder's state is unknown now: the movie ends with the frames it has.
-    Say(error, std::string("cannot encode the frame: ") + GifErrorString(gif->Error));
-    Finish(nullptr);
-    return false;
-  }
+  // The bytes giflib's EGifPutExtension gives: introducer, label, the block, the terminator.
+  bytes->insert(bytes->end(), {0x21, GRAPHICS_EXT_FUNC_CODE, static_cast<uint8_t>(extension_size)});
+  bytes->insert(bytes->end(), extension, extension + extension_size);
+  bytes->push_back(0);
   // The image itself is written here, not by giflib's EGifPutImageDesc and EGifPutLine, whose
   // bytes AppendGifImageData gives more quickly: the descriptor (its place and size, and a local
   // colour table of 2^bits entries), the table, then the compressed indices.
   int bits = 1;
   while ((size_t{1} << bits) < table) ++bits;
-  const auto put16 = [this](int value) {
-    staged_.push_back(static_cast<uint8_t>(value & 0xFF));
-    staged_.push_back(static_cast<uint8_t>(value >> 8));
+  const auto put16 = [bytes](int value) {
+    bytes->push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes->push_back(static_cast<uint8_t>(value >> 8));
   };
-  staged_.push_back(0x2C);  // ',': an image descriptor
+  bytes->push_back(0x2C);  // ',': an image descriptor
   put16(part.Left);
   put16(part.Top);
   put16(part.Width);
   put16(part.Height);
-  staged_.push_back(static_cast<uint8_t>(0x80 | (bits - 1)));
-  for (const GifColorType& c : colours) staged_.insert(staged_.end(), {c.Red, c.Green, c.Blue});
-  AppendGifImageData(indices_.data(), indices_.size(), bits, &staged_);
+  bytes->push_back(static_cast<uint8_t>(0x80 | (bits - 1)));
+  for (const GifColorType& c : colours) bytes->insert(bytes->end(), {c.Red, c.Green, c.Blue});
+  AppendGifImageData(indices.data(), indices.size(), bits, bytes);
+  return true;
+}
+
+bool gif_movie::AddEncoded(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (!IsOpen()) {
+    Say(error, "no movie is being written");
+    return false;
+  }
+  staged_.insert(staged_.end(), bytes.begin(), bytes.end());
   if (!Commit(error)) return false;
   ++frames_;
-  previous_ = frame.Pixels();
   return true;
 }
 
@@ -364,17 +381,26 @@ bool gif_movie::Finish(std::string* error) {
   return true;
 }
 
-// ---- GIF on a thread of its own ----
+// ---- GIF on threads of their own ----
+
+namespace {
+
+// Frames are encoded on up to four threads at once, one fewer than the processors there are.
+size_t EncodingThreads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, 4);
+}
+
+}  // namespace
 
 queued_gif_movie::~queued_gif_movie() {
   Finish(nullptr);
-  if (!writer_.joinable()) return;
   {
     std::lock_guard<std::mutex> held(lock_);
     stop_ = true;
   }
   changed_.notify_all();
-  writer_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 bool queued_gif_movie::Open(const std::string& path, int width, int height, std::string* error) {
@@ -389,8 +415,11 @@ bool queued_gif_movie::Open(const std::string& path, int width, int height, std:
   told_ = false;
   failure_.clear();
   written_ = 0;
-  // One thread serves every movie of this object: started with the first, it waits between them.
-  if (!writer_.joinable()) writer_ = std::thread([this] { Write(); });
+  last_.reset();
+  // The threads serve every movie of this object: started with the first, they wait between them.
+  if (threads_.empty()) {
+    for (size_t t = EncodingThreads(); t > 0; --t) threads_.emplace_back([this] { Work(); });
+  }
   return true;
 }
 
@@ -415,21 +444,33 @@ bool queued_gif_movie::AddFrame(const surface& frame, int delay_ms, std::string*
   std::unique_lock<std::mutex> held(lock_);
   changed_.wait(held, [this] { return failed_ || queued_.size() < max_queued; });
   if (!TakeFailure(error)) return false;
-  surface copy;
-  if (!spare_.empty()) {
-    copy = std::move(spare_.back());
-    spare_.pop_back();
+  std::shared_ptr<surface> copy;
+  for (const std::shared_ptr<surface>& spare : spare_) {
+    if (spare.use_count() == 1) {
+      copy = spare;
+      break;
+    }
+  }
+  if (!copy) {
+    copy = std::make_shared<surface>();
+    // As many as can be held at once: those queued, the one being written and the one before.
+    if (spare_.size() < max_queued + 2) spare_.push_back(copy);
   }
   // Copied under the lock: cheap (a memory copy of the pixels), and it keeps the spares simple.
-  copy = frame;
-  queued_.push_back(queued_frame{std::move(copy), delay_ms});
+  *copy = frame;
+  auto next = std::make_unique<queued_frame>();
+  next->Picture = copy;
+  next->Before = std::move(last_);
+  next->DelayMs = delay_ms;
+  last_ = std::move(copy);
+  queued_.push_back(std::move(next));
   changed_.notify_all();
   return true;
 }
 
 bool queued_gif_movie::Flush(std::string* error) {
   std::unique_lock<std::mutex> held(lock_);
-  changed_.wait(held, [this] { return failed_ || (queued_.empty() && !writing_); });
+  changed_.wait(held, [this] { return failed_ || Idle(); });
   return TakeFailure(error);
 }
 
@@ -438,28 +479,59 @@ int queued_gif_movie::Frames() {
   return written_;
 }
 
-void queued_gif_movie::Write() {
+void queued_gif_movie::Work() {
   std::unique_lock<std::mutex> held(lock_);
   for (;;) {
-    changed_.wait(held, [this] { return stop_ || !queued_.empty(); });
-    if (queued_.empty()) return;  // stopped, and everything written
-    queued_frame next = std::move(queued_.front());
+    queued_frame* next = nullptr;
+    changed_.wait(held, [&] {
+      for (const std::unique_ptr<queued_frame>& frame : queued_) {
+        if (!frame->Taken) {
+          next = frame.get();
+          return true;
+        }
+      }
+      return stop_;
+    });
+    if (next == nullptr) return;  // stopped, and everything written
+    next->Taken = true;
+    held.unlock();
+    next->Ok =
+        gif_movie::EncodeFrame(*next->Picture, next->Before ? &next->Before->Pixels() : nullptr,
+                               next->DelayMs, &next->Bytes, &next->Error);
+    held.lock();
+    next->Encoded = true;
+    next->Before.reset();
+    WriteReady(held);
+  }
+}
+
+void queued_gif_movie::WriteReady(std::unique_lock<std::mutex>& held) {
+  while (!writing_ && !queued_.empty() && queued_.front()->Encoded) {
+    std::unique_ptr<queued_frame> front = std::move(queued_.front());
     queued_.pop_front();
+    if (failed_) {  // encoded while an earlier frame failed: never written
+      front.reset();
+      changed_.notify_all();
+      continue;
+    }
     writing_ = true;
     held.unlock();
     std::string why;
-    const bool added = movie_.AddFrame(next.Picture, next.DelayMs, &why);
+    const bool added = front->Ok ? movie_.AddEncoded(front->Bytes, &why) : false;
+    if (!front->Ok) why = std::move(front->Error);
     held.lock();
     writing_ = false;
-    spare_.push_back(std::move(next.Picture));
     if (added) {
       ++written_;
     } else {
       // The frames after one that failed are not written: the movie ends with what it has.
+      // Those being encoded are dropped when they come to the front.
       failed_ = true;
       failure_ = std::move(why);
-      queued_.clear();
+      std::erase_if(queued_, [](const std::unique_ptr<queued_frame>& f) { return !f->Taken; });
+      last_.reset();
     }
+    front.reset();  // its pictures let go under the lock
     changed_.notify_all();
   }
 }
@@ -467,8 +539,9 @@ void queued_gif_movie::Write() {
 bool queued_gif_movie::Finish(std::string* error) {
   if (!open_) return true;
   std::unique_lock<std::mutex> held(lock_);
-  changed_.wait(held, [this] { return queued_.empty() && !writing_; });
+  changed_.wait(held, [this] { return Idle(); });
   open_ = false;
+  last_.reset();
   // A failure that AddFrame or Flush told already is not told again.
   if (failed_ && !told_) {
     told_ = true;

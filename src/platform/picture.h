@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +57,13 @@ class gif_movie {
   // picture differs from the frame before, laid over it, so that a player (and a reader that lays
   // each image over the one before) shows every frame as the whole picture.
   bool AddFrame(const surface& frame, int delay_ms, std::string* error);
+  // AddFrame in two steps, so that frames can be encoded on several threads and written in
+  // order: EncodeFrame gives the bytes of frame as the frame after before (the picture of the
+  // frame before it; nullptr for a movie's first) and touches no movie, AddEncoded appends them
+  // to this one. The frames must have the movie's size.
+  static bool EncodeFrame(const surface& frame, const std::vector<rgb>* before, int delay_ms,
+                          std::vector<uint8_t>* bytes, std::string* error);
+  bool AddEncoded(const std::vector<uint8_t>& bytes, std::string* error);
   // Closes the file; the movie can be opened again. A movie that is not open finishes at once.
   bool Finish(std::string* error);
 
@@ -76,32 +84,32 @@ class gif_movie {
   int width_ = 0;
   int height_ = 0;
   int frames_ = 0;
-  int64_t end_ = 0;               // the file's length without its trailer
-  std::vector<uint8_t> staged_;   // encoded but not yet written
-  std::vector<uint8_t> indices_;  // one frame as palette indices, kept to save allocations
-  std::vector<rgb> previous_;     // the picture of the last frame written
+  int64_t end_ = 0;              // the file's length without its trailer
+  std::vector<uint8_t> staged_;  // encoded but not yet written
+  std::vector<rgb> previous_;    // the picture of the last frame written
 };
 
-// A gif_movie written on a thread of its own: AddFrame copies the picture and returns, and the
-// thread encodes and writes the frames in order, each whole before the next (the file plays
-// after every frame written, as gif_movie's does). At most max_queued frames wait; AddFrame
-// waits for room beyond that, so no frame is ever dropped. Finish (and the destructor) writes
-// every frame that waits, then finishes the file.
+// A gif_movie written by threads of its own: AddFrame copies the picture and returns; a few
+// threads encode the frames at once (each frame's bytes depend only on its picture and the one
+// before) and the frames are written in order, each whole before the next (the file plays after
+// every frame written, as gif_movie's does). At most max_queued frames wait; AddFrame waits for
+// room beyond that, so no frame is ever dropped. Finish (and the destructor) writes every frame
+// that waits, then finishes the file.
 //
-// A frame that the thread could not add (a full disk, too many colours) ends the writing: the
-// frames after it are not written, and every later AddFrame and Flush returns false with its
-// reason; Finish returns false with it only when neither has told it. Width, Height and Path
-// are those given to Open.
+// A frame that could not be added (a full disk, too many colours) ends the writing: the frames
+// after it are not written, and every later AddFrame and Flush returns false with its reason;
+// Finish returns false with it only when neither has told it. Width, Height and Path are those
+// given to Open.
 class queued_gif_movie {
  public:
-  static constexpr size_t max_queued = 4;
+  static constexpr size_t max_queued = 8;
 
   queued_gif_movie() = default;
   ~queued_gif_movie();
   queued_gif_movie(const queued_gif_movie&) = delete;
   queued_gif_movie& operator=(const queued_gif_movie&) = delete;
 
-  // As gif_movie::Open, at once; then starts the thread.
+  // As gif_movie::Open, at once; then starts the threads.
   bool Open(const std::string& path, int width, int height, std::string* error);
   // Queues a copy of frame. Fails at once for a frame of another size, when not open, or when an
   // earlier frame could not be added.
@@ -109,7 +117,7 @@ class queued_gif_movie {
   // Waits until every queued frame is written; false as AddFrame when one could not be.
   bool Flush(std::string* error);
   // Writes what waits and finishes the file; false with the first reason a frame or the file
-  // gave. The thread waits for the next movie; the destructor ends it.
+  // gave. The threads wait for the next movie; the destructor ends them.
   bool Finish(std::string* error);
 
   bool IsOpen() const { return open_; }
@@ -120,22 +128,36 @@ class queued_gif_movie {
 
  private:
   struct queued_frame {
-    surface Picture;
+    std::shared_ptr<const surface> Picture;
+    std::shared_ptr<const surface> Before;  // the frame's before it; none for the first
     int DelayMs = 0;
+    bool Taken = false;    // a thread is encoding it or has
+    bool Encoded = false;  // Bytes or Error are there
+    bool Ok = false;
+    std::vector<uint8_t> Bytes;
+    std::string Error;
   };
-  void Write();  // the thread's loop
+  void Work();  // each thread's loop: encode the next frame, then write what is ready in order
+  // Writes the frames at the front that are encoded, unless another thread is writing.
+  // REQUIRES: lock held (released while writing).
+  void WriteReady(std::unique_lock<std::mutex>& held);
   // Says why an earlier frame failed and returns false; true when none did. REQUIRES: lock held.
   bool TakeFailure(std::string* error);
+  bool Idle() const { return queued_.empty() && !writing_; }  // REQUIRES: lock held
 
-  gif_movie movie_;  // the thread's alone while open
+  gif_movie movie_;  // the writing thread's alone while open
   bool open_ = false;
-  std::thread writer_;
+  std::vector<std::thread> threads_;
   std::mutex lock_;
   std::condition_variable changed_;
-  std::deque<queued_frame> queued_;
-  std::vector<surface> spare_;  // written frames' pictures, their memory used again
-  bool writing_ = false;        // the thread holds a frame taken from the queue
-  bool stop_ = false;           // the destructor ends the thread
+  // Not yet written, in order; a thread encoding a frame keeps its address.
+  std::deque<std::unique_ptr<queued_frame>> queued_;
+  std::shared_ptr<const surface> last_;  // the picture queued last since Open
+  // Pictures whose memory is used again once nothing else holds them. Every copy of a picture's
+  // pointer is made and dropped under the lock, so a count of one there means it is free.
+  std::vector<std::shared_ptr<surface>> spare_;
+  bool writing_ = false;  // a thread is writing the front frame
+  bool stop_ = false;     // the destructor ends the threads
   bool failed_ = false;
   bool told_ = false;    // failure_ was said by AddFrame or Flush
   std::string failure_;  // why a frame failed
