@@ -444,6 +444,13 @@ class qt_screen {
   int reporting_ = 0;  // > 0 while the core is telling the presenter something
   std::deque<std::function<void()>> waiting_input_;
   std::unordered_map<const TWindow*, window_view> windows_;
+  // The same views by handle, for the reports that come after every cycle of a run (a map's
+  // nodes stay where they are until erased).
+  struct flat_view {
+    const TWindow* Window = nullptr;
+    window_view* View = nullptr;
+  };
+  std::vector<flat_view> by_handle_;
   std::unordered_map<const TControl*, control_view> controls_;
   std::vector<QPointer<QWidget>> retired_;  // closed windows' frames awaiting deletion
   int quit_status_ = 0;
@@ -642,6 +649,8 @@ void qt_screen::WindowMade(TWindow& window) {
   window_view& view = windows_[&window];
   view = window_view{};
   view.Handle = window.HWindow;
+  if (by_handle_.size() <= view.Handle) by_handle_.resize(std::size_t{view.Handle} + 1);
+  by_handle_[view.Handle] = flat_view{&window, &view};
   view.Framed = (style & style_caption) != 0;
   view.Sizable = view.Framed && (style & style_sizing_border) != 0;
 
@@ -700,6 +709,8 @@ void qt_screen::WindowClosed(TWindow& window) {
     view.Frame->deleteLater();
     retired_.push_back(view.Frame.data());
   }
+  if (view.Handle < by_handle_.size() && by_handle_[view.Handle].View == &view)
+    by_handle_[view.Handle] = flat_view{};
   windows_.erase(found);
   std::erase_if(retired_, [](const QPointer<QWidget>& frame) { return frame.isNull(); });
 }
@@ -822,14 +833,18 @@ void qt_screen::ControlChanged(TControl& control) {
 
 void qt_screen::SurfaceChanged(TWindow& window) {
   const reporting call(*this);
-  auto found = windows_.find(&window);
-  if (found == windows_.end() || !found->second.Frame) return;
-  window_view& view = found->second;
-  if (!view.SurfaceStale) {
-    view.SurfaceStale = true;
-    stale_surfaces_.push_back(view.Handle);
-    if (!surface_timer_.isActive()) surface_timer_.start(0);
+  const window_handle handle = window.HWindow;
+  if (handle >= by_handle_.size() || by_handle_[handle].Window != &window) return;
+  window_view& view = *by_handle_[handle].View;
+  // Already waiting to be taken: the next flush (every report and poll asks for one) takes it.
+  if (view.SurfaceStale) {
+    MaybeFlush();
+    return;
   }
+  if (!view.Frame) return;
+  view.SurfaceStale = true;
+  stale_surfaces_.push_back(view.Handle);
+  if (!surface_timer_.isActive()) surface_timer_.start(0);
   MaybeFlush();
 }
 

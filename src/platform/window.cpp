@@ -161,15 +161,19 @@ void TWindow::MoveWindow(int16_t x, int16_t y, int16_t w, int16_t h) {
 }
 
 void TWindow::MarkStale() {
+  // A run marks its views after every cycle, far more often than anyone looks at them.
+  if (stale_ && stale_told_ && awaits_picture_) return;
   stale_ = true;
   TApplication* app = TApplication::Current();
-  if (IsMade() && app && !awaits_picture_ && app->FindWindow(HWindow) == this) {
+  if (!IsMade() || !app || app->FindWindow(HWindow) != this) return;
+  if (!awaits_picture_) {
     awaits_picture_ = true;
     app->stale_pictures_.push_back(HWindow);
   }
-  // Told every time: a presenter that copied the picture while pictures were held takes it again.
-  if (IsMade() && app && app->Backend() && app->FindWindow(HWindow) == this)
-    app->Backend()->SurfaceChanged(*this);
+  // Told again once the surface was read: a presenter that copied the picture while pictures
+  // were held takes it again.
+  if (app->Backend()) app->Backend()->SurfaceChanged(*this);
+  stale_told_ = true;
 }
 
 void TWindow::BringUpToDate() {

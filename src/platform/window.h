@@ -78,19 +78,20 @@ class TWindow {
   // The client area: pixels that drawing contexts draw into, and its size. A window whose
   // picture is stale (MarkStale) draws it first, so whoever reads or draws the pixels (the
   // presenter's copy to the screen, a test, a picture export) finds them up to date.
-  const surface& Surface() const {
-    if (stale_) const_cast<TWindow*>(this)->BringUpToDate();
-    return surface_;
-  }
+  const surface& Surface() const { return const_cast<TWindow*>(this)->Surface(); }
   surface& Surface() {
-    if (stale_) BringUpToDate();
+    if (stale_) {
+      stale_told_ = false;
+      BringUpToDate();
+    }
     return surface_;
   }
   // A picture of state that changes more often than anyone looks (a set window after every
   // cycle) need not be drawn each time: MarkStale says that it lags behind, tells the backend
   // that the surface changed, and leaves the drawing to UpdatePicture, which runs once before the
   // surface is next read. Pixels drawn late are exactly those drawn at once, as long as
-  // UpdatePicture draws from the state alone.
+  // UpdatePicture draws from the state alone. Marking a picture that is stale and not read since
+  // it was last marked does nothing: the backend knows already.
   void MarkStale();
   bool IsStale() const { return stale_; }
   // Draws a stale picture now, unless pictures are held (TApplication::HoldPictures).
@@ -178,6 +179,7 @@ class TWindow {
   surface surface_;
   bool stale_ = false;
   bool awaits_picture_ = false;  // on the application's list of stale pictures
+  bool stale_told_ = false;      // stale, listed and reported, and the surface not read since
   int16_t content_w_ = 0;
   int16_t content_h_ = 0;
   int16_t scroll_x_ = 0;

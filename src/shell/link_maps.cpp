@@ -146,6 +146,8 @@ bool AnyLink(bool to_set, unit* u, set* s) {
 LinkMapWindow* MapOf(window_handle window) {
   TApplication* app = TApplication::Current();
   if (app == nullptr || window == 0) return nullptr;
+  // Open maps are listed; one not yet set up is found the slow way.
+  if (LinkMapWindow* listed = open_link_maps.WithHandle(window)) return listed;
   return dynamic_cast<LinkMapWindow*>(app->FindWindow(window));
 }
 

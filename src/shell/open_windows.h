@@ -40,6 +40,16 @@ class open_windows {
     return std::any_of(windows_.begin(), windows_.end(),
                        [window](const entry& e) { return e.first == window; });
   }
+  // The listed window made with this handle, or null: a lookup without the application's table
+  // or run-time type information, for those made after every cycle of a run. A listed window
+  // keeps its handle until it leaves the list.
+  W* WithHandle(window_handle handle) const {
+    if (handle == 0) return nullptr;
+    for (const entry& e : windows_) {
+      if (e.first->HWindow == handle) return e.second;
+    }
+    return nullptr;
+  }
   // The most recently made window still open, or null.
   W* Newest() const { return windows_.empty() ? nullptr : windows_.back().second; }
   bool Empty() const { return windows_.empty(); }

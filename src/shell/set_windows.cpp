@@ -24,6 +24,8 @@ namespace {
 
 SetWindow* WindowOf(const set* s) {
   if (s == nullptr || s->SetHD == 0) return nullptr;
+  // Open set windows are listed; one not yet set up is found the slow way.
+  if (SetWindow* listed = open_set_windows.WithHandle(s->SetHD)) return listed;
   TApplication* app = TApplication::Current();
   return app ? dynamic_cast<SetWindow*>(app->FindWindow(s->SetHD)) : nullptr;
 }

@@ -470,16 +470,20 @@ TEST_F(WindowTest, AStalePictureIsDrawnOnceWhenReadAndNotWhileHeld) {
   auto* window = app_.MakeWindow(std::make_unique<stale_window>(main_, &draws));
   ASSERT_NE(window, nullptr);
   log_.clear();
-  // Marking tells the backend every time and draws nothing.
+  // Marking tells the backend once until the surface is read, and draws nothing.
   window->MarkStale();
   window->MarkStale();
   EXPECT_EQ(draws, 0);
-  EXPECT_EQ(log_, (event_log{"surface stale", "surface stale"}));
+  EXPECT_EQ(log_, (event_log{"surface stale"}));
   {
     const picture_hold hold(&app_);
     EXPECT_EQ(window->Surface().Pixel(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(draws, 0);
     EXPECT_TRUE(window->IsStale());
+    // Whoever read the old picture while held is told again, once.
+    window->MarkStale();
+    window->MarkStale();
+    EXPECT_EQ(log_, (event_log{"surface stale", "surface stale"}));
   }
   // The first read after the hold draws it, once.
   EXPECT_EQ(driver_.Pixel(window, 0, 0), RGB(1, 0, 0));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "model/random.h"
 #include "shell/cells.h"
 #include "shell/pattern_labels.h"
 #include "shell/session.h"
@@ -396,7 +397,9 @@ std::vector<float> Weights() {
 }
 
 TEST_F(PatternsWindowTest, PresentingChangesNothingTheNextCycleReads) {
-  // Without a presentation: 40 cycles, the fingerprint, one more, the fingerprint.
+  // Without a presentation: 40 cycles, the fingerprint, one more, the fingerprint. Both sessions
+  // take one seed, so that they build the same network whatever the clock says.
+  SetSeed(2024u);
   Start();
   TWindow* run = Open(VornWindow::id_run, "Run");
   RunCycles(run, "40");
@@ -406,6 +409,7 @@ TEST_F(PatternsWindowTest, PresentingChangesNothingTheNextCycleReads) {
 
   TearDown();
   SetUp();
+  SetSeed(2024u);
   Start();
   run = Open(VornWindow::id_run, "Run");
   RunCycles(run, "40");
@@ -431,6 +435,7 @@ TEST_F(PatternsWindowTest, PresentingChangesNothingTheNextCycleReads) {
   ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_present));  // twice: still one look
   RunCycles(run, "1");
   EXPECT_EQ(Fingerprint(), after);
+  SetSeed(std::nullopt);
 }
 
 // After a presentation, a unit changed by hand keeps its new value through the next cycle's
