@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/model.h"
 
 namespace vorn {
@@ -230,15 +231,9 @@ void BM_CycleBesideReference(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     double r = 0.0, f = 0.0, u = 0.0;
-    if (round++ % 2 == 0) {
-      r = NanosecondsPerCycle([] { Run(); });
-      f = NanosecondsPerCycle([&] { InputMajorCycle(input_major); });
-      u = NanosecondsPerCycle([&] { UnitMajorCycle(unit_major); });
-    } else {
-      u = NanosecondsPerCycle([&] { UnitMajorCycle(unit_major); });
-      f = NanosecondsPerCycle([&] { InputMajorCycle(input_major); });
-      r = NanosecondsPerCycle([] { Run(); });
-    }
+    InTurn(round, {[&] { r = NanosecondsPerCycle([] { Run(); }); },
+                   [&] { f = NanosecondsPerCycle([&] { InputMajorCycle(input_major); }); },
+                   [&] { u = NanosecondsPerCycle([&] { UnitMajorCycle(unit_major); }); }});
     run.push_back(r);
     reference.push_back(f);
     unit_loop.push_back(u);

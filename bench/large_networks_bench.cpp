@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/model.h"
 
 namespace vorn {
@@ -214,13 +215,7 @@ void TimeBesidePlain(benchmark::State& state, const network& net, plain_map& m) 
         ps = SecondsFor(plain_cycles,
                         [&](int) { PlainCycle(m, net.patterns[p++ % pattern_count].data()); });
       };
-      if (round++ % 2 == 0) {
-        model();
-        plain();
-      } else {
-        plain();
-        model();
-      }
+      InTurn(round, {model, plain});
       model_s.push_back(ms);
       plain_s.push_back(ps);
       ratio.push_back(ms / ps);
@@ -299,13 +294,7 @@ void BM_BuiltInBesidePlain(benchmark::State& state) {
       auto plain = [&] {
         ps = SecondsFor(2000, [&](int) { PlainCycle(m, InputPatterns[random(nr_patterns)]); });
       };
-      if (round++ % 2 == 0) {
-        model();
-        plain();
-      } else {
-        plain();
-        model();
-      }
+      InTurn(round, {model, plain});
       model_s.push_back(ms);
       plain_s.push_back(ps);
       ratio.push_back(ms / ps);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/model.h"
 
 namespace vorn {
@@ -49,13 +50,8 @@ void BM_MapMeasuresBesideCycle(benchmark::State& state) {
       sink += m.U.Max + m.QE + m.Winners.Winner[0];
     };
     double c = 0.0, r = 0.0;
-    if (round++ % 2 == 0) {
-      c = NanosecondsEach(cycles_per_batch, run);
-      r = NanosecondsEach(measures_per_batch, measure_map);
-    } else {
-      r = NanosecondsEach(measures_per_batch, measure_map);
-      c = NanosecondsEach(cycles_per_batch, run);
-    }
+    InTurn(round, {[&] { c = NanosecondsEach(cycles_per_batch, run); },
+                   [&] { r = NanosecondsEach(measures_per_batch, measure_map); }});
     cycle.push_back(c);
     measure.push_back(r);
     ratio.push_back(r / c);

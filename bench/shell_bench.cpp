@@ -13,6 +13,7 @@
 
 #include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/testing.h"
 #include "platform/headless.h"
 #include "shell/main_window.h"
@@ -122,15 +123,9 @@ void BM_MapViewsRefreshBesideCycle(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     double c = 0.0, r = 0.0, seen = 0.0;
-    if (round++ % 2 == 0) {
-      c = each(1000, [] { Run(); });
-      r = each(50, [] { RefreshMapViews(); });
-      seen = each(50, refresh_seen);
-    } else {
-      seen = each(50, refresh_seen);
-      r = each(50, [] { RefreshMapViews(); });
-      c = each(1000, [] { Run(); });
-    }
+    InTurn(round, {[&] { c = each(1000, [] { Run(); }); },
+                   [&] { r = each(50, [] { RefreshMapViews(); }); },
+                   [&] { seen = each(50, refresh_seen); }});
     cycles.push_back(c);
     refreshes.push_back(r);
     ratios.push_back(r / c);
