@@ -13,11 +13,21 @@ namespace vorn {
 // The work of one job: part `part` of `parts`, on whichever thread takes it.
 using walk_part = void (*)(void* context, int32_t part);
 
+// The order in which a thread takes the parts of its share.
+enum class part_order { ascending, descending };
+
 // Runs work(context, p) once for every p from 0 to parts - 1, spread over the calling thread
 // and the WalkThreads() - 1 workers, and returns when every part is done. With one part, or
 // when the pool cannot be had (no threads, or the program ending), the caller does every part
-// itself, in order.
-void RunOnWorkers(int32_t parts, walk_part work, void* context);
+// itself, in `order`.
+//
+// The parts are cut into as many shares of consecutive parts as there are threads, and each
+// thread takes the parts of its own share first, in `order`, before it helps with the others':
+// the same parts of one walk after another then go to the same thread, whose caches still hold
+// what it touched last. A walk taken in the opposite order to the one before it begins where
+// that one ended.
+void RunOnWorkers(int32_t parts, walk_part work, void* context,
+                  part_order order = part_order::ascending);
 
 // The threads a walk may use on this machine: its cores, at most max_walk_threads.
 int WalkThreads();

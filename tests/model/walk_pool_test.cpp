@@ -20,14 +20,16 @@ void CountPart(void* context, int32_t part) {
   static_cast<tally*>(context)->done[part].fetch_add(1, std::memory_order_relaxed);
 }
 
-// Jobs of every size one right after the other, each with its own tally that is gone when the
-// job returns: every part is done once, and none of a job after it has returned (a worker that
-// woke late taking a part would write into a tally no longer there, or count a part twice).
+// Jobs of every size one right after the other, in both orders, each with its own tally that is
+// gone when the job returns: every part is done once, and none of a job after it has returned (a
+// worker that woke late taking a part would write into a tally no longer there, or count a part
+// twice).
 TEST(WalkPoolTest, EveryPartOfEveryJobIsDoneOnceBeforeTheJobReturns) {
   for (int job = 0; job < 3000; ++job) {
     const int32_t parts = 1 + job % 37;
     tally t(parts);
-    RunOnWorkers(parts, CountPart, &t);
+    RunOnWorkers(parts, CountPart, &t,
+                 job % 2 == 0 ? part_order::ascending : part_order::descending);
     for (int32_t p = 0; p < parts; ++p)
       ASSERT_EQ(t.done[p].load(), 1) << "job " << job << " part " << p;
   }
