@@ -61,10 +61,10 @@ void SumSideBySideSse2(const link* const* heads, const float* x, int32_t count, 
   __m128 high = _mm_loadu_ps(sums + 4);
   for (int32_t t = 0; t < count; ++t) {
     const __m128 xt = _mm_set1_ps(x[t]);
-    const __m128 w_low = _mm_setr_ps(h[0][-t].Weight, h[1][-t].Weight, h[2][-t].Weight,
-                                     h[3][-t].Weight);
-    const __m128 w_high = _mm_setr_ps(h[4][-t].Weight, h[5][-t].Weight, h[6][-t].Weight,
-                                      h[7][-t].Weight);
+    const __m128 w_low =
+        _mm_setr_ps(h[0][-t].Weight, h[1][-t].Weight, h[2][-t].Weight, h[3][-t].Weight);
+    const __m128 w_high =
+        _mm_setr_ps(h[4][-t].Weight, h[5][-t].Weight, h[6][-t].Weight, h[7][-t].Weight);
     low = _mm_add_ps(low, _mm_mul_ps(xt, w_low));
     high = _mm_add_ps(high, _mm_mul_ps(xt, w_high));
   }
@@ -101,7 +101,7 @@ bool HasAvx2() {
 // Four links at a time in four double lanes, rounded to nearest as ToFloat does. (Gathering
 // the four weights measured slower than loading them one by one into their lanes.)
 __attribute__((target("avx2"))) void MovePackedWeightsAvx2(link* head, int32_t count,
-                                                            const double* step, double factor) {
+                                                           const double* step, double factor) {
   const __m256d f = _mm256_set1_pd(factor);
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {

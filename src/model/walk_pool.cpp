@@ -1,10 +1,16 @@
 // The pool of threads that shares the whole-set walks of large sets.
 #include "model/walk_pool.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -152,10 +158,29 @@ struct pool_holder {
 
 }  // namespace
 
+int WalkThreadsFor(int processors, const char* asked) {
+  int count = processors;
+  if (asked != nullptr) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(asked, &end, 10);
+    if (end != asked && *end == '\0' && errno == 0 && n >= 1)
+      count = static_cast<int>(std::min<long>(n, max_walk_threads));
+  }
+  return std::clamp(count, 1, max_walk_threads);
+}
+
 int WalkThreads() {
-  // Asked once: the count of cores is read from the system.
-  static const int threads =
-      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, max_walk_threads);
+  // Asked once.
+  static const int threads = [] {
+    int processors = 0;
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
+#endif
+    if (processors <= 0) processors = static_cast<int>(std::thread::hardware_concurrency());
+    return WalkThreadsFor(processors, std::getenv("VORN_THREADS"));
+  }();
   return threads;
 }
 

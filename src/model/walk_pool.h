@@ -29,7 +29,12 @@ enum class part_order { ascending, descending };
 void RunOnWorkers(int32_t parts, walk_part work, void* context,
                   part_order order = part_order::ascending);
 
-// The threads a walk may use on this machine: its cores, at most max_walk_threads.
+// The threads a walk may use: the processors this process may run on (its affinity, which
+// taskset, a container or a batch system's allotment narrows), or as many as the environment's
+// VORN_THREADS names (a whole number from 1 on; anything else is passed over), at most
+// max_walk_threads. Asked once per process.
 int WalkThreads();
+// What WalkThreads gives with `processors` to run on and VORN_THREADS `asked` (null when unset).
+int WalkThreadsFor(int processors, const char* asked);
 
 }  // namespace vorn

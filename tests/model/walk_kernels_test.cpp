@@ -27,8 +27,8 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 
 // Weights that round, overflow, vanish and keep their signs in different ways.
 std::vector<link> Records(int n) {
-  const float edge[] = {0.0f,    -0.0f, 1e-45f,  -1e-45f, largest, -largest, 0.3f,
-                        -0.7f,   1e-20f, 3.0e38f, infinity, 1.0f,   -2.5f,   1e30f};
+  const float edge[] = {0.0f,  -0.0f,  1e-45f,  -1e-45f,  largest, -largest, 0.3f,
+                        -0.7f, 1e-20f, 3.0e38f, infinity, 1.0f,    -2.5f,    1e30f};
   std::vector<link> records(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) records[i].Weight = edge[i % 14] * (i % 3 == 2 ? 0.37f : 1.0f);
   return records;

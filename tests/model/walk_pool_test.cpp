@@ -1,4 +1,5 @@
-// The pool of threads: every part of every job done once, and done before the job returns.
+// The pool of threads: every part of every job done once, and done before the job returns; how
+// many threads it has.
 #include "model/walk_pool.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "model/link_walks.h"
 
 namespace vorn {
 namespace {
@@ -32,6 +35,33 @@ TEST(WalkPoolTest, EveryPartOfEveryJobIsDoneOnceBeforeTheJobReturns) {
                  job % 2 == 0 ? part_order::ascending : part_order::descending);
     for (int32_t p = 0; p < parts; ++p)
       ASSERT_EQ(t.done[p].load(), 1) << "job " << job << " part " << p;
+  }
+}
+
+TEST(WalkPoolTest, ThreadsFollowTheProcessorsAllowedUnlessVornThreadsNamesANumber) {
+  struct threads_case {
+    int processors;
+    const char* asked;
+    int threads;
+  };
+  const threads_case cases[] = {
+      {1, nullptr, 1},
+      {2, nullptr, 2},
+      {64, nullptr, max_walk_threads},
+      {0, nullptr, 1},
+      {8, "1", 1},
+      {1, "3", 3},
+      {8, "0", 8},
+      {8, "-2", 8},
+      {8, "2x", 8},
+      {8, "", 8},
+      {8, " ", 8},
+      {2, "999999999999999999999", 2},
+      {2, "100", max_walk_threads},
+  };
+  for (const threads_case& c : cases) {
+    EXPECT_EQ(WalkThreadsFor(c.processors, c.asked), c.threads)
+        << c.processors << " processors, VORN_THREADS " << (c.asked ? c.asked : "unset");
   }
 }
 
