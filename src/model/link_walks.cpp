@@ -254,12 +254,24 @@ struct run_cursor {
 void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t members,
                     float* sums) {
   const int32_t n = in.Count[i];
+  for (int j = 0; j < side_by_side; ++j) sums[j] = 0.0f;
+  // Mostly each member's links are one run, as a connection pattern makes them.
+  const link* heads[side_by_side];
+  bool one_run_each = true;
+  for (int j = 0; j < side_by_side; ++j) {
+    const int member = i + std::min<int>(j, members - 1);
+    heads[j] = in.Runs[in.RunStart[member]].Head;
+    one_run_each = one_run_each && in.RunCount[member] == 1;
+  }
+  if (one_run_each) {
+    SumSideBySide(heads, x, n, sums);
+    return;
+  }
   run_cursor c[side_by_side];
   for (int j = 0; j < side_by_side; ++j) {
     const int32_t r = in.RunStart[i + std::min<int>(j, members - 1)];
     c[j] = {in.Runs[r].Head, in.Runs[r].Count, r};
   }
-  for (int j = 0; j < side_by_side; ++j) sums[j] = 0.0f;
   for (int32_t k = 0; k < n;) {
     // As far as every member's current run goes.
     int32_t m = n - k;
@@ -473,16 +485,21 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
   step.resize(in.Sources.size());
   for (std::size_t k = 0; k < step.size(); ++k)
     step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
-  auto walk = [&in, factor, rate, scale, steps = step.data()](member_range range) {
+  auto walk = [&in, factor, rate, scale, steps = step.data(),
+               move = PackedWeightsMover()](member_range range) {
+    // Read once: the weights written below might, for all the compiler knows, change them.
+    const link_run* runs = in.Runs.data();
+    const int32_t* run_start = in.RunStart.data();
+    const int32_t* run_count = in.RunCount.data();
     // From the last member down: a cycle's sums went up through the links just before, so
     // those touched last are still in the cache (and each thread takes its parts from the last
     // down, for the same reason).
     for (int16_t i = static_cast<int16_t>(range.last - 1); i >= range.first; --i) {
       const double f = factor[i];
-      for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
-        const link_run& run = in.Runs[r];
+      for (int32_t r = run_start[i]; r < run_start[i] + run_count[i]; ++r) {
+        const link_run& run = runs[r];
         if (run.Head != nullptr && run.Index >= 0) {
-          MovePackedWeights(run.Head, run.Count, steps + run.Index, f);
+          move(run.Head, run.Count, steps + run.Index, f);
           continue;
         }
         for (int32_t k = 0; k < run.Count; ++k) {

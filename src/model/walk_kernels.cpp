@@ -93,11 +93,6 @@ void MovePackedWeightsSse2(link* head, int32_t count, const double* step, double
 
 #ifdef VORN_WALK_KERNELS_AVX2
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 // Four links at a time in four double lanes, rounded to nearest as ToFloat does. (Gathering
 // the four weights measured slower than loading them one by one into their lanes.)
 __attribute__((target("avx2"))) void MovePackedWeightsAvx2(link* head, int32_t count,
@@ -152,18 +147,18 @@ void SumSideBySide(const link* const* heads, const float* x, int32_t count, floa
 #endif
 }
 
-void MovePackedWeights(link* head, int32_t count, const double* step, double factor) {
+packed_weights_mover PackedWeightsMover() {
+  static const packed_weights_mover mover = [] {
 #ifdef VORN_WALK_KERNELS_AVX2
-  if (HasAvx2()) {
-    MovePackedWeightsAvx2(head, count, step, factor);
-    return;
-  }
+    if (__builtin_cpu_supports("avx2")) return &MovePackedWeightsAvx2;
 #endif
 #ifdef __SSE2__
-  MovePackedWeightsSse2(head, count, step, factor);
+    return &MovePackedWeightsSse2;
 #else
-  MovePackedWeightsPlain(head, count, step, factor);
+    return &MovePackedWeightsPlain;
 #endif
+  }();
+  return mover;
 }
 
 }  // namespace vorn

@@ -21,6 +21,13 @@ void SumSideBySide(const link* const* heads, const float* x, int32_t count, floa
 // For k from 0 to count - 1, the link l = head - k gets
 //   l->Weight = ToFloat(step[k] * factor + l->Weight)
 // the product and the sum formed in double. REQUIRES: each head - k is a link for k < count.
-void MovePackedWeights(link* head, int32_t count, const double* step, double factor);
+using packed_weights_mover = void (*)(link* head, int32_t count, const double* step, double factor);
+// The fastest such loop this processor has, chosen once; a walk asks for it once, so that each
+// run costs one plain call.
+packed_weights_mover PackedWeightsMover();
+
+inline void MovePackedWeights(link* head, int32_t count, const double* step, double factor) {
+  PackedWeightsMover()(head, count, step, factor);
+}
 
 }  // namespace vorn
