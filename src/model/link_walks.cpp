@@ -8,13 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "model/features.h"
 #include "model/floats.h"
 #include "model/statistics.h"
+#include "model/walk_kernels.h"
 #include "model/walk_pool.h"
 
 namespace vorn {
@@ -232,18 +229,14 @@ float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
   return sum;
 }
 
-// How many members are summed side by side: enough independent additions to hide each one's
-// latency, few enough to keep every running sum and list head in registers. (Eight at once
-// measured no faster.)
-constexpr int16_t side_by_side = 4;
-
-// True when members i to i + n - 1 are in order and hold equally many links.
-bool SummableSideBySide(const incoming_links& in, int16_t i, int16_t n) {
+// How many members from member i on, up to `most`, are in order and hold as many links as
+// member i: 0 when member i is not in order.
+int16_t SummableSideBySide(const incoming_links& in, int16_t i, int16_t most) {
+  if (in.InOrder[i] == 0) return 0;
   const int32_t count = in.Count[i];
-  for (int16_t j = i; j < i + n; ++j) {
-    if (in.InOrder[j] == 0 || in.Count[j] != count) return false;
-  }
-  return true;
+  int16_t n = 1;
+  while (n < most && in.InOrder[i + n] != 0 && in.Count[i + n] == count) ++n;
+  return n;
 }
 
 // Where one of the members summed side by side has got to: the next link and how many more
@@ -254,30 +247,26 @@ struct run_cursor {
   int32_t run;  // the run `at` is in
 };
 
-// The sums of N in-order members from member i on, as many links each: each running sum takes
-// its links in list order, run after run; the k-th link of each comes from Sources[k].
-template <int N>
-void SideBySideSums(const incoming_links& in, const float* x, int16_t i, float* sums) {
+// The sums of the `members` in-order members from member i on (at most side_by_side), as many
+// links each: each running sum takes its links in list order, run after run; the k-th link of
+// each comes from Sources[k]. With fewer than side_by_side, the lanes left over sum the last
+// member again and are not kept.
+void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t members,
+                    float* sums) {
   const int32_t n = in.Count[i];
-  run_cursor c[N];
-  for (int j = 0; j < N; ++j) {
-    const int32_t r = in.RunStart[i + j];
+  run_cursor c[side_by_side];
+  for (int j = 0; j < side_by_side; ++j) {
+    const int32_t r = in.RunStart[i + std::min<int>(j, members - 1)];
     c[j] = {in.Runs[r].Head, in.Runs[r].Count, r};
   }
-  float s[N];
-  for (int j = 0; j < N; ++j) s[j] = 0.0f;
+  for (int j = 0; j < side_by_side; ++j) sums[j] = 0.0f;
   for (int32_t k = 0; k < n;) {
     // As far as every member's current run goes.
     int32_t m = n - k;
-    for (int j = 0; j < N; ++j) m = std::min(m, c[j].left);
-    const link* h[N];
-    for (int j = 0; j < N; ++j) h[j] = c[j].at;
-    const float* xk = x + k;
-    for (int32_t t = 0; t < m; ++t) {
-      const float xt = xk[t];
-#pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) s[j] = s[j] + xt * h[j][-t].Weight;
-    }
+    for (const run_cursor& cj : c) m = std::min(m, cj.left);
+    const link* h[side_by_side];
+    for (int j = 0; j < side_by_side; ++j) h[j] = c[j].at;
+    SumSideBySide(h, x + k, m, sums);
     k += m;
     if (k == n) break;
     for (run_cursor& cj : c) {
@@ -291,7 +280,6 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, float* 
       }
     }
   }
-  for (int j = 0; j < N; ++j) sums[j] = s[j];
 }
 
 // ---- Spreading a walk over threads.
@@ -329,9 +317,11 @@ std::vector<member_range>& PartsOf(const incoming_links& in) {
   return *parts;
 }
 
-// Runs walk(range) for every part of `parts`, on the pool when there are several.
+// Runs walk(range) for every part of `parts`, on the pool when there are several, each thread
+// taking its parts in `order`.
 template <typename Walk>
-void WalkParts(const std::vector<member_range>& parts, Walk& walk) {
+void WalkParts(const std::vector<member_range>& parts, Walk& walk,
+               part_order order = part_order::ascending) {
   if (parts.size() == 1) {
     walk(parts[0]);
     return;
@@ -346,7 +336,7 @@ void WalkParts(const std::vector<member_range>& parts, Walk& walk) {
         const auto* jp = static_cast<const job*>(context);
         (*jp->walk)((*jp->parts)[p]);
       },
-      &j);
+      &j, order);
 }
 
 // ---- The weight-update kernel.
@@ -355,31 +345,6 @@ void WalkParts(const std::vector<member_range>& parts, Walk& walk) {
 std::vector<double>& SourceSteps() {
   static auto* steps = new std::vector<double>;
   return *steps;
-}
-
-// Moves the n weights of a packed run whose head is `head`: the k-th link lies k records
-// below the head and takes step[k].
-void MovePackedWeights(link* head, int32_t n, const double* step, double factor) {
-  int32_t k = 0;
-#ifdef __SSE2__
-  // Two links at a time in the two lanes of a double register: each lane rounds to nearest as
-  // ToFloat in the single line below does (an infinity beyond the range included), so the
-  // weights come out the same to the last bit.
-  const __m128d f2 = _mm_set1_pd(factor);
-  for (; k + 2 <= n; k += 2) {
-    link* l0 = head - k;
-    link* l1 = head - (k + 1);
-    const __m128 w = _mm_unpacklo_ps(_mm_load_ss(&l0->Weight), _mm_load_ss(&l1->Weight));
-    const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&step[k]), f2), _mm_cvtps_pd(w));
-    const __m128 stored = _mm_cvtpd_ps(moved);
-    _mm_store_ss(&l0->Weight, stored);
-    _mm_store_ss(&l1->Weight, _mm_shuffle_ps(stored, stored, 1));
-  }
-#endif
-  for (; k < n; ++k) {
-    link* l = head - k;
-    l->Weight = ToFloat(step[k] * factor + l->Weight);
-  }
 }
 
 }  // namespace
@@ -482,11 +447,13 @@ void PutWeightedSums(set* s, int16_t field) {
   auto walk = [&in, s, feature, xs = x.data()](member_range range) {
     int16_t i = range.first;
     while (i < range.last) {
-      if (i + side_by_side <= range.last && SummableSideBySide(in, i, side_by_side)) {
+      const int16_t n = SummableSideBySide(
+          in, i, static_cast<int16_t>(std::min<int>(side_by_side, range.last - i)));
+      if (n >= 2) {
         float sums[side_by_side];
-        SideBySideSums<side_by_side>(in, xs, i, sums);
-        for (int16_t j = 0; j < side_by_side; ++j) s->Members[i + j]->*feature = sums[j];
-        i += side_by_side;
+        SideBySideSums(in, xs, i, n, sums);
+        for (int16_t j = 0; j < n; ++j) s->Members[i + j]->*feature = sums[j];
+        i = static_cast<int16_t>(i + n);
         continue;
       }
       if (unit* u = s->Members[i]) u->*feature = GatheredSum(in, xs, i);
@@ -508,7 +475,8 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
     step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
   auto walk = [&in, factor, rate, scale, steps = step.data()](member_range range) {
     // From the last member down: a cycle's sums went up through the links just before, so
-    // those touched last are still in the cache.
+    // those touched last are still in the cache (and each thread takes its parts from the last
+    // down, for the same reason).
     for (int16_t i = static_cast<int16_t>(range.last - 1); i >= range.first; --i) {
       const double f = factor[i];
       for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
@@ -525,7 +493,7 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
       }
     }
   };
-  WalkParts(PartsOf(in), walk);
+  WalkParts(PartsOf(in), walk, part_order::descending);
 }
 
 }  // namespace vorn

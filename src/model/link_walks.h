@@ -112,11 +112,12 @@ void PutWeightedSums(set* s, int16_t field);
 // members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
 void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
 
-// Below this many links a set is walked on the calling thread alone. Up to about this size the
-// records lie in the caches and one thread walks them in a few tenths of a millisecond; the
-// workers' wake-up and the hand-over of parts then save little, and on a machine busy with other
-// work (as a shared one mostly is) a worker held back makes the walk slower than one thread's.
-inline constexpr int64_t parallel_walk_links = int64_t{1} << 19;
+// Below this many links a set is walked on the calling thread alone: up to about this size one
+// thread walks it in a tenth of a millisecond or less, the records lying in its caches, and the
+// hand-over of parts to other threads costs about what they would save (measured with
+// bench/large_networks_bench.cpp: a set of 10^5 links is walked faster by one thread, one of
+// 3 x 10^5 about twice as fast by eight).
+inline constexpr int64_t parallel_walk_links = int64_t{1} << 18;
 // At most this many threads share a walk, the caller included: the walks are bound by memory
 // traffic, which more threads than this no longer speed up, and the program's other work and
 // the machine's other users keep the rest.

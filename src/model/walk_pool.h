@@ -13,13 +13,28 @@ namespace vorn {
 // The work of one job: part `part` of `parts`, on whichever thread takes it.
 using walk_part = void (*)(void* context, int32_t part);
 
+// The order in which a thread takes the parts of its share.
+enum class part_order { ascending, descending };
+
 // Runs work(context, p) once for every p from 0 to parts - 1, spread over the calling thread
 // and the WalkThreads() - 1 workers, and returns when every part is done. With one part, or
 // when the pool cannot be had (no threads, or the program ending), the caller does every part
-// itself, in order.
-void RunOnWorkers(int32_t parts, walk_part work, void* context);
+// itself, in `order`.
+//
+// The parts are cut into as many shares of consecutive parts as there are threads, and each
+// thread takes the parts of its own share first, in `order`, before it helps with the others':
+// the same parts of one walk after another then go to the same thread, whose caches still hold
+// what it touched last. A walk taken in the opposite order to the one before it begins where
+// that one ended.
+void RunOnWorkers(int32_t parts, walk_part work, void* context,
+                  part_order order = part_order::ascending);
 
-// The threads a walk may use on this machine: its cores, at most max_walk_threads.
+// The threads a walk may use: the processors this process may run on (its affinity, which
+// taskset, a container or a batch system's allotment narrows), or as many as the environment's
+// VORN_THREADS names (a whole number from 1 on; anything else is passed over), at most
+// max_walk_threads. Asked once per process.
 int WalkThreads();
+// What WalkThreads gives with `processors` to run on and VORN_THREADS `asked` (null when unset).
+int WalkThreadsFor(int processors, const char* asked);
 
 }  // namespace vorn
