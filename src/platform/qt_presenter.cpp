@@ -87,7 +87,8 @@ constexpr int closed_combo_height = 24;  // a combo's field; the rest of its hei
 constexpr int combo_entry_height = 17;   // the list height of one entry, as the windows reckon it
 constexpr int font_points = 9;           // small enough for texts in 24-pixel controls
 
-static_assert(sizeof(rgb) == 3, "surface pixels are packed red, green, blue");
+static_assert(sizeof(rgb) == 3 && offsetof(rgb, Red) == 0 && offsetof(rgb, Blue) == 2,
+              "surface pixels are packed red, green, blue, as QImage::Format_RGB888");
 
 // The time since the last flush, asked several times a cycle during a run (every change of a
 // window asks it). The kernel's coarse monotonic clock costs a fraction of the precise one (on
@@ -518,11 +519,17 @@ void client_widget::TakeSurface(surface& pixels) {
   const int right = std::min<int>(dirty.Right, size.width());
   const int bottom = std::min<int>(dirty.Bottom, size.height());
   if (right <= left || bottom <= top) return;
-  const rgb* source = pixels.Pixels().data();
-  for (int y = top; y < bottom; ++y) {
-    const rgb* from = source + static_cast<ptrdiff_t>(y) * size.width();
-    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(y));
-    for (int x = left; x < right; ++x) to[x] = qRgb(from[x].Red, from[x].Green, from[x].Blue);
+  // The surface's pixels lie as Qt's RGB888 does (red, green, blue bytes, rows without padding):
+  // read where they are, they are converted by Qt's own row conversion, which takes several
+  // pixels a step where a loop of qRgb takes one.
+  const QImage source(reinterpret_cast<const uchar*>(pixels.Pixels().data()), size.width(),
+                      size.height(), static_cast<qsizetype>(size.width()) * 3,
+                      QImage::Format_RGB888);
+  const QRect changed(left, top, right - left, bottom - top);
+  {
+    QPainter painter(&image_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(changed.topLeft(), source, changed);
   }
   update(left - offset_.x(), top - offset_.y(), right - left, bottom - top);
 }

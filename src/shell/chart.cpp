@@ -154,6 +154,10 @@ void StartChart(int p) {
   c.YUpper = -double{Y_max[p]};
   const int64_t pairs = std::max<int64_t>(1, int64_t(c.XNames.size()) * int64_t(c.YNames.size()));
   c.Capacity = static_cast<size_t>(std::max<int64_t>(2, chart_points / pairs));
+  // Room for every row it may keep (one more, before thinning), taken now: a step adds to the
+  // rows without moving them, and memory is only touched as the rows come.
+  c.StepOf.reserve(c.Capacity + 1);
+  c.Values.reserve((c.Capacity + 1) * c.Width());
 }
 
 void KeepChartStep(int p) {
