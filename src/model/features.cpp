@@ -53,22 +53,6 @@ void SetLinksBetween(set* fromset, set* toset, int16_t field, float upper, float
 
 }  // namespace
 
-float unit::*UnitField(int16_t field) {
-  switch (field) {
-    case 0: return &unit::Output;
-    case 1: return &unit::Netinput;
-    case 2: return &unit::Free1;
-    case 3: return &unit::Free2;
-    case 4: return &unit::Free3;
-    default: return nullptr;
-  }
-}
-
-float* GetUnitParamPointer(unit* u, int16_t field) {
-  float unit::*member = UnitField(field);
-  return u != nullptr && member != nullptr ? &(u->*member) : nullptr;
-}
-
 float* GetLinkParamPointer(link* l, int16_t field) {
   if (l == nullptr) return nullptr;
   switch (field) {
@@ -80,18 +64,9 @@ float* GetLinkParamPointer(link* l, int16_t field) {
   }
 }
 
-float GetUnitParam(unit* u, int16_t field) {
-  const float* p = GetUnitParamPointer(u, field);
-  return p == nullptr ? 0.0f : *p;
-}
-
 float GetLinkParam(link* l, int16_t field) {
   const float* p = GetLinkParamPointer(l, field);
   return p == nullptr ? 0.0f : *p;
-}
-
-void PutUnitParam(unit* u, int16_t field, float value) {
-  if (float* p = GetUnitParamPointer(u, field)) *p = value;
 }
 
 void PutLinkParam(link* l, int16_t field, float value) {

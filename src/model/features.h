@@ -28,15 +28,35 @@ using unit_proc = void (*)(unit*);
 using link_proc = void (*)(link*);
 
 // Getting, putting and pointing at one feature. A null record reads as 0.0 and ignores
-// writes. Records are never freed, so a feature's address stays valid for the whole run.
-float GetUnitParam(unit* u, int16_t field);
+// writes. Records are never freed, so a feature's address stays valid for the whole run. The
+// unit features' are defined here, so that an experiment setting a set's inputs one by one
+// costs no calls per unit.
+//
+// UnitField gives the member of every unit that feature `field` names, or null when the number
+// is no unit feature: for walks over many units.
+inline float unit::*UnitField(int16_t field) {
+  switch (field) {
+    case 0: return &unit::Output;
+    case 1: return &unit::Netinput;
+    case 2: return &unit::Free1;
+    case 3: return &unit::Free2;
+    case 4: return &unit::Free3;
+    default: return nullptr;
+  }
+}
+inline float* GetUnitParamPointer(unit* u, int16_t field) {
+  float unit::*member = UnitField(field);
+  return u != nullptr && member != nullptr ? &(u->*member) : nullptr;
+}
+inline float GetUnitParam(unit* u, int16_t field) {
+  const float* p = GetUnitParamPointer(u, field);
+  return p == nullptr ? 0.0f : *p;
+}
+inline void PutUnitParam(unit* u, int16_t field, float value) {
+  if (float* p = GetUnitParamPointer(u, field)) *p = value;
+}
 float GetLinkParam(link* l, int16_t field);
-float* GetUnitParamPointer(unit* u, int16_t field);
 float* GetLinkParamPointer(link* l, int16_t field);
-void PutUnitParam(unit* u, int16_t field, float value);
-// The member of every unit that feature `field` names, or null when the number is no unit
-// feature: for walks over many units.
-float unit::*UnitField(int16_t field);
 void PutLinkParam(link* l, int16_t field, float value);
 
 // Zeroing one feature of one record; a null record is left alone.

@@ -50,6 +50,11 @@ std::unordered_map<const set*, gathering>& Gatherings() {
   return *gatherings;
 }
 
+// The gathering asked for last, which a cycle mostly asks for again (the sums, then the weight
+// update); the map's elements stay where they are until it is cleared.
+const set* last_set = nullptr;
+gathering* last_gathering = nullptr;
+
 link* HeadOf(const unit* u) { return u == nullptr ? nullptr : u->Links; }
 
 // True when `below` is the link record lying just below `l` in memory. Compared as
@@ -412,7 +417,11 @@ bool UpToDate(const incoming_links& in) {
 
 const incoming_links* IncomingLinks(set* s) {
   if (s == nullptr) return nullptr;
-  gathering& g = Gatherings()[s];
+  if (s != last_set) {
+    last_gathering = &Gatherings()[s];
+    last_set = s;
+  }
+  gathering& g = *last_gathering;
   if (g.in.Set != s) {
     GatherAll(g, s);
   } else if (g.in.Made != journal.made) {
@@ -422,7 +431,11 @@ const incoming_links* IncomingLinks(set* s) {
   return &g.in;
 }
 
-void ForgetIncomingLinks() { Gatherings().clear(); }
+void ForgetIncomingLinks() {
+  last_set = nullptr;
+  last_gathering = nullptr;
+  Gatherings().clear();
+}
 
 int64_t GatheringBytes() {
   int64_t bytes = sizeof(journal);

@@ -259,11 +259,6 @@ const char* getword(const char* str, int16_t nr) {
   return kept;
 }
 
-unit* SetMember(set* s, int16_t indx) {
-  if (s == nullptr || indx < 0 || indx >= s->Length) return nullptr;
-  return s->Members[indx];
-}
-
 unit* SetMemberByName(set* s, const char* name) {
   if (s == nullptr || name == nullptr) return nullptr;
   const auto known = NameTables().find(s);

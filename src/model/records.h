@@ -112,8 +112,11 @@ std::string_view WordOf(std::string_view text, int nr);
 // first member of that name; it keeps a table of each set's names, made at the set's first
 // lookup by name (one walk of its members) and kept up to date by SetUnitName, so that a lookup
 // costs one hash lookup. A unit's Name is to be given by MakeNamedSet or SetUnitName, not
-// written directly.
-unit* SetMember(set* s, int16_t indx);
+// written directly. SetMember is defined here, so that a walk of a set's members by index costs
+// no call per member.
+inline unit* SetMember(set* s, int16_t indx) {
+  return s == nullptr || indx < 0 || indx >= s->Length ? nullptr : s->Members[indx];
+}
 unit* SetMemberByName(set* s, const char* name);
 unit* MatrixMember(set* matrix, int16_t row, int16_t col);  // index Columns x row + col
 int16_t SetLength(set* s);
