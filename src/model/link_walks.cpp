@@ -69,10 +69,12 @@ bool JustBelow(const link* below, const link* l) {
 constexpr int32_t shortest_packed_run = 4;
 
 // The place of `from` in Sources, adding it when it is new. A pattern's links meet their
-// sources in the same order for every member, so the k-th link's source is tried first.
-int32_t PlaceOf(gathering& g, unit* from, int32_t k) {
+// sources in the same order for every member, so the place `guess` (the one after the link
+// before's) is tried first.
+int32_t PlaceOf(gathering& g, unit* from, int32_t guess) {
   std::vector<unit*>& sources = g.in.Sources;
-  if (static_cast<std::size_t>(k) < sources.size() && sources[k] == from) return k;
+  if (guess >= 0 && static_cast<std::size_t>(guess) < sources.size() && sources[guess] == from)
+    return guess;
   const auto [found, fresh] = g.place_of.try_emplace(from, static_cast<int32_t>(sources.size()));
   if (fresh) sources.push_back(from);
   return found->second;
@@ -109,15 +111,17 @@ void GatherMember(gathering& g, int16_t i) {
   in.Count[i] = n;
   in.Links += n;
   bool in_order = true;
+  int32_t guess = 0;  // the place the next link's source is likely to have
   for (int32_t k = 0; k < n;) {
     int32_t end = k + 1;
     while (end < n && JustBelow(list[end], list[end - 1])) ++end;
     if (end - k >= shortest_packed_run) {
       // The run's sources are in order when the t-th link's is the place after the first's.
-      int32_t first = PlaceOf(g, list[k]->From, k);
+      int32_t first = PlaceOf(g, list[k]->From, guess);
       for (int32_t t = k + 1; t < end && first >= 0; ++t) {
-        if (PlaceOf(g, list[t]->From, t) != first + (t - k)) first = -1;
+        if (PlaceOf(g, list[t]->From, first + (t - k)) != first + (t - k)) first = -1;
       }
+      if (first >= 0) guess = first + (end - k);
       if (first != k) in_order = false;
       in.Runs.push_back({list[k], end - k, first});
     } else {
