@@ -30,7 +30,9 @@
 # A run that has already finished is not run again.
 #
 # Settings from the environment: VORN_RUN (the command, "vorn run"), SWEEP_OUT (where the runs'
-# directories go, "sweep"), UNTIL (cycles of each run, 100000), CHECKPOINT_EVERY (10000).
+# directories go, "sweep"), UNTIL (cycles of each run, 100000), CHECKPOINT_EVERY (10000) and
+# VORN_THREADS (the threads a large network's walks may use: the task's SLURM_CPUS_PER_TASK, or 1
+# beside GNU parallel, which runs a job on every core).
 #
 #SBATCH --job-name=vorn-sweep
 #SBATCH --requeue
@@ -56,6 +58,7 @@ read -r -a vorn_run <<<"${VORN_RUN:-vorn run}"
 out=${SWEEP_OUT:-sweep}
 until=${UNTIL:-100000}
 every=${CHECKPOINT_EVERY:-10000}
+export VORN_THREADS=${VORN_THREADS:-${SLURM_CPUS_PER_TASK:-1}}
 
 line=$(Runs "$table" | sed -n "${index}p")
 if [ -z "$line" ]; then
