@@ -160,6 +160,7 @@ bool TApplication::Put(TWindow& window) {
     return false;
   }
   window.HWindow = handle;
+  if (windows_.size() <= handle) windows_.resize(std::size_t{handle} + 1);
   windows_[handle] = &window;
   order_.push_back(handle);
 
@@ -250,7 +251,7 @@ bool Overlap(const window_attr& a, const window_attr& b) {
 std::vector<window_attr> TApplication::OthersOnScreen(const TWindow& window) const {
   std::vector<window_attr> others;
   for (window_handle handle : order_) {
-    const TWindow* other = windows_.at(handle);
+    const TWindow* other = windows_[handle];
     // Hover windows come and go with the pointer; they are not in the way.
     if (other == &window || !(other->Attr.Style & style_caption)) continue;
     others.push_back(other->Attr);
@@ -364,16 +365,10 @@ void TApplication::Place(TWindow& window, int16_t x, int16_t y, int16_t w, int16
   if (resized) Repaint(window);
 }
 
-TWindow* TApplication::FindWindow(window_handle handle) const {
-  if (handle == 0) return nullptr;
-  auto found = windows_.find(handle);
-  return found == windows_.end() ? nullptr : found->second;
-}
-
 std::vector<TWindow*> TApplication::Windows() const {
   std::vector<TWindow*> windows;
   windows.reserve(order_.size());
-  for (window_handle handle : order_) windows.push_back(windows_.at(handle));
+  for (window_handle handle : order_) windows.push_back(windows_[handle]);
   return windows;
 }
 
@@ -451,8 +446,7 @@ std::unique_ptr<TWindow> TApplication::Detach(TWindow& window) {
 void TApplication::Forget(TWindow& window) {
   const window_handle handle = window.HWindow;
   if (handle == 0) return;
-  auto found = windows_.find(handle);
-  if (found != windows_.end() && found->second == &window) windows_.erase(found);
+  if (handle < windows_.size() && windows_[handle] == &window) windows_[handle] = nullptr;
   auto in_order = std::find(order_.rbegin(), order_.rend(), handle);
   if (in_order != order_.rend()) order_.erase(std::next(in_order).base());
   ForgetContextsOf(handle);
@@ -463,7 +457,7 @@ window_handle TApplication::NextHandle() {
   window_handle candidate = last_handle_;
   for (uint32_t tries = 0; tries < 0xFFFFu; ++tries) {
     candidate = candidate == 0xFFFF ? 1 : static_cast<window_handle>(candidate + 1);
-    if (!windows_.contains(candidate)) {
+    if (FindWindow(candidate) == nullptr) {
       last_handle_ = candidate;
       return candidate;
     }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -97,8 +96,11 @@ class TApplication {
   int WatchWindows(std::function<void()> watcher);
   void UnwatchWindows(int id);
 
-  // The window with this handle, or null when it has closed or never existed.
-  TWindow* FindWindow(window_handle handle) const;
+  // The window with this handle, or null when it has closed or never existed. Asked several times
+  // a cycle by the views, so found without hashing.
+  TWindow* FindWindow(window_handle handle) const {
+    return handle < windows_.size() ? windows_[handle] : nullptr;
+  }
   // Every window on screen, in the order they were made.
   std::vector<TWindow*> Windows() const;
 
@@ -216,7 +218,7 @@ class TApplication {
   std::string name_;
   backend* backend_ = nullptr;
   std::unique_ptr<TWindow> main_window_;
-  std::unordered_map<window_handle, TWindow*> windows_;
+  std::vector<TWindow*> windows_;  // indexed by handle; null where none is open (handle 0 never)
   std::vector<window_handle> order_;
   window_handle last_handle_ = 0;
   int32_t message_time_ = 0;

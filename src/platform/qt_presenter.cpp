@@ -21,10 +21,11 @@
 // queue that a timer drains once the handler has returned. A long run never returns to the event
 // loop, so the refresh path itself lets Qt paint, at most every 16 ms and without serving input.
 //
-// A changed surface is only marked; its pixels are copied into the widget's image when Qt is let
-// paint (at most every 16 ms during a handler), when control returns to the event loop, or when
-// the widget paints. A set window drawn a thousand times a second is thus copied some sixty
-// times, and the screen still shows every pixel as the core has it.
+// A changed surface is only marked; the part that changed is taken (asked to be repainted) when
+// Qt is let paint (at most every 16 ms during a handler), when control returns to the event loop,
+// or when the widget paints, and the widget paints straight from the surface, only the part it
+// shows. A set window drawn a thousand times a second is thus shown some sixty times, and the
+// screen still shows every pixel as the core has it.
 #include "platform/qt_presenter.h"
 
 #include <QAbstractNativeEventFilter>
@@ -219,7 +220,7 @@ class client_widget : public QWidget {
   }
 
   void Retire() { live_ = false; }
-  // Copies the part of the surface that changed since the last copy and asks for its repaint.
+  // Takes the part of the surface that changed since the last take and asks for its repaint.
   void TakeSurface(surface& pixels);
   // The surface position shown at the widget's top-left pixel.
   void ScrollTo(QPoint offset) {
@@ -245,7 +246,7 @@ class client_widget : public QWidget {
   qt_screen& screen_;
   window_handle handle_;
   bool live_ = true;
-  QImage image_;  // the surface as last copied; reallocated only when its size changes
+  QSize taken_size_;  // the surface's size at the last take
   QPoint offset_;
 };
 
@@ -369,6 +370,9 @@ class qt_screen {
   // Copies every changed surface into its client widget, or the one of this window.
   void TakeStaleSurfaces();
   void TakeStaleSurface(window_handle handle);
+  // The surface a client widget paints from, taken first when stale; null when the window has
+  // closed.
+  const surface* SurfaceToShow(window_handle handle);
   TApplication& App() const { return app_; }
 
  private:
@@ -509,9 +513,8 @@ void frame_widget::paintEvent(QPaintEvent*) {
 void client_widget::TakeSurface(surface& pixels) {
   const QSize size(pixels.Width(), pixels.Height());
   vorn::rect dirty = pixels.TakeDirty();
-  if (image_.size() != size) {
-    image_ = QImage(size, QImage::Format_RGB32);
-    image_.fill(Qt::white);
+  if (taken_size_ != size) {
+    taken_size_ = size;
     dirty = vorn::rect{0, 0, pixels.Width(), pixels.Height()};
   }
   const int left = std::max<int>(dirty.Left, 0);
@@ -519,29 +522,26 @@ void client_widget::TakeSurface(surface& pixels) {
   const int right = std::min<int>(dirty.Right, size.width());
   const int bottom = std::min<int>(dirty.Bottom, size.height());
   if (right <= left || bottom <= top) return;
-  // The surface's pixels lie as Qt's RGB888 does (red, green, blue bytes, rows without padding):
-  // read where they are, they are converted by Qt's own row conversion, which takes several
-  // pixels a step where a loop of qRgb takes one.
-  const QImage source(reinterpret_cast<const uchar*>(pixels.Pixels().data()), size.width(),
-                      size.height(), static_cast<qsizetype>(size.width()) * 3,
-                      QImage::Format_RGB888);
-  const QRect changed(left, top, right - left, bottom - top);
-  {
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(changed.topLeft(), source, changed);
-  }
   update(left - offset_.x(), top - offset_.y(), right - left, bottom - top);
 }
 
 void client_widget::paintEvent(QPaintEvent* event) {
-  if (live_) screen_.TakeStaleSurface(handle_);
+  const surface* pixels = live_ ? screen_.SurfaceToShow(handle_) : nullptr;
   QPainter painter(this);
   const QRect area = event->rect();
   // While the user drags the frame wider, the surface follows only after the core has resized it.
   const QRect shown = area.translated(offset_);
-  if (!image_.rect().contains(shown)) painter.fillRect(area, Qt::white);
-  painter.drawImage(area.topLeft(), image_, shown);
+  const QSize size = pixels ? QSize(pixels->Width(), pixels->Height()) : QSize();
+  if (!QRect(QPoint(0, 0), size).contains(shown)) painter.fillRect(area, Qt::white);
+  if (size.isEmpty()) return;
+  // The surface's pixels lie as Qt's RGB888 does (red, green, blue bytes, rows without padding):
+  // only the part painted is read, and converted by Qt's own row conversion straight onto the
+  // screen's buffer, which takes several pixels a step. A plot scrolls over a surface several
+  // times the size of what it shows.
+  const QImage source(reinterpret_cast<const uchar*>(pixels->Pixels().data()), size.width(),
+                      size.height(), static_cast<qsizetype>(size.width()) * 3,
+                      QImage::Format_RGB888);
+  painter.drawImage(area.topLeft(), source, shown);
 }
 
 void client_widget::wheelEvent(QWheelEvent* event) {
@@ -865,6 +865,12 @@ void qt_screen::TakeStaleSurface(window_handle handle) {
   if (!view) return;
   view->SurfaceStale = false;
   view->Client->TakeSurface(pixels);
+}
+
+const surface* qt_screen::SurfaceToShow(window_handle handle) {
+  TakeStaleSurface(handle);
+  TWindow* window = ViewOf(handle) ? app_.FindWindow(handle) : nullptr;
+  return window ? &window->Surface() : nullptr;
 }
 
 void qt_screen::TakeStaleSurfaces() {

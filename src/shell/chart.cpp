@@ -27,11 +27,13 @@ struct chart {
   int64_t Steps = 0;                                      // steps since the plot opened
   int64_t Stride = 1;                                     // one step in Stride is kept
   size_t Capacity = 1;                                    // kept steps at most
-  std::vector<int64_t> StepOf;                            // the step of each kept row
+  // Kept rows, row r of step r x Stride: a row is kept when its step is a multiple of Stride,
+  // and thinning keeps rows 0, 2, 4, ... as Stride doubles.
+  size_t Kept = 0;
   std::vector<float> Values;  // per kept row: the X values, then the Y values
 
   size_t Width() const { return XNames.size() + YNames.size(); }
-  size_t Rows() const { return StepOf.size(); }
+  size_t Rows() const { return Kept; }
 };
 
 chart charts[max_plots];
@@ -47,11 +49,10 @@ void Thin(chart& c) {
   const size_t width = c.Width();
   size_t kept = 0;
   for (size_t row = 0; row < c.Rows(); row += 2, ++kept) {
-    c.StepOf[kept] = c.StepOf[row];
     std::copy_n(c.Values.begin() + static_cast<ptrdiff_t>(row * width), width,
                 c.Values.begin() + static_cast<ptrdiff_t>(kept * width));
   }
-  c.StepOf.resize(kept);
+  c.Kept = kept;
   c.Values.resize(kept * width);
   c.Stride *= 2;
 }
@@ -156,7 +157,6 @@ void StartChart(int p) {
   c.Capacity = static_cast<size_t>(std::max<int64_t>(2, chart_points / pairs));
   // Room for every row it may keep (one more, before thinning), taken now: a step adds to the
   // rows without moving them, and memory is only touched as the rows come.
-  c.StepOf.reserve(c.Capacity + 1);
   c.Values.reserve((c.Capacity + 1) * c.Width());
 }
 
@@ -165,7 +165,7 @@ void KeepChartStep(int p) {
   chart& c = charts[p];
   const int64_t step = c.Steps++;
   if (step % c.Stride != 0) return;
-  c.StepOf.push_back(step);
+  ++c.Kept;
   for (size_t s = 0; s < c.XNames.size(); ++s) {
     c.Values.push_back(c.XIsTime[s] ? static_cast<float>(step)
                                     : *plot_parameter_pointers_array_x[s][p]);
