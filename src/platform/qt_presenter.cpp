@@ -23,9 +23,9 @@
 //
 // A changed surface is only marked; the part that changed is taken (asked to be repainted) when
 // Qt is let paint (at most every 16 ms during a handler), when control returns to the event loop,
-// or when the widget paints, and the widget paints straight from the surface, only the part it
-// shows. A set window drawn a thousand times a second is thus shown some sixty times, and the
-// screen still shows every pixel as the core has it.
+// or when the widget paints, and the widget converts the surface's pixels when it paints them,
+// only the part it shows. A set window drawn a thousand times a second is thus shown some sixty
+// times, and the screen still shows every pixel as the core has it.
 #include "platform/qt_presenter.h"
 
 #include <QAbstractNativeEventFilter>
@@ -48,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -70,6 +71,10 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/controls.h"
 #include "platform/qt_display.h"
@@ -144,6 +149,42 @@ uint16_t KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ShiftModifier) keys |= key_shift;
   if (modifiers & Qt::ControlModifier) keys |= key_control;
   return keys;
+}
+
+// Surface pixels (red, green, blue bytes) as Format_RGB32 words, 0xffRRGGBB; SSSE3 takes four
+// pixels a step where the processor has it.
+void ToRgb32Plain(const rgb* from, uint32_t* to, int count) {
+  for (int i = 0; i < count; ++i) {
+    to[i] = 0xff000000u | uint32_t{from[i].Red} << 16 | uint32_t{from[i].Green} << 8 | from[i].Blue;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("ssse3")]] void ToRgb32Ssse3(const rgb* from, uint32_t* to, int count) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+  // Each word's bytes are blue, green, red and 0xff, from a pixel's three.
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  int i = 0;
+  // A load takes sixteen bytes, five pixels and a third: it stays within the row.
+  for (; i + 6 <= count; i += 4) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_or_si128(_mm_shuffle_epi8(in, order), opaque));
+  }
+  ToRgb32Plain(from + i, to + i, count - i);
+}
+#endif
+
+void ToRgb32(const rgb* from, uint32_t* to, int count) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    ToRgb32Ssse3(from, to, count);
+    return;
+  }
+#endif
+  ToRgb32Plain(from, to, count);
 }
 
 // Qt's event times are milliseconds in an unsigned long; the message time is their low 32 bits.
@@ -246,7 +287,11 @@ class client_widget : public QWidget {
   qt_screen& screen_;
   window_handle handle_;
   bool live_ = true;
-  QSize taken_size_;  // the surface's size at the last take
+  // The surface as shown, in the screen's pixel format: only what has been painted since it last
+  // changed is up to date, the rest (pending_) is converted from the surface when it is painted.
+  // Reallocated only when the surface's size changes.
+  QImage image_;
+  QRegion pending_;  // surface coordinates
   QPoint offset_;
 };
 
@@ -513,8 +558,9 @@ void frame_widget::paintEvent(QPaintEvent*) {
 void client_widget::TakeSurface(surface& pixels) {
   const QSize size(pixels.Width(), pixels.Height());
   vorn::rect dirty = pixels.TakeDirty();
-  if (taken_size_ != size) {
-    taken_size_ = size;
+  if (image_.size() != size) {
+    image_ = QImage(size, QImage::Format_RGB32);
+    pending_ = QRegion();
     dirty = vorn::rect{0, 0, pixels.Width(), pixels.Height()};
   }
   const int left = std::max<int>(dirty.Left, 0);
@@ -522,6 +568,7 @@ void client_widget::TakeSurface(surface& pixels) {
   const int right = std::min<int>(dirty.Right, size.width());
   const int bottom = std::min<int>(dirty.Bottom, size.height());
   if (right <= left || bottom <= top) return;
+  pending_ += QRect(left, top, right - left, bottom - top);
   update(left - offset_.x(), top - offset_.y(), right - left, bottom - top);
 }
 
@@ -531,17 +578,21 @@ void client_widget::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   // While the user drags the frame wider, the surface follows only after the core has resized it.
   const QRect shown = area.translated(offset_);
-  const QSize size = pixels ? QSize(pixels->Width(), pixels->Height()) : QSize();
-  if (!QRect(QPoint(0, 0), size).contains(shown)) painter.fillRect(area, Qt::white);
-  if (size.isEmpty()) return;
-  // The surface's pixels lie as Qt's RGB888 does (red, green, blue bytes, rows without padding):
-  // only the part painted is read, and converted by Qt's own row conversion straight onto the
-  // screen's buffer, which takes several pixels a step. A plot scrolls over a surface several
-  // times the size of what it shows.
-  const QImage source(reinterpret_cast<const uchar*>(pixels->Pixels().data()), size.width(),
-                      size.height(), static_cast<qsizetype>(size.width()) * 3,
-                      QImage::Format_RGB888);
-  painter.drawImage(area.topLeft(), source, shown);
+  if (!image_.rect().contains(shown)) painter.fillRect(area, Qt::white);
+  if (pixels && pixels->Width() == image_.width() && pixels->Height() == image_.height()) {
+    // Only the part shown is converted: a plot scrolls over a surface several times the size of
+    // what it shows, and a cleared plot changes all of it.
+    const QRegion converted = pending_ & shown;
+    for (const QRect& part : converted) {
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        const rgb* from = pixels->Pixels().data() + static_cast<std::ptrdiff_t>(y) * image_.width();
+        ToRgb32(from + part.left(), reinterpret_cast<uint32_t*>(image_.scanLine(y)) + part.left(),
+                part.width());
+      }
+    }
+    pending_ -= converted;
+  }
+  painter.drawImage(area.topLeft(), image_, shown);
 }
 
 void client_widget::wheelEvent(QWheelEvent* event) {

@@ -236,5 +236,27 @@ TEST_F(SurfaceOnScreenTest, CoveredUncoveredAndResized) {
   ExpectScreenShowsSurface();
 }
 
+// The widget takes a changed surface's pixels only where it shows them: what was drawn out of
+// view shows as drawn once it is scrolled into view, at either end, and after a frame on screen.
+TEST_F(SurfaceOnScreenTest, WhatWasDrawnOutOfViewShowsWhenScrolledIn) {
+  QWidget* frame = static_cast<QWidget*>(presenter_->WidgetOf(*window_));
+  frame->resize(frame->width() - 120, frame->height() - 110);
+  QCoreApplication::processEvents();
+  ASSERT_LT(window_->ClientWidth(), window_->SurfaceWidth());
+  ASSERT_LT(window_->ClientHeight(), window_->SurfaceHeight());
+  const window_handle handle = window_->HWindow;
+  const struct {
+    int16_t X, Y;
+  } views[] = {{INT16_MAX, INT16_MAX}, {0, 0}, {INT16_MAX, 0}, {0, INT16_MAX}};
+  for (const auto& view : views) {
+    SCOPED_TRACE("scrolled to " + std::to_string(view.X) + ", " + std::to_string(view.Y));
+    window_->Change(random_, 80);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app_.Scrolled(handle, view.X, view.Y));
+    QCoreApplication::processEvents();
+    ExpectScreenShowsSurface();
+  }
+}
+
 }  // namespace
 }  // namespace vorn
