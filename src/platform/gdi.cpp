@@ -158,8 +158,9 @@ dc_handle OpenContext(window_handle window) {
       NextFreeHandle([&tables](dc_handle candidate) { return tables.HasContext(candidate); },
                      tables.LastContext, 1);
   if (dc == 0) return 0;
-  tables.LastFound = nullptr;
+  // The context just opened is the one drawn with next.
   context& opened = tables.Contexts.emplace_back();
+  tables.LastFound = &opened;
   opened.Handle = dc;
   opened.Window = window;
   opened.Target = target;

@@ -25,8 +25,8 @@ struct chart {
   bool Points = false;
   double XLower = 0, XUpper = 0, YLower = 0, YUpper = 0;  // as typed
   int64_t Steps = 0;                                      // steps since the plot opened
-  int64_t Stride = 1;                                     // one step in Stride is kept
-  size_t Capacity = 1;                                    // kept steps at most
+  int64_t Stride = 1;   // one step in Stride is kept; a power of two, so a mask finds them
+  size_t Capacity = 1;  // kept steps at most
   // Kept rows, row r of step r x Stride: a row is kept when its step is a multiple of Stride,
   // and thinning keeps rows 0, 2, 4, ... as Stride doubles.
   size_t Kept = 0;
@@ -164,7 +164,7 @@ void KeepChartStep(int p) {
   if (!IsPlot(p) || !charts[p].Open) return;
   chart& c = charts[p];
   const int64_t step = c.Steps++;
-  if (step % c.Stride != 0) return;
+  if ((step & (c.Stride - 1)) != 0) return;
   ++c.Kept;
   for (size_t s = 0; s < c.XNames.size(); ++s) {
     c.Values.push_back(c.XIsTime[s] ? static_cast<float>(step)
