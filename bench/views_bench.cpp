@@ -217,6 +217,22 @@ void BM_ViewsModelCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewsModelCycle);
 
+// The plot's drawing of one cycle alone, headless, its data in the caches: what the plot path
+// itself executes (context, chart, curve, release), without the model's cycle between.
+void BM_ViewsPlotStep(benchmark::State& state) {
+  workbench bench(shown_by::headless, one_plot);
+  if (!bench.Ready()) {
+    state.SkipWithError("a window did not open");
+    return;
+  }
+  for (auto _ : state) {
+    DrawIntoPlots();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ViewsPlotStep);
+
 void RunWith(benchmark::State& state, shown_by backend, int views) {
   workbench bench(backend, views);
   if (!bench.Ready()) {

@@ -170,12 +170,14 @@ dc_handle OpenContext(window_handle window) {
 }
 
 void CloseContext(dc_handle dc) {
-  Tables().LastFound = nullptr;
-  auto& contexts = Tables().Contexts;
+  gdi_tables& tables = Tables();
+  tables.LastFound = nullptr;
+  auto& contexts = tables.Contexts;
   auto found = std::find_if(contexts.begin(), contexts.end(),
                             [dc](const context& open) { return open.Handle == dc; });
   if (found == contexts.end()) return;
-  *found = contexts.back();
+  // Mostly the context opened last, which only has to go.
+  if (&*found != &contexts.back()) *found = contexts.back();
   contexts.pop_back();
 }
 

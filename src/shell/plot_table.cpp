@@ -35,10 +35,6 @@ const start_values plot_table_start{currentplot};
 // [axis][s][p]: the legend's name of what is bound to slot s of an axis of plot p.
 std::string bound_names[3][plot_axis_slots][max_plots];
 
-// Pixel positions are 16-bit; a value far outside the range is kept just inside that, so it
-// stays off screen instead of wrapping round onto it.
-constexpr double max_position = 32767.0;
-
 // An axis table as its rows: rows[s][p] is slot s of plot p.
 using axis_rows = float* (*)[max_plots];
 
@@ -67,23 +63,6 @@ bool MakeRange(float lower, float upper) {
 }  // namespace
 
 bool IsPlotSlot(int p) { return p >= 0 && p < max_plots; }
-
-std::optional<int16_t> Position(double at) {
-  if (std::isnan(at)) return std::nullopt;
-  return static_cast<int16_t>(std::clamp(at, -max_position, max_position));
-}
-
-bool plot_geometry::Valid() const {
-  return std::isfinite(XRange) && std::isfinite(YRange) && XRange != 0 && YRange != 0;
-}
-
-std::optional<int16_t> plot_geometry::Column(float v) const {
-  return Position(std::trunc(W * double{v} / XRange + X0));
-}
-
-std::optional<int16_t> plot_geometry::Row(float v) const {
-  return Position(std::trunc(Y0 - H * double{v} / YRange));
-}
 
 plot_geometry GeometryOf(int p, int16_t w, int16_t h) {
   plot_geometry g;

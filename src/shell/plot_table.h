@@ -9,6 +9,8 @@
 // counter or to unit and link features (BindToPlot). StartPlot opens it and moves currentplot on.
 // Slots are never freed: ten plots can be opened in a program's life.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,8 +98,29 @@ struct plot_geometry {
   std::optional<int16_t> Row(float v) const;
 };
 plot_geometry GeometryOf(int p, int16_t w, int16_t h);
+
 // A pixel position (the fraction cut off towards zero, kept within +-32767), or none for NaN.
-std::optional<int16_t> Position(double at);
+// Every cycle of a plot asks these: defined here, so that the optional positions stay in
+// registers (returned from a call, one is stored in halves and read back whole, which stalls).
+inline std::optional<int16_t> Position(double at) {
+  // Pixel positions are 16-bit; a value far outside the range is kept just inside that, so it
+  // stays off screen instead of wrapping round onto it.
+  constexpr double max_position = 32767.0;
+  if (std::isnan(at)) return std::nullopt;
+  return static_cast<int16_t>(std::clamp(at, -max_position, max_position));
+}
+
+inline bool plot_geometry::Valid() const {
+  return std::isfinite(XRange) && std::isfinite(YRange) && XRange != 0 && YRange != 0;
+}
+
+inline std::optional<int16_t> plot_geometry::Column(float v) const {
+  return Position(std::trunc(W * double{v} / XRange + X0));
+}
+
+inline std::optional<int16_t> plot_geometry::Row(float v) const {
+  return Position(std::trunc(Y0 - H * double{v} / YRange));
+}
 
 // Opens the plot being prepared (PlotRefusal must have said null) under name, cut to
 // max_plot_name, drawn by points (true) or lines, on an area of w x h: every curve starts where
