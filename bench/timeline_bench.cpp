@@ -1,9 +1,9 @@
-// The timeline's cost: the built-in experiment's cycle alone and with the timeline recording it
-// (interleaved, so both see the same machine), and going to a random cycle of a history of 10^6
-// cycles of it. Goals: recording adds at most 10% of the model cycle; any cycle is reached
-// within 50 ms. And dragging the slider with both set windows open: each step to a neighbouring
-// position through the shell (the Session window's slider, the cycle reached, every window
-// refreshed and both set windows drawn), against a screen frame of 16.7 ms.
+// The timeline's cost: the built-in experiment's cycle alone and with the timeline recording it,
+// the shell's cycle with and without it in turn (so both see the same machine), and going to a
+// random cycle of a history of 10^6 cycles of it. Goals: recording adds at most 10% of the model
+// cycle; any cycle is reached within 50 ms. And dragging the slider with both set windows open:
+// each step to a neighbouring position through the shell (the Session window's slider, the cycle
+// reached, every window refreshed and both set windows drawn), against a screen frame of 16.7 ms.
 
 #include <benchmark/benchmark.h>
 
