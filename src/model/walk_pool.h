@@ -24,11 +24,10 @@ enum class part_order { ascending, descending };
 // itself, in `order`.
 //
 // The parts are cut into as many shares of consecutive parts as there are threads taking part,
-// and each
-// thread takes the parts of its own share first, in `order`, before it helps with the others':
-// the same parts of one walk after another then go to the same thread, whose caches still hold
-// what it touched last. A walk taken in the opposite order to the one before it begins where
-// that one ended.
+// and each thread takes the parts of its own share first, in `order`, before it helps with the
+// others': the same parts of one walk after another then go to the same thread, whose caches
+// still hold what it touched last. A walk taken in the opposite order to the one before it begins
+// where that one ended.
 void RunOnWorkers(int32_t parts, walk_part work, void* context,
                   part_order order = part_order::ascending);
 
