@@ -1,19 +1,24 @@
-// The timeline's cost: the built-in experiment's cycle alone and with the timeline recording it
-// (interleaved, so both see the same machine), and going to a random cycle of a history of 10^6
-// cycles of it. Goals: recording adds at most 10% of the model cycle; any cycle is reached
-// within 50 ms. And dragging the slider with both set windows open: each step to a neighbouring
-// position through the shell (the Session window's slider, the cycle reached, every window
-// refreshed and both set windows drawn), against a screen frame of 16.7 ms.
+// The timeline's cost: the built-in experiment's cycle alone and with the timeline recording it,
+// the shell's cycle with and without it in turn (so both see the same machine), and going to a
+// random cycle of a history of 10^6 cycles of it. Goals: recording adds at most 10% of the model
+// cycle; any cycle is reached within 50 ms. And dragging the slider with both set windows open:
+// each step to a neighbouring position through the shell (the Session window's slider, the cycle
+// reached, every window refreshed and both set windows drawn), against a screen frame of 16.7 ms.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/history.h"
 #include "model/model.h"
+#include "model/state.h"
 #include "model/testing.h"
 #include "platform/headless.h"
 #include "shell/experiment_interface.h"
@@ -118,6 +123,69 @@ BENCHMARK(BM_SliderDragWithSetWindows)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3000);
+
+// The shell's cycle as the run driver makes it (the file pass, Run, the refresh, no window open)
+// without the timeline (DoOneCycle) and with it (DoRecordedCycle), a run of `batch` cycles of each
+// in turn, round after round, within a budget of range(0) MB: 256 (the default) grows the
+// history through most of the rounds, 16 thins it all along. Each recorded batch is a run as
+// the Run window's "Run" makes it (TimelineRunStarts, the cycles, TimelineRunEnds); the network
+// is put back after each unrecorded batch (untimed), so the recorded run goes on unbroken. Prints
+// the medians of each one's ns per cycle, of what the timeline adds per cycle and of its share.
+void BM_ShellCycleWithTimeline(benchmark::State& state) {
+  BuildBuiltin();
+  Timeline().SetBudget(static_cast<std::size_t>(state.range(0)) << 20);
+  const experiment exp{&Build, &Run};
+  constexpr int batch = 4000;
+  // ns per cycle of a batch; the run's start and end, when any, are timed with it.
+  const auto per_cycle = [](auto work, void (*starts)(), void (*ends)()) {
+    const auto start = std::chrono::steady_clock::now();
+    if (starts != nullptr) starts();
+    for (int k = 0; k < batch; ++k) {
+      work();
+      ++cycle;
+      ++AllCycles;
+    }
+    if (ends != nullptr) ends();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+               .count() /
+           batch;
+  };
+  network_snapshot before;
+  std::vector<double> alone, recorded, added, share;
+  int round = 0;
+  for (auto _ : state) {
+    double a = 0.0, r = 0.0;
+    InTurn(round, {[&] {
+                     CaptureState({}, before);
+                     a = per_cycle([&] { DoOneCycle(exp, cycle); }, nullptr, nullptr);
+                     RestoreState(before, nullptr, nullptr);
+                   },
+                   [&] {
+                     r = per_cycle([&] { DoRecordedCycle(exp, cycle, false); }, &TimelineRunStarts,
+                                   &TimelineRunEnds);
+                   }});
+    alone.push_back(a);
+    recorded.push_back(r);
+    added.push_back(r - a);
+    share.push_back(r / a - 1.0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["alone_ns"] = median(alone);
+  state.counters["recorded_ns"] = median(recorded);
+  state.counters["timeline_ns"] = median(added);
+  state.counters["timeline_share"] = median(share);
+  state.counters["interval"] = Timeline().Interval();
+  state.counters["MB"] = static_cast<double>(Timeline().Bytes()) / (1 << 20);
+  ResetShell();
+}
+BENCHMARK(BM_ShellCycleWithTimeline)
+    ->Arg(256)
+    ->Arg(16)
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
 
 // Alone and recorded take turns, so that neither gets the quieter machine.
 BENCHMARK(BM_CycleAlone)->Repetitions(3)->ReportAggregatesOnly(false);

@@ -41,6 +41,14 @@ class record_arena {
            static_cast<std::size_t>(j) % chunk_records;
   }
 
+  // How many records from number j on lie next to each other in j's chunk, up to the newest.
+  // REQUIRES: j < HandedOut().
+  int64_t InRowFrom(int64_t j) const {
+    const int64_t chunk_rest =
+        static_cast<int64_t>(chunk_records - static_cast<std::size_t>(j) % chunk_records);
+    return chunk_rest < handed_out_ - j ? chunk_rest : handed_out_ - j;
+  }
+
   // Records handed out so far. (The rest of a chunk is address space only: its pages are not
   // touched until its records are handed out.)
   int64_t HandedOut() const { return handed_out_; }
@@ -61,6 +69,8 @@ link* AllocateLink();
 // Link record number j in the order handed out, and how many have been handed out.
 link* LinkRecord(int64_t j);
 int64_t LinkRecordsHandedOut();
+// How many link records from number j on lie next to each other (record_arena::InRowFrom).
+int64_t LinkRecordsInRow(int64_t j);
 
 // The bytes of the records handed out so far.
 int64_t RecordBytes();

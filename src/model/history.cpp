@@ -134,7 +134,8 @@ void history::AddKey(const network_snapshot& state) {
 void history::AddCycle(cycle_entry entry, std::span<const float> file_words) {
   entry.FileStart = file_start_ + file_words_.size();
   entry.FileWords = static_cast<uint32_t>(file_words.size());
-  file_words_.insert(file_words_.end(), file_words.begin(), file_words.end());
+  if (!file_words.empty())
+    file_words_.insert(file_words_.end(), file_words.begin(), file_words.end());
   entries_.push_back(entry);
   ++newest_;
   bytes_ += entry_bytes + file_words.size() * word_bytes;

@@ -1,6 +1,7 @@
 // Making links singly and in connection patterns, and finding them.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,27 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower) {
 std::size_t link_order::size() const { return static_cast<std::size_t>(Order().count); }
 
 link* link_order::operator[](std::size_t k) const { return LinkRecord(RecordOf(k)); }
+
+std::size_t link_order::Stretch(std::size_t k, link** first) {
+  const making_order& order = Order();
+  if (k >= static_cast<std::size_t>(order.count)) {
+    *first = nullptr;
+    return 0;
+  }
+  // As RecordOf, also finding where the next stretch taken back begins.
+  int64_t j = order.start + static_cast<int64_t>(k);
+  int64_t gap = std::numeric_limits<int64_t>::max();
+  for (const auto& [from, to] : order.taken_back) {
+    if (j < from) {
+      gap = from;
+      break;
+    }
+    j += to - from;
+  }
+  *first = LinkRecord(j);
+  const int64_t rest = order.count - static_cast<int64_t>(k);
+  return static_cast<std::size_t>(std::min({rest, gap - j, LinkRecordsInRow(j)}));
+}
 
 link_order LinksInMakingOrder() { return {}; }
 

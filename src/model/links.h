@@ -44,6 +44,8 @@ link* GetLink(unit* Fromunit, unit* Tounit);
 // number a state file gives it). The view is valid until the next link is made or taken back.
 // It is worked out from the pool of link records, which hands them out in making order, so it
 // costs no memory per link; an entry costs a lookup in the few stretches a restore took back.
+// Its iterator walks a stretch of records that lie next to each other at a time, so a walk over
+// the whole order costs a pointer step a link.
 class link_order {
  public:
   class iterator {
@@ -53,24 +55,34 @@ class link_order {
     using difference_type = std::ptrdiff_t;
     using pointer = link**;
     using reference = link*;
-    iterator(const link_order* order, std::size_t k) : order_(order), k_(k) {}
-    link* operator*() const { return (*order_)[k_]; }
+    explicit iterator(std::size_t k) : k_(k) { Fetch(); }
+    link* operator*() const { return at_; }
     iterator& operator++() {
       ++k_;
+      if (++at_ == stretch_end_) Fetch();
       return *this;
     }
     bool operator==(const iterator& other) const { return k_ == other.k_; }
 
    private:
-    const link_order* order_;
+    void Fetch() {
+      const std::size_t n = Stretch(k_, &at_);
+      stretch_end_ = at_ + n;
+    }
     std::size_t k_;
+    link* at_ = nullptr;           // entry k_
+    link* stretch_end_ = nullptr;  // one past the last record of its stretch
   };
 
   std::size_t size() const;
   link* operator[](std::size_t k) const;
   link* back() const { return (*this)[size() - 1]; }
-  iterator begin() const { return {this, 0}; }
-  iterator end() const { return {this, size()}; }
+  iterator begin() const { return iterator(0); }
+  iterator end() const { return iterator(size()); }
+
+  // How many entries from k on are records next to each other in memory, with entry k in
+  // *first: entry k + i is *first + i for each i below the count. 0 and null when k >= size().
+  static std::size_t Stretch(std::size_t k, link** first);
 };
 link_order LinksInMakingOrder();
 

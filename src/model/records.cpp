@@ -189,6 +189,8 @@ link* LinkRecord(int64_t j) { return link_arena.At(j); }
 
 int64_t LinkRecordsHandedOut() { return link_arena.HandedOut(); }
 
+int64_t LinkRecordsInRow(int64_t j) { return link_arena.InRowFrom(j); }
+
 int64_t RecordBytes() {
   return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +
          unit_arena.HandedOut() * static_cast<int64_t>(sizeof(unit)) +

@@ -69,9 +69,12 @@ void UnmakeLinksAfter(std::size_t kept) {
 }  // namespace
 
 void CaptureState(const session_counters& counters, network_snapshot& into) {
+  // The features are appended to emptied vectors, not written over zeros: storage that has the
+  // room is written once, fresh storage is written once and never filled first.
   into.Sets.resize(static_cast<std::size_t>(currentset));
   const std::size_t units = static_cast<std::size_t>(UnitCount());
-  into.Units.resize(units);
+  into.Units.clear();
+  into.Units.reserve(units);
   into.UnitNames.resize(units);
   std::size_t u = 0;
   for (int16_t slot = 0; slot < currentset; ++slot) {
@@ -84,16 +87,17 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
     kept.SquareSize = s->SquareSize;
     for (int16_t i = 0; i < s->Length; ++i, ++u) {
       const unit* member = s->Members[i];
-      into.Units[u] = {member->Output, member->Netinput, member->Free1, member->Free2,
-                       member->Free3};
+      into.Units.push_back(
+          {member->Output, member->Netinput, member->Free1, member->Free2, member->Free3});
       into.UnitNames[u].assign(member->Name != nullptr ? member->Name : "");
     }
   }
 
   const link_order links = LinksInMakingOrder();
-  into.Links.resize(links.size());
-  link_state* kept = into.Links.data();
-  for (const link* l : links) *kept++ = {l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To};
+  into.Links.clear();
+  into.Links.reserve(links.size());
+  for (const link* l : links)
+    into.Links.push_back({l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To});
 
   into.Parameters.resize(static_cast<std::size_t>(up_index));
   for (int slot = 0; slot < up_index; ++slot) {
@@ -143,17 +147,19 @@ bool StateFits(const network_snapshot& state, std::string* why) {
                       state.Links.size(), links.size()));
     return false;
   }
-  for (std::size_t k = 0; k < links.size(); ++k) {
-    if (!SameEnds(state.Links[k], links[k])) {
+  std::size_t k = 0;
+  for (const link* l : links) {
+    if (!SameEnds(state.Links[k], l)) {
       Say(why,
           Sentence("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
                    k, Designation(state.Links[k].From).c_str(),
-                   Designation(state.Links[k].To).c_str(), Designation(links[k]->From).c_str(),
-                   Designation(links[k]->To).c_str()));
+                   Designation(state.Links[k].To).c_str(), Designation(l->From).c_str(),
+                   Designation(l->To).c_str()));
       return false;
     }
+    ++k;
   }
-  for (std::size_t k = links.size(); k < state.Links.size(); ++k) {
+  for (k = links.size(); k < state.Links.size(); ++k) {
     if (!Registered(state.Links[k].From) || !Registered(state.Links[k].To)) {
       Say(why,
           Sentence("The state's link %zu does not join two units of this experiment's sets", k));

@@ -27,6 +27,14 @@ namespace {
 // can still be in a job's part when the caller returns: the caller waits until every part is
 // done, not for every worker, so a worker the system has not yet let run delays no walk (its
 // share is done by the others).
+//
+// The threads that take part are the caller and the first workers, as many as walk fastest: on
+// a machine whose processors are all busy, a worker the system keeps waiting misses jobs or
+// stops one in the middle of a part, and its share, done by whoever steals it, lands in caches
+// that held other parts; fewer threads, each let run, may then walk faster. The caller times
+// the jobs, window after window, and now and then tries one thread fewer or one more, settling
+// on it when its parts go faster; the workers left out sleep until they are let in again. On a
+// quiet machine it stays with every thread but for the windows it tries one fewer.
 class walk_pool {
  public:
   explicit walk_pool(int workers) {
@@ -37,13 +45,16 @@ class walk_pool {
         break;  // fewer workers, then
       }
     }
-    shares_ = static_cast<int>(threads_.size()) + 1;
+    active_.store(static_cast<int>(threads_.size()) + 1, std::memory_order_relaxed);
+    settled_ = static_cast<int>(threads_.size()) + 1;
   }
 
   ~walk_pool() {
     stopping_.store(true, std::memory_order_release);
     job_.fetch_add(1, std::memory_order_release);
     job_.notify_all();
+    roster_.fetch_add(1, std::memory_order_release);
+    roster_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -51,36 +62,83 @@ class walk_pool {
 
   // One job at a time: callers are the model's walks, made from one thread.
   void Run(int32_t parts, walk_part work, void* context, part_order order) {
+    const auto start = std::chrono::steady_clock::now();
     const uint32_t job = job_.load(std::memory_order_relaxed) + 1;
+    const int shares = active_.load(std::memory_order_relaxed);
     // Closed first: a worker that reads any of the new job's descriptors then finds the old
     // job's parts closed to it.
-    for (int s = 0; s < shares_; ++s)
+    for (int s = 0; s < max_walk_threads; ++s)
       claims_[s].word.store((uint64_t{job} << 32) | 0xffffffffu, std::memory_order_relaxed);
     work_.store(work, std::memory_order_release);
     context_.store(context, std::memory_order_release);
     parts_.store(parts, std::memory_order_release);
     order_.store(order, std::memory_order_release);
+    shares_.store(shares, std::memory_order_release);
     done_.store(0, std::memory_order_relaxed);
-    for (int s = 0; s < shares_; ++s)
+    for (int s = 0; s < shares; ++s)
       claims_[s].word.store(uint64_t{job} << 32, std::memory_order_release);
     job_.store(job, std::memory_order_release);
     job_.notify_all();
-    TakeParts(0, job, work, context, parts, order);
+    TakeParts(0, job, work, context, parts, order, shares);
     for (int32_t done = done_.load(std::memory_order_acquire); done < parts;
          done = done_.load(std::memory_order_acquire)) {
       if (!SpinWhile(done_, done)) done_.wait(done, std::memory_order_acquire);
     }
+    Review(start, parts, shares);
   }
 
  private:
+  // Jobs timed with a number of threads before it is judged, and the jobs left untimed after a
+  // change while the caches fill anew (the shares then begin and end elsewhere).
+  static constexpr int window_jobs = 16;
+  static constexpr int settling_jobs = 2;
+  // Windows with the number settled on between two tries of another.
+  static constexpr int windows_between_tries = 8;
+
+  // Counts the job begun at `start`, of `parts` parts walked by `shares` threads, towards the
+  // present window. At the window's end: after a window with the number settled on, now and
+  // then tries one fewer or one more (in turn); after a try, settles on the number tried when
+  // its parts went faster by a twentieth, and otherwise goes back.
+  void Review(std::chrono::steady_clock::time_point start, int32_t parts, int shares) {
+    if (untimed_ > 0) {
+      --untimed_;
+      return;
+    }
+    window_time_ += std::chrono::steady_clock::now() - start;
+    window_parts_ += parts;
+    if (++window_jobs_ < window_jobs) return;
+    const double per_part = std::chrono::duration<double>(window_time_).count() / window_parts_;
+    window_time_ = {};
+    window_parts_ = 0;
+    window_jobs_ = 0;
+    const int most = Workers() + 1;
+    int next = settled_;
+    if (shares == settled_) {
+      settled_per_part_ = settled_per_part_ > 0 ? (settled_per_part_ + per_part) / 2 : per_part;
+      if (++settled_windows_ % windows_between_tries == 0) {
+        trying_fewer_ = !trying_fewer_;
+        next = (trying_fewer_ && settled_ > 1) || settled_ == most ? settled_ - 1 : settled_ + 1;
+      }
+    } else if (per_part < settled_per_part_ * 0.95) {
+      settled_ = shares;
+      settled_per_part_ = per_part;
+      settled_windows_ = 0;
+    }
+    if (next == shares || next < 1 || next > most) return;
+    untimed_ = settling_jobs;
+    active_.store(next, std::memory_order_release);
+    roster_.fetch_add(1, std::memory_order_release);
+    roster_.notify_all();
+  }
+
   // Thread `self` claims and does parts of job `job`, its own share's first, then the other
   // shares' in turn, until none is left (or the job is another one).
   void TakeParts(int self, uint32_t job, walk_part work, void* context, int32_t parts,
-                 part_order order) {
-    for (int turn = 0; turn < shares_; ++turn) {
-      const int s = (self + turn) % shares_;
-      const auto first = static_cast<int32_t>(int64_t{parts} * s / shares_);
-      const auto count = static_cast<int32_t>(int64_t{parts} * (s + 1) / shares_) - first;
+                 part_order order, int shares) {
+    for (int turn = 0; turn < shares; ++turn) {
+      const int s = (self + turn) % shares;
+      const auto first = static_cast<int32_t>(int64_t{parts} * s / shares);
+      const auto count = static_cast<int32_t>(int64_t{parts} * (s + 1) / shares) - first;
       std::atomic<uint64_t>& word = claims_[s].word;
       uint64_t claim = word.load(std::memory_order_acquire);
       for (;;) {
@@ -117,6 +175,13 @@ class walk_pool {
   void Work(int self) {
     uint32_t seen = 0;
     for (;;) {
+      // Sitting out: asleep until let in again.
+      for (uint32_t r = roster_.load(std::memory_order_acquire);
+           self >= active_.load(std::memory_order_acquire);
+           r = roster_.load(std::memory_order_acquire)) {
+        if (stopping_.load(std::memory_order_acquire)) return;
+        roster_.wait(r, std::memory_order_acquire);
+      }
       if (!SpinWhile(job_, seen)) job_.wait(seen, std::memory_order_acquire);
       if (stopping_.load(std::memory_order_acquire)) return;
       seen = job_.load(std::memory_order_acquire);
@@ -126,7 +191,8 @@ class walk_pool {
       void* context = context_.load(std::memory_order_acquire);
       const int32_t parts = parts_.load(std::memory_order_acquire);
       const part_order order = order_.load(std::memory_order_acquire);
-      TakeParts(self, seen, work, context, parts, order);
+      const int shares = shares_.load(std::memory_order_acquire);
+      if (self < shares) TakeParts(self, seen, work, context, parts, order, shares);
     }
   }
 
@@ -137,7 +203,6 @@ class walk_pool {
   };
 
   std::vector<std::thread> threads_;
-  int shares_ = 1;  // the threads sharing a job, the caller included
   std::array<share_claim, max_walk_threads> claims_{};
   std::atomic<uint32_t> job_{0};          // jobs handed out so far; the workers sleep on it
   std::atomic<int32_t> done_{0};          // parts of the current job done
@@ -145,7 +210,21 @@ class walk_pool {
   std::atomic<void*> context_{nullptr};
   std::atomic<int32_t> parts_{0};
   std::atomic<part_order> order_{part_order::ascending};
+  std::atomic<int> shares_{1};  // the threads sharing the current job, the caller included
   std::atomic<bool> stopping_{false};
+  // Who takes part: the caller and workers 1 to active_ - 1; the others sleep on roster_,
+  // which changes when one is let in.
+  std::atomic<int> active_{1};
+  std::atomic<uint32_t> roster_{0};
+  // The caller's review of how many threads walk fastest.
+  int settled_ = 1;              // the number settled on
+  double settled_per_part_ = 0;  // seconds per part with it, lately (0 before the first window)
+  int settled_windows_ = 0;      // windows walked with it since it was settled on
+  bool trying_fewer_ = false;    // the last try was of one thread fewer
+  int untimed_ = 0;              // jobs still to be left out of the window after a change
+  int window_jobs_ = 0;          // jobs in the present window
+  std::chrono::steady_clock::duration window_time_{};
+  int64_t window_parts_ = 0;
 };
 
 // Ends with the program, after its last walk; true from then on.

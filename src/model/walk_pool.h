@@ -1,10 +1,12 @@
 #pragma once
 // Internal to the model: the threads that share a whole-set walk (link_walks.h).
 //
-// A fixed pool, made at the first walk that wants it and ended at the program's exit. Every
-// worker takes part in every job, so that a job's work and its data are all done with when
-// RunOnWorkers returns; the hand-over goes through one mutex, which orders every write of a
-// job before whatever the caller does next.
+// A fixed pool, made at the first walk that wants it and ended at the program's exit. A job's
+// work and its data are all done with when RunOnWorkers returns: the caller waits until every
+// part is done, and the count of parts done orders every write of a job before whatever the
+// caller does next. How many of the threads take part is the pool's own choice, made from the
+// time its jobs take: on a machine whose processors are busy with other work, fewer threads,
+// each let run, may walk faster than all of them, and the others then sleep.
 
 #include <cstdint>
 
@@ -17,15 +19,15 @@ using walk_part = void (*)(void* context, int32_t part);
 enum class part_order { ascending, descending };
 
 // Runs work(context, p) once for every p from 0 to parts - 1, spread over the calling thread
-// and the WalkThreads() - 1 workers, and returns when every part is done. With one part, or
+// and up to WalkThreads() - 1 workers, and returns when every part is done. With one part, or
 // when the pool cannot be had (no threads, or the program ending), the caller does every part
 // itself, in `order`.
 //
-// The parts are cut into as many shares of consecutive parts as there are threads, and each
-// thread takes the parts of its own share first, in `order`, before it helps with the others':
-// the same parts of one walk after another then go to the same thread, whose caches still hold
-// what it touched last. A walk taken in the opposite order to the one before it begins where
-// that one ended.
+// The parts are cut into as many shares of consecutive parts as there are threads taking part,
+// and each thread takes the parts of its own share first, in `order`, before it helps with the
+// others': the same parts of one walk after another then go to the same thread, whose caches
+// still hold what it touched last. A walk taken in the opposite order to the one before it begins
+// where that one ended.
 void RunOnWorkers(int32_t parts, walk_part work, void* context,
                   part_order order = part_order::ascending);
 

@@ -36,7 +36,7 @@ using clock_type = std::chrono::steady_clock;
 // Tuning. A state is kept every `interval` cycles, chosen so that its capture costs at most
 // capture_share of the cycles it covers; never fewer than min_interval cycles apart, since a
 // capture of the built-in network costs about what one of its cycles does.
-constexpr double capture_share = 0.05;
+constexpr double capture_share = 0.02;
 constexpr int32_t min_interval = 10;
 constexpr int32_t max_interval = 1 << 16;
 // Reaching a cycle may replay at most what fits in replay_budget_ns (thinning keeps the gaps
@@ -74,9 +74,11 @@ bool told_divergence = false;
 // Timing of the run, for the interval and the gap.
 clock_type::time_point last_capture_at{};
 int64_t last_capture_cycle = -1;
-double capture_ns = 3000.0;  // the newest capture's cost
-double cycle_ns = 0.0;       // the cycles' mean cost between the last two captures; 0: unknown
-double replay_ns = 0.0;      // a replayed cycle's mean cost; 0: unknown
+// A capture's cost: it follows the newest captures, a single slow one (the process put aside
+// meanwhile) held at twice the cost before it, so that one stall sets no long interval.
+double capture_ns = 3000.0;
+double cycle_ns = 0.0;   // the cycles' mean cost between the last two captures; 0: unknown
+double replay_ns = 0.0;  // a replayed cycle's mean cost; 0: unknown
 
 // The values read from files for the cycle in progress, in the history's encoding: for each
 // binding, a header word (the set's slot << 8 | the feature) and then one value per member.
@@ -214,7 +216,8 @@ void KeepNewest(const session_counters& counters) {
   const auto start = clock_type::now();
   CaptureState(counters, h.StateSlot());
   const auto end = clock_type::now();
-  capture_ns = std::chrono::duration<double, std::nano>(end - start).count();
+  const double took = std::chrono::duration<double, std::nano>(end - start).count();
+  capture_ns += (std::min(took, 2.0 * capture_ns) - capture_ns) / 4.0;
   if (last_capture_cycle >= 0 && h.Newest() > last_capture_cycle) {
     const double span = std::chrono::duration<double, std::nano>(start - last_capture_at).count();
     cycle_ns = span / static_cast<double>(h.Newest() - last_capture_cycle);
@@ -733,6 +736,7 @@ void ResetTimeline() {
   shown_cycle = 0;
   told_divergence = false;
   last_capture_cycle = -1;
+  capture_ns = 3000.0;
   cycle_ns = 0.0;
   replay_ns = 0.0;
   pause_when_text.clear();

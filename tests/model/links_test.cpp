@@ -390,7 +390,8 @@ TEST_F(LinksTest, PatternsOnNoSetMakeNothing) {
 }
 
 // The making order is worked out from the pool of link records: links taken back leave it, and
-// later ones follow the earlier ones still in it, however the stretches taken back lie.
+// later ones follow the earlier ones still in it, however the stretches taken back lie and
+// wherever the pool's chunks of records end (the walk and the lookup by entry agree).
 TEST_F(LinksTest, TheMakingOrderSkipsTheLinksTakenBack) {
   set* s = MakeSet("S", 1, 2);
   std::vector<link*> expected;
@@ -406,14 +407,17 @@ TEST_F(LinksTest, TheMakingOrderSkipsTheLinksTakenBack) {
   };
   make(5);
   drop(2);
-  make(3);
-  drop(4);  // across the stretch taken back before
+  make(4100);  // more than a chunk of records
+  drop(4);     // across the stretch taken back before
   make(2);
   drop(1);
   make(1);
   const link_order order = LinksInMakingOrder();
   ASSERT_EQ(order.size(), expected.size());
   EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
+  std::vector<link*> by_entry;
+  for (std::size_t k = 0; k < order.size(); ++k) by_entry.push_back(order[k]);
+  EXPECT_EQ(by_entry, expected);
   EXPECT_EQ(order.back(), expected.back());
   ForgetLinkOrder();
   EXPECT_EQ(LinksInMakingOrder().size(), 0u);

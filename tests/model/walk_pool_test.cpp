@@ -1,11 +1,14 @@
-// The pool of threads: every part of every job done once, and done before the job returns; how
-// many threads it has.
+// The pool of threads: every part of every job done once, and done before the job returns, with
+// however many threads take part; how many threads it has.
 #include "model/walk_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "model/link_walks.h"
@@ -35,6 +38,44 @@ TEST(WalkPoolTest, EveryPartOfEveryJobIsDoneOnceBeforeTheJobReturns) {
                  job % 2 == 0 ? part_order::ascending : part_order::descending);
     for (int32_t p = 0; p < parts; ++p)
       ASSERT_EQ(t.done[p].load(), 1) << "job " << job << " part " << p;
+  }
+}
+
+// Parts of uneven length, the long ones held up as a thread the system keeps waiting holds up
+// its part: others steal the rest of its share, and the pool, timing the jobs, tries fewer
+// threads and more, leaving workers out and letting them in again. Through all of it every part
+// is done once, and what each part wrote is there when its job returns.
+TEST(WalkPoolTest, PartsOfUnevenLengthAreDoneOnceWhileThePoolTriesOtherNumbersOfThreads) {
+  struct uneven_job {
+    tally counts;
+    std::vector<int64_t> written;  // plain values, each written by the thread doing its part
+    int64_t job;
+    int32_t slow_every;  // every slow_every-th part waits a while
+    uneven_job(int32_t parts, int64_t number, int32_t slow)
+        : counts(parts),
+          written(static_cast<std::size_t>(parts), -1),
+          job(number),
+          slow_every(slow) {}
+  };
+  const auto work = [](void* context, int32_t part) {
+    auto* j = static_cast<uneven_job*>(context);
+    if (part % j->slow_every == 0) std::this_thread::sleep_for(std::chrono::microseconds(30));
+    j->written[part] = j->job * 1000 + part;
+    j->counts.done[part].fetch_add(1, std::memory_order_relaxed);
+  };
+  struct shape {
+    int32_t parts;
+    int32_t slow_every;
+  };
+  const shape shapes[] = {{256, 64}, {2, 2}, {9, 4}, {64, 1000}, {255, 17}};
+  for (int job = 0; job < 1500; ++job) {
+    const shape& sh = shapes[job % std::size(shapes)];
+    uneven_job j(sh.parts, job, sh.slow_every);
+    RunOnWorkers(sh.parts, work, &j, job % 3 == 0 ? part_order::descending : part_order::ascending);
+    for (int32_t p = 0; p < sh.parts; ++p) {
+      ASSERT_EQ(j.counts.done[p].load(), 1) << "job " << job << " part " << p;
+      ASSERT_EQ(j.written[p], int64_t{job} * 1000 + p) << "job " << job << " part " << p;
+    }
   }
 }
 
