@@ -16,17 +16,13 @@
 
 #include "app/batch_run.h"
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "shell/run_windows.h"
 
 namespace vorn {
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 template <typename F>
 double SecondsPerCycle(int cycles, F&& f) {

@@ -215,11 +215,6 @@ double NanosecondsPerCycle(Cycle cycle) {
   return spent.count() / cycles_per_round;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void BM_CycleBesideReference(benchmark::State& state) {
   if (!ReferenceAgreesWithRun()) {
     state.SkipWithError("the reference does not compute what Run computes");

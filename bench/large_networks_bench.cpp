@@ -179,11 +179,6 @@ bool Agree(const network& net, plain_map& m) {
   return true;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 template <typename Cycle>
 double SecondsFor(int cycles, Cycle cycle) {
   const auto start = std::chrono::steady_clock::now();

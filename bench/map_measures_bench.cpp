@@ -22,11 +22,6 @@ constexpr int rounds = 21;
 constexpr int cycles_per_batch = 1000;
 constexpr int measures_per_batch = 100;
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 template <typename Work>
 double NanosecondsEach(int count, Work work) {
   const auto start = std::chrono::steady_clock::now();
@@ -57,10 +52,10 @@ void BM_MapMeasuresBesideCycle(benchmark::State& state) {
     ratio.push_back(r / c);
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["cycle_ns"] = MedianOf(cycle);
-  state.counters["refresh_ns"] = MedianOf(measure);
-  state.counters["refresh/cycle"] = MedianOf(ratio);
-  state.counters["per_cycle_at_refresh_every_100/cycle"] = MedianOf(ratio) / refresh_every;
+  state.counters["cycle_ns"] = Median(cycle);
+  state.counters["refresh_ns"] = Median(measure);
+  state.counters["refresh/cycle"] = Median(ratio);
+  state.counters["per_cycle_at_refresh_every_100/cycle"] = Median(ratio) / refresh_every;
 }
 BENCHMARK(BM_MapMeasuresBesideCycle)->Iterations(rounds)->Unit(benchmark::kMillisecond);
 

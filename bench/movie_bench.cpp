@@ -19,6 +19,7 @@
 
 #include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "platform/gif_lzw.h"
@@ -34,12 +35,6 @@ namespace vorn {
 namespace {
 
 using bench_clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> samples) {
-  if (samples.empty()) return 0;
-  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-  return samples[samples.size() / 2];
-}
 
 template <class Work>
 double MicrosecondsOf(Work&& work) {

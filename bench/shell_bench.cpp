@@ -131,15 +131,11 @@ void BM_MapViewsRefreshBesideCycle(benchmark::State& state) {
     ratios.push_back(r / c);
     seen_ratios.push_back(seen / c);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["cycle_ns"] = median(cycles);
-  state.counters["refresh_ns"] = median(refreshes);
-  state.counters["refresh/cycle"] = median(ratios);
-  state.counters["per_cycle_at_every_100/cycle"] = median(ratios) / 100.0;
-  state.counters["seen_per_cycle_at_every_100/cycle"] = median(seen_ratios) / 100.0;
+  state.counters["cycle_ns"] = Median(cycles);
+  state.counters["refresh_ns"] = Median(refreshes);
+  state.counters["refresh/cycle"] = Median(ratios);
+  state.counters["per_cycle_at_every_100/cycle"] = Median(ratios) / 100.0;
+  state.counters["seen_per_cycle_at_every_100/cycle"] = Median(seen_ratios) / 100.0;
   // The views close again, so that the other figures of this file are taken without them.
   if (open_u_matrices.Newest() != nullptr) shell.driver->Close(open_u_matrices.Newest());
   if (open_winner_maps.Newest() != nullptr) shell.driver->Close(open_winner_maps.Newest());

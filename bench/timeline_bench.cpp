@@ -169,14 +169,10 @@ void BM_ShellCycleWithTimeline(benchmark::State& state) {
     added.push_back(r - a);
     share.push_back(r / a - 1.0);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["alone_ns"] = median(alone);
-  state.counters["recorded_ns"] = median(recorded);
-  state.counters["timeline_ns"] = median(added);
-  state.counters["timeline_share"] = median(share);
+  state.counters["alone_ns"] = Median(alone);
+  state.counters["recorded_ns"] = Median(recorded);
+  state.counters["timeline_ns"] = Median(added);
+  state.counters["timeline_share"] = Median(share);
   state.counters["interval"] = Timeline().Interval();
   state.counters["MB"] = static_cast<double>(Timeline().Bytes()) / (1 << 20);
   ResetShell();

@@ -22,6 +22,7 @@
 
 #include "app/builtin_experiment.h"
 #include "experiment/experiment.h"
+#include "in_turn.h"
 #include "model/random.h"
 #include "model/testing.h"
 #include "platform/headless.h"
@@ -280,11 +281,6 @@ BENCHMARK(BM_ViewsRunQt)->Unit(benchmark::kMillisecond);
 // builds a fresh workbench for each arm and times one press of "Run" (1000 cycles) in it, so a
 // busy machine slows every arm alike; the medians over the rounds are reported. Headless, a third
 // arm reads every window after each cycle, which draws the views as often as a run used to.
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 double TimedPress(shown_by backend, int views, bool read_every_cycle) {
   workbench bench(backend, views);
   if (!bench.Ready()) return -1.0;
