@@ -266,10 +266,12 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t
   for (int j = 0; j < side_by_side; ++j) sums[j] = 0.0f;
   // Mostly each member's links are one run, as a connection pattern makes them.
   const link* heads[side_by_side];
+  int32_t first_run[side_by_side];
   bool one_run_each = true;
   for (int j = 0; j < side_by_side; ++j) {
     const int member = i + std::min<int>(j, members - 1);
-    heads[j] = in.Runs[in.RunStart[member]].Head;
+    first_run[j] = in.RunStart[member];
+    heads[j] = in.Runs[first_run[j]].Head;
     one_run_each = one_run_each && in.RunCount[member] == 1;
   }
   if (one_run_each) {
@@ -277,10 +279,8 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t
     return;
   }
   run_cursor c[side_by_side];
-  for (int j = 0; j < side_by_side; ++j) {
-    const int32_t r = in.RunStart[i + std::min<int>(j, members - 1)];
-    c[j] = {in.Runs[r].Head, in.Runs[r].Count, r};
-  }
+  for (int j = 0; j < side_by_side; ++j)
+    c[j] = {heads[j], in.Runs[first_run[j]].Count, first_run[j]};
   for (int32_t k = 0; k < n;) {
     // As far as every member's current run goes.
     int32_t m = n - k;

@@ -26,8 +26,4 @@ using packed_weights_mover = void (*)(link* head, int32_t count, const double* s
 // run costs one plain call.
 packed_weights_mover PackedWeightsMover();
 
-inline void MovePackedWeights(link* head, int32_t count, const double* step, double factor) {
-  PackedWeightsMover()(head, count, step, factor);
-}
-
 }  // namespace vorn

@@ -41,7 +41,7 @@ TEST(WalkKernelsTest, MovedWeightsAreThoseOfThePlainLoopForEveryLengthOfRun) {
       std::vector<link> moved = Records(16);
       std::vector<link> plain = moved;
       link* head = &moved[14];
-      MovePackedWeights(head, count, steps, factor);
+      PackedWeightsMover()(head, count, steps, factor);
       for (int k = 0; k < count; ++k) {
         link& l = plain[14 - k];
         l.Weight = ToFloat(steps[k] * factor + l.Weight);
