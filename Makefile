@@ -14,6 +14,8 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 BUILD_ASAN ?= build-asan
+# How many tests ctest runs at once (every processor unless told).
+TEST_JOBS ?= $(shell nproc)
 # The sanitized build is unoptimised (the quickest to build; the tests are small) and leaves out
 # the benchmarks, which nothing runs there.
 CMAKE_FLAGS_ASAN ?= -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BUILD_BENCHMARKS=OFF
@@ -46,7 +48,7 @@ build: configure
 	cmake --build $(BUILD)
 
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $$(nproc)
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 $(BUILD_ASAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja $(CMAKE_FLAGS_ASAN)
@@ -54,7 +56,7 @@ $(BUILD_ASAN)/build.ninja: | deps
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	$(SANITIZER_ENV) cmake --build $(BUILD_ASAN)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_ASAN) --output-on-failure \
-	  -j $$(nproc)
+	  -j $(TEST_JOBS)
 
 check: test
 	$(MAKE) test-asan
