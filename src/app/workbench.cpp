@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
