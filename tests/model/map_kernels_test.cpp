@@ -34,19 +34,13 @@ fixture_map MakeMap(shape how, int16_t rows, int16_t columns, int16_t features) 
   m.other = MakeSet("Other", 1, 2);
   m.map = MakeSet("Map", rows, columns);
   switch (how) {
-    case shape::pattern:
-      ConnectSets(m.in, m.map, 1.0f, -1.0f);
-      break;
-    case shape::random_links:
-      ConnectSetsRandomly(m.in, m.map, 0.7f, 1.0f, -1.0f);
-      break;
+    case shape::pattern: ConnectSets(m.in, m.map, 1.0f, -1.0f); break;
+    case shape::random_links: ConnectSetsRandomly(m.in, m.map, 0.7f, 1.0f, -1.0f); break;
     case shape::made_later:
       ConnectSets(m.in, m.map, 1.0f, -1.0f);
       CreateLink(1.0f, -1.0f, m.map->Members[1], m.in->Members[0], 0.25f);
       break;
-    case shape::wide:
-      ConnectSets(m.in, m.map, 3.0f, -3.0f);
-      break;
+    case shape::wide: ConnectSets(m.in, m.map, 3.0f, -3.0f); break;
   }
   ConnectSets(m.other, m.map, 1.0f, -1.0f);
   for (int16_t k = 0; k < features; ++k)
@@ -66,7 +60,8 @@ std::vector<uint32_t> WeightBits(const set* map) {
 }
 
 // Calls `each` with every link of the map's member i from `from`, in list order.
-void ForLinksFrom(const set* map, int16_t i, const set* from, const std::function<void(link*)>& each) {
+void ForLinksFrom(const set* map, int16_t i, const set* from,
+                  const std::function<void(link*)>& each) {
   for (link* l = map->Members[i]->Links; l != nullptr; l = l->Next) {
     if (l->From->Set == from) each(l);
   }
