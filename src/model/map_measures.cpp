@@ -56,14 +56,13 @@ double QuantisationErrorFrom(const pattern_table& t, const std::vector<best_two>
 bool Complete(const patterns_declaration& d) { return d.Table != nullptr && d.Recall != nullptr; }
 
 // The answers to every pattern of `t`, with the state kept by the caller.
-std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_table& t,
-                                winner_rule rule) {
+std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_table& t) {
   std::vector<best_two> answers;
   if (t.Map == nullptr || t.Rows <= 0) return answers;
   answers.reserve(static_cast<std::size_t>(t.Rows));
   for (int16_t p = 0; p < t.Rows; ++p) {
     d.Recall(p);
-    answers.push_back(BestTwo(t.Map, rule));
+    answers.push_back(BestTwo(t.Map, d.Winner));
   }
   return answers;
 }
@@ -100,20 +99,20 @@ bool GridNeighbours(const set* s, int16_t a, int16_t b) {
   return std::find(around.begin(), around.end(), b) != around.end();
 }
 
-std::vector<best_two> Answers(const patterns_declaration& d, winner_rule rule) {
+std::vector<best_two> Answers(const patterns_declaration& d) {
   if (!Complete(d)) return {};
   const pattern_table t = d.Table();
   const state_keeper keeper;
-  return AnswersTo(d, t, rule);
+  return AnswersTo(d, t);
 }
 
-int16_t WinnerOf(const patterns_declaration& d, int16_t p, winner_rule rule) {
+int16_t WinnerOf(const patterns_declaration& d, int16_t p) {
   if (!Complete(d)) return -1;
   const pattern_table t = d.Table();
   if (t.Map == nullptr || p < 0 || p >= t.Rows) return -1;
   const state_keeper keeper;
   d.Recall(p);
-  return BestTwo(t.Map, rule).Best;
+  return BestTwo(t.Map, d.Winner).Best;
 }
 
 winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers) {
@@ -129,9 +128,9 @@ winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers) {
   return w;
 }
 
-winners_table WinnersTable(const patterns_declaration& d, winner_rule rule) {
+winners_table WinnersTable(const patterns_declaration& d) {
   if (!Complete(d)) return {};
-  return WinnersTableOf(d.Table().Map, Answers(d, rule));
+  return WinnersTableOf(d.Table().Map, Answers(d));
 }
 
 std::string CellLabels(const winners_table& w, const pattern_table& t, int16_t cell) {
@@ -214,21 +213,21 @@ double TopographicErrorOf(set* map, const std::vector<best_two>& answers) {
   return static_cast<double>(errors) / static_cast<double>(answers.size());
 }
 
-double QuantisationError(const patterns_declaration& d, winner_rule rule) {
+double QuantisationError(const patterns_declaration& d) {
   if (!Complete(d)) return 0.0;
-  return QuantisationErrorOf(d.Table(), Answers(d, rule));
+  return QuantisationErrorOf(d.Table(), Answers(d));
 }
 
-double TopographicError(const patterns_declaration& d, winner_rule rule) {
+double TopographicError(const patterns_declaration& d) {
   if (!Complete(d)) return 0.0;
-  return TopographicErrorOf(d.Table().Map, Answers(d, rule));
+  return TopographicErrorOf(d.Table().Map, Answers(d));
 }
 
-map_measures MeasureMap(const patterns_declaration& d, winner_rule rule) {
+map_measures MeasureMap(const patterns_declaration& d) {
   map_measures m;
   if (!Complete(d)) return m;
   const pattern_table t = d.Table();
-  const std::vector<best_two> answers = Answers(d, rule);
+  const std::vector<best_two> answers = Answers(d);
   const weight_vectors v = WeightVectors(t.Map, t.Input);
   m.Winners = WinnersTableOf(t.Map, answers);
   m.U = UMatrixOf(t.Map, v);
