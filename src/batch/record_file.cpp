@@ -88,7 +88,8 @@ std::string record_file::Flush() {
 std::string record_file::Close() {
   if (fd_ < 0) return {};
   std::string failure = Flush();
-  if (::close(fd_) != 0 && failure.empty()) failure = "cannot write " + path_ + ": " + Reason(errno);
+  if (::close(fd_) != 0 && failure.empty())
+    failure = "cannot write " + path_ + ": " + Reason(errno);
   fd_ = -1;
   failure_.clear();
   return failure;

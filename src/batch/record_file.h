@@ -53,8 +53,8 @@ class record_file {
   std::string pending_;  // whole records not yet written
   int64_t pending_rows_ = 0;
   int64_t first_cycle_ = 0, last_cycle_ = 0;  // of the records pending
-  int64_t rows_ = 0;    // records in the file
-  int64_t offset_ = 0;  // its length
+  int64_t rows_ = 0;                          // records in the file
+  int64_t offset_ = 0;                        // its length
   std::string failure_;
   dev_t device_ = 0;
   ino_t inode_ = 0;

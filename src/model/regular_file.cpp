@@ -10,8 +10,7 @@
 
 namespace vorn {
 
-int OpenRegular(const char* name, file_access access, file_acceptor accept,
-                const void* context) {
+int OpenRegular(const char* name, file_access access, file_acceptor accept, const void* context) {
   struct stat st {};
   if (::stat(name, &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
