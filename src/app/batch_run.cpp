@@ -15,14 +15,14 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/file_table.h"
+#include "batch/value_file.h"
 #include "model/features.h"
 #include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
-#include "shell/file_table.h"
 #include "shell/run_windows.h"
 #include "shell/shutdown.h"
-#include "shell/value_file.h"
 
 namespace vorn {
 

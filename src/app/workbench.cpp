@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch/file_table.h"
 #include "model/random.h"
 #include "platform/qt_presenter.h"
-#include "shell/file_table.h"
 #include "shell/pictures.h"
 #include "shell/session.h"
 #include "shell/shutdown.h"

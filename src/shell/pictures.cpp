@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "batch/chart.h"
 #include "platform/picture.h"
 #include "shell/boxes.h"
-#include "shell/chart.h"
 #include "shell/files_window.h"
 #include "shell/message_channel.h"
 #include "shell/plots_window.h"

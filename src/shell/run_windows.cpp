@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "batch/file_table.h"
+#include "batch/start_values.h"
 #include "model/limits.h"
 #include "shell/experiment_interface.h"
-#include "shell/file_table.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
@@ -18,7 +19,6 @@
 #include "shell/plots_window.h"
 #include "shell/set_windows.h"
 #include "shell/shutdown.h"
-#include "shell/start_values.h"
 #include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "batch/pattern_labels.h"
 #include "model/random.h"
 #include "model/state_file.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
 #include "shell/main_window.h"
 #include "shell/parameters_window.h"
-#include "shell/pattern_labels.h"
 #include "shell/patterns_window.h"
 #include "shell/run_windows.h"
 #include "shell/set_windows.h"

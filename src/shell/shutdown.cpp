@@ -10,8 +10,8 @@
 
 #include <semaphore.h>
 
+#include "batch/file_table.h"
 #include "platform/platform.h"
-#include "shell/file_table.h"
 
 namespace vorn {
 

@@ -1,13 +1,13 @@
 // Every file of the shell returns its own globals to their start values.
 #include "shell/testing.h"
 
+#include "batch/pattern_labels.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
-#include "shell/pattern_labels.h"
 #include "shell/patterns_window.h"
 #include "shell/pictures.h"
 #include "shell/plots_window.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/file_table.h"
 #include "model/features.h"
 #include "model/history.h"
 #include "model/links.h"
@@ -20,7 +21,6 @@
 #include "model/state.h"
 #include "model/value_names.h"
 #include "shell/experiment_interface.h"
-#include "shell/file_table.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
 #include "shell/session_window.h"

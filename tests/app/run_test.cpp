@@ -27,6 +27,7 @@
 
 #include "app/batch_run.h"
 #include "app/builtin_experiment.h"
+#include "batch/file_table.h"
 #include "child_program.h"
 #include "experiment/experiment.h"
 #include "model/history.h"
@@ -35,7 +36,6 @@
 #include "model/state_file.h"
 #include "model/testing.h"
 #include "shell/experiment_interface.h"
-#include "shell/file_table.h"
 #include "shell/run_windows.h"
 #include "shell/testing.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/pattern_labels.h"
 #include "experiment/experiment.h"
 #include "model/random.h"
 #include "shell/cells.h"
-#include "shell/pattern_labels.h"
 #include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
