@@ -99,7 +99,7 @@ void Start(const vector& variance, vector* a, vector* b) {
 
 }  // namespace
 
-double principal_plane::Along(const std::vector<double>& axis, const float* values) const {
+double principal_plane::Along(const std::vector<double>& axis, const double* values) const {
   double sum = 0.0;
   for (std::size_t i = 0; i < Mean.size(); ++i) sum += (values[i] - Mean[i]) * axis[i];
   return sum;
@@ -140,8 +140,8 @@ principal_plane PrincipalPlane(const float* values, int32_t rows, int32_t column
       cb = i == 0 ? b : vector(d, 0.0);
       if (i > 0) cb[i - 1] = 1.0;
     }
-    const bool still = 1.0 - std::fabs(Dot(a, ca)) < settled &&
-                       (d == 1 || 1.0 - std::fabs(Dot(b, cb)) < settled);
+    const bool still =
+        1.0 - std::fabs(Dot(a, ca)) < settled && (d == 1 || 1.0 - std::fabs(Dot(b, cb)) < settled);
     a = ca;
     if (d > 1) b = cb;
     if (still) break;

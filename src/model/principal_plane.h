@@ -22,8 +22,8 @@ struct principal_plane {
   double FirstVariance = 0.0;  // the variance of the rows along First
   double SecondVariance = 0.0;
 
-  // Where row `values` (Columns values) lies in the plane: along First, then along Second.
-  double Along(const std::vector<double>& axis, const float* values) const;
+  // How far along axis (First or Second) from the mean a row of Columns values lies.
+  double Along(const std::vector<double>& axis, const double* values) const;
 };
 
 // REQUIRES: rows >= 1, columns >= 1, values holds rows x columns floats. A table whose rows are

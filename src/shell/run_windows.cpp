@@ -13,6 +13,7 @@
 #include "shell/experiment_interface.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/pictures.h"
@@ -113,6 +114,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateSetWindows();
   UpdateLinkWindows();
   UpdatePatternWindows();
+  UpdateMapPlanes();
   MovieAfterCycle();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
 #include "shell/main_window.h"
+#include "shell/map_planes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/run_windows.h"
@@ -136,6 +137,7 @@ void ShowRestoredNetwork() {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  UpdateMapPlanes();
 }
 
 }  // namespace vorn

@@ -57,9 +57,10 @@ TEST(PrincipalPlaneTest, FindsTheKnownAxesAndVariances) {
         if (std::fabs(x) > std::fabs(largest)) largest = x;
       EXPECT_GT(largest, 0) << c.Name;
     }
-    // Along: the first corner lies at -3 along First's own sign, -2 along Second's.
-    const double first = p.Along(p.First, rows.data());
-    const double second = p.Along(p.Second, rows.data());
+    // Along: the first corner lies 3 from the mean along First, 2 along Second.
+    const double corner[] = {rows[0], rows[1], rows[2]};
+    const double first = p.Along(p.First, corner);
+    const double second = p.Along(p.Second, corner);
     EXPECT_NEAR(std::fabs(first), 3, 1e-5) << c.Name;
     EXPECT_NEAR(std::fabs(second), 2, 1e-5) << c.Name;
   }
