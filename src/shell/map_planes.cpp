@@ -31,9 +31,9 @@ constexpr int tallest_tiles = 32000;
 constexpr int16_t narrowest_tile = 90;
 
 // The colours of the labelled dots, red being the units', and the grey of dots without one.
-constexpr std::array<rgb, 8> label_colours = {
-    RGB(0, 0, 255),   RGB(0, 150, 0),  RGB(230, 120, 0), RGB(200, 0, 200),
-    RGB(0, 170, 170), RGB(140, 80, 20), RGB(120, 120, 0), RGB(100, 0, 160)};
+constexpr std::array<rgb, 8> label_colours = {RGB(0, 0, 255),   RGB(0, 150, 0),   RGB(230, 120, 0),
+                                              RGB(200, 0, 200), RGB(0, 170, 170), RGB(140, 80, 20),
+                                              RGB(120, 120, 0), RGB(100, 0, 160)};
 constexpr rgb unlabelled = RGB(110, 110, 110);
 
 // One brush for each colour asked for, made on first use and deleted with the set.
@@ -132,19 +132,18 @@ plane_layout LayOutPlanes(const set* map, int16_t features) {
   layout.GridWidth = static_cast<int16_t>(grid.Columns * (grid.Side - 1) + 1 + grid.Shift);
   layout.GridHeight = static_cast<int16_t>(grid.Rows * (grid.Side - 1) + 1);
   layout.Width = std::max(layout.GridWidth, narrowest_tile);
-  layout.Height = static_cast<int16_t>(plane_layout::title_room + layout.GridHeight +
-                                       plane_layout::value_room);
+  layout.Height =
+      static_cast<int16_t>(plane_layout::title_room + layout.GridHeight + plane_layout::value_room);
   const int square = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(features))));
   const int fit = (widest_tiles - plane_layout::margin) / (layout.Width + plane_layout::margin);
   layout.Across = static_cast<int16_t>(std::max(1, std::min(square, fit)));
-  const int rows = std::max(
-      1, (tallest_tiles - plane_layout::margin) / (layout.Height + plane_layout::margin));
+  const int rows =
+      std::max(1, (tallest_tiles - plane_layout::margin) / (layout.Height + plane_layout::margin));
   layout.Planes = static_cast<int16_t>(std::min<int>(features, rows * layout.Across));
   return layout;
 }
 
-ComponentsWindow::ComponentsWindow(TWindow* parent, std::string_view title,
-                                   const pattern_table& t)
+ComponentsWindow::ComponentsWindow(TWindow* parent, std::string_view title, const pattern_table& t)
     : listed_window(parent, title), map_(t.Map), input_(t.Input) {
   const int16_t features = input_ != nullptr ? std::min(t.Columns, input_->Length) : 0;
   layout_ = LayOutPlanes(map_, features);

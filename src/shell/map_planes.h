@@ -45,10 +45,10 @@ extern open_windows<WeightSpaceWindow> open_weight_spaces;
 // side Side) at (Left(k) - 5, Top(k) + title_room - 5) so that its first cell's corner is at
 // (Left(k), Top(k) + title_room), and its values' text follows the grid.
 struct plane_layout {
-  static constexpr int16_t margin = 8;      // around the tiles and between them
+  static constexpr int16_t margin = 8;       // around the tiles and between them
   static constexpr int16_t title_room = 10;  // the title's line above the cells
   static constexpr int16_t value_room = 12;  // the values' line below them
-  int16_t Side = 0;    // of a plane's cells
+  int16_t Side = 0;                          // of a plane's cells
   int16_t Planes = 0;  // tiles laid: every feature, or as many as fit within the 16-bit surface
   int16_t Across = 1;  // tiles a row
   int16_t Width = 0;   // of a tile, without the margin

@@ -16,8 +16,8 @@
 #include "model/map_grid.h"
 #include "model/map_measures.h"
 #include "shell/cells.h"
-#include "shell/pictures.h"
 #include "shell/patterns_window.h"
+#include "shell/pictures.h"
 #include "shell/set_windows.h"
 #include "shell/unit_hover_window.h"
 #include "shell_test.h"
@@ -81,7 +81,8 @@ void MapBuild() {
   ConnectSets(data_set, map_set, 0.0f, 0.0f);
   for (int16_t i = 0; i < map_set->Length; ++i)
     for (int16_t k = 0; k < Features(); ++k)
-      LinkOf(i, k)->Weight = setup.Weights.empty() ? i + 10.0f * k : setup.Weights[i * Features() + k];
+      LinkOf(i, k)->Weight =
+          setup.Weights.empty() ? i + 10.0f * k : setup.Weights[i * Features() + k];
   SetMapGrid(map_set, setup.Grid);
   SetFeatureUnits(data_set, setup.Offset, setup.Scale);
 }
@@ -110,8 +111,8 @@ class MapPlanesTest : public ShellTest {
     return list.Newest();
   }
   std::string TempDir() {
-    const std::string dir = std::filesystem::temp_directory_path() /
-                            ("vorn_map_planes_" + std::to_string(getpid()));
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("vorn_map_planes_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
   }
@@ -170,8 +171,8 @@ TEST_F(MapPlanesTest, TheMouseHitsTheShiftedCells) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.X) + ", " + std::to_string(c.Y));
     for (int16_t i = 0; i < 6; ++i) map_set->Members[i]->Output = 0.0f;
-    ASSERT_TRUE(Driver().Mouse(window, msg_left_button_down, key_left_button | key_shift, c.X,
-                               c.Y, 0));
+    ASSERT_TRUE(
+        Driver().Mouse(window, msg_left_button_down, key_left_button | key_shift, c.X, c.Y, 0));
     for (int16_t i = 0; i < 6; ++i)
       EXPECT_EQ(map_set->Members[i]->Output, i == c.Member ? 1.0f : 0.0f) << i;
     if (c.Member >= 0) EXPECT_EQ(Driver().Pixel(window, c.X, c.Y), red);
@@ -271,7 +272,10 @@ TEST_F(MapPlanesTest, TheWeightSpaceJoinsEachUnitToItsNearestGridNeighbours) {
     pairs Joined;
   } cases[] = {
       {{grid_shape::rectangular, grid_topology::flat}, 2, 2, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}},
-      {{grid_shape::hexagonal, grid_topology::flat}, 2, 2, {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}},
+      {{grid_shape::hexagonal, grid_topology::flat},
+       2,
+       2,
+       {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}},
       {{grid_shape::rectangular, grid_topology::toroidal}, 1, 3, {{0, 1}, {0, 2}, {1, 2}}},
   };
   for (const auto& c : cases) {
@@ -331,8 +335,9 @@ TEST_F(MapPlanesTest, TheWeightSpaceDrawsRowsAndWeightsAndFollowsTheRun) {
   const std::string path = TempDir() + "/weight_space.png";
   ASSERT_TRUE(SavePicture(*w, path, Main()));
   char command[512];
-  std::snprintf(command, sizeof command, "convert '%s' -format '%%[pixel:p{%d,%d}]' info:",
-                path.c_str(), w->PixelX(2), w->PixelY(0.5));
+  std::snprintf(command, sizeof command,
+                "convert '%s' -format '%%[pixel:p{%d,%d}]' info:", path.c_str(), w->PixelX(2),
+                w->PixelY(0.5));
   FILE* pipe = popen(command, "r");
   ASSERT_NE(pipe, nullptr);
   char read[64] = {};
