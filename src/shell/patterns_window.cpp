@@ -37,7 +37,7 @@ constexpr int scale_text_chars = 16;
 
 struct map_view_state {
   int32_t Every = default_every;
-  int32_t Since = 0;      // cycles counted since the last refresh
+  int32_t Since = 0;      // cycles of the run going on (or the last run) counted so far
   winners_table Winners;  // of the last refresh, for the winner maps' repaints and renames
 };
 map_view_state views;
@@ -211,7 +211,6 @@ void PatternsWindow::OpenUMatrix() {
           MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
     made->Show();
   }
-  views.Since = 0;
 }
 
 void PatternsWindow::ChangeEvery(TMessage& msg) {
@@ -407,7 +406,6 @@ void ShowPatternLabels() {
 }
 
 void RefreshMapViews() {
-  views.Since = 0;
   const patterns_declaration* d = Declaration();
   if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
   const map_measures m = MeasureMap(*d);
@@ -426,9 +424,16 @@ void RefreshMapViews() {
 }
 
 void UpdatePatternWindows() {
-  if (!AnyViewOpen()) return;
   ++views.Since;
-  if (views.Every > 0 && views.Since >= views.Every) RefreshMapViews();
+  if (views.Every > 0 && views.Since % views.Every == 0 && AnyViewOpen()) RefreshMapViews();
+}
+
+void MapViewsRunStarts() { views.Since = 0; }
+
+void MapViewsRunEnds() {
+  // The last cycle's network, unless that cycle was measured already.
+  const bool measured = views.Every > 0 && views.Since % views.Every == 0;
+  if (views.Since > 0 && !measured && AnyViewOpen()) RefreshMapViews();
 }
 
 int32_t MapViewsEvery() { return views.Every; }
@@ -448,6 +453,7 @@ bool PresentPattern(const patterns_declaration& d, int16_t p) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
   return true;
 }
 

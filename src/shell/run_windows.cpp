@@ -83,6 +83,8 @@ bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) 
     ReadFiles();
     if (recorded) TimelineFilesRead();
     if (exp.Run != nullptr) exp.Run();
+    // The map's measures first, so that "Pause when" and the records read this cycle's.
+    UpdatePatternWindows();
     if (recorded) pause = TimelineCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
@@ -112,7 +114,6 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
-  UpdatePatternWindows();
   MovieAfterCycle();
 }
 

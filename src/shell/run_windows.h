@@ -39,7 +39,8 @@ extern open_windows<StatusWindow> open_status_windows;
 
 struct experiment;
 
-// One simulation cycle, as a batch run makes it: ReadFiles, the experiment's Run, then
+// One simulation cycle, as a batch run makes it: ReadFiles, the experiment's Run,
+// UpdatePatternWindows (the map views and their measures, every "Every:" cycles), then
 // DoRestOfRun(shown_cycle), with nothing kept for the timeline. The counters are the caller's to
 // advance.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle);
@@ -47,8 +48,7 @@ void DoOneCycle(const experiment& exp, int32_t shown_cycle);
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
-// the end UpdatePatternWindows (the map views, every "Every:" cycles). A cycle first ends a
-// pattern's presentation (EndPresentation).
+// the end MovieAfterCycle. A cycle first ends a pattern's presentation (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
 // The workbench's cycle: DoOneCycle with each step reported to the timeline (one: a single

@@ -136,6 +136,7 @@ void ShowRestoredNetwork() {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
 }
 
 }  // namespace vorn
