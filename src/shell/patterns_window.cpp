@@ -250,6 +250,7 @@ void WinnerMapWindow::WMZoom(TMessage& msg) {
 }
 
 void WinnerMapWindow::Show(const winners_table& w) {
+  winners_ = w;
   const cell_grid grid = GridOf(map_, Side());
   labels_.assign(static_cast<std::size_t>(grid.Cells), {});
   if (w.Map == map_) {

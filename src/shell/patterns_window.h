@@ -94,6 +94,8 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   // Takes the winners of the latest measuring; the cells are drawn when the picture is next
   // seen (MarkStale), only those whose lines changed.
   void Show(const winners_table& w);
+  // The winners shown: those of the latest measuring.
+  const winners_table& Winners() const { return winners_; }
   // The lines cell q shows.
   const std::vector<std::string>& CellText(int q) const;
   void UpdatePicture() override;
@@ -106,6 +108,7 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   void Draw(dc_handle dc, bool whole);
   set* map_;
   int zoom_ = 0;                                 // zoom level, 0 at the map's SquareSize
+  winners_table winners_;                        // as Show took them
   std::vector<std::string> labels_;              // each cell's labels, joined
   std::vector<std::vector<std::string>> cells_;  // labels_ cut to fit
   std::vector<std::vector<std::string>> drawn_;  // what each cell showed when last drawn
