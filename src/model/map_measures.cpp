@@ -6,6 +6,7 @@
 
 #include "model/features.h"
 #include "model/link_walks.h"
+#include "model/map_grid.h"
 
 namespace vorn {
 
@@ -94,9 +95,8 @@ best_two BestTwo(set* s, winner_rule rule) {
 bool GridNeighbours(const set* s, int16_t a, int16_t b) {
   if (s == nullptr || s->Columns <= 0 || a == b) return false;
   if (a < 0 || b < 0 || a >= s->Length || b >= s->Length) return false;
-  const int dr = std::abs(a / s->Columns - b / s->Columns);
-  const int dc = std::abs(a % s->Columns - b % s->Columns);
-  return dr <= 1 && dc <= 1;
+  const std::vector<int16_t> around = GridNeighboursOf(s, a);
+  return std::find(around.begin(), around.end(), b) != around.end();
 }
 
 std::vector<best_two> Answers(const patterns_declaration& d) {
@@ -172,30 +172,20 @@ u_matrix UMatrixOf(set* map, const weight_vectors& v) {
   if (map == nullptr || map->Length <= 0 || map->Columns <= 0) return m;
   m.Rows = map->Rows;
   m.Columns = map->Columns;
-  const int rows = m.Rows;
-  const int columns = m.Columns;
   const int width = v.Width;
   const std::vector<double>& w = v.Values;
-  // Each pair of neighbours once, toward the right, below, below right and below left; its
-  // distance goes to both cells' sums.
+  // Each pair of neighbours once, at the lower of the two; its distance goes to both cells' sums.
   std::vector<double> sum(static_cast<std::size_t>(map->Length), 0.0);
   std::vector<int> count(static_cast<std::size_t>(map->Length), 0);
-  constexpr int steps[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};  // rows, columns
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const int cell = r * columns + c;
-      const double* own = w.data() + static_cast<std::size_t>(cell) * width;
-      for (const auto& step : steps) {
-        const int nr = r + step[0];
-        const int nc = c + step[1];
-        if (nr >= rows || nc < 0 || nc >= columns) continue;
-        const int other = nr * columns + nc;
-        const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
-        sum[cell] += d;
-        sum[other] += d;
-        ++count[cell];
-        ++count[other];
-      }
+  for (int16_t cell = 0; cell < map->Length; ++cell) {
+    const double* own = w.data() + static_cast<std::size_t>(cell) * width;
+    for (const int16_t other : GridNeighboursOf(map, cell)) {
+      if (other < cell) continue;
+      const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
+      sum[cell] += d;
+      sum[other] += d;
+      ++count[cell];
+      ++count[other];
     }
   }
   m.Values.resize(sum.size());

@@ -5,9 +5,10 @@
 // found it (a state_keeper around the presentations), so a cycle after it goes on bit for bit
 // as if nothing had been presented.
 //
-// Grid neighbours: two members of a set are neighbours when their rows and their columns each
-// differ by at most one and they are not the same member, so a cell has up to 8 neighbours (the
-// 8 around it). The U-matrix and the topographic error both use this.
+// Grid neighbours: those of the set's grid (map_grid.h, GridNeighboursOf): on a set declared no
+// other grid, two members whose rows and columns each differ by at most one and that are not the
+// same member, so a cell has up to 8 neighbours (the 8 around it); on a hexagonal grid 6, and on
+// a torus across the edges too. The U-matrix and the topographic error both use this.
 //
 // Weight vectors: the weight vector of a map unit from a source set has one entry per member of
 // the source, entry i being the Weight of the unit's newest link from source member i, or 0 when

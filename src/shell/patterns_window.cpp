@@ -17,6 +17,7 @@
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/run_listeners.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"
@@ -436,6 +437,11 @@ void MapViewsRunEnds() {
   const bool measured = views.Every > 0 && views.Since % views.Every == 0;
   if (views.Since > 0 && !measured && AnyViewOpen()) RefreshMapViews();
 }
+
+namespace {
+const bool listening =
+    (ListenToRuns({.RunStarts = &MapViewsRunStarts, .RunEnds = &MapViewsRunEnds}), true);
+}  // namespace
 
 int32_t MapViewsEvery() { return views.Every; }
 void SetMapViewsEvery(int32_t every) { views.Every = every; }
