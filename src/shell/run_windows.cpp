@@ -13,6 +13,7 @@
 #include "model/limits.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/plots_window.h"
@@ -66,6 +67,8 @@ bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) 
     ReadFiles();
     if (recorded) TellFilesRead();
     if (exp.Run != nullptr) exp.Run();
+    // The map's measures first, so that "Pause when" and the records read this cycle's.
+    UpdatePatternWindows();
     if (recorded) pause = TellCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
@@ -105,7 +108,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
-  UpdatePatternWindows();
+  UpdateMapPlanes();
   TellRefreshed();
 }
 
