@@ -114,8 +114,10 @@ std::string SystemReason() {
   return errno == ENODEV ? "it is no regular file" : std::strerror(errno);
 }
 
-// A value file cut back to its first `bytes` bytes, which must hold `rows` records and end one.
-std::string CutValueFile(const std::string& path, int64_t rows, int64_t bytes) {
+// A value file opened to append to, cut back to its first `bytes` bytes, which must hold `rows`
+// records and end one.
+std::string CutValueFile(record_file& file, int64_t rows, int64_t bytes) {
+  const std::string& path = file.Path();
   const int fd = OpenRegular(path.c_str(), file_access::reading);
   if (fd < 0) return "cannot open " + path + ": " + SystemReason();
   int64_t found = 0, offset = 0;
@@ -135,7 +137,7 @@ std::string CutValueFile(const std::string& path, int64_t rows, int64_t bytes) {
   if (offset < bytes || found != rows || last != '\n')
     return path + " does not hold the " + std::to_string(rows) +
            " records it held at the checkpoint";
-  if (::truncate(path.c_str(), bytes) != 0)
+  if (!file.CutTo(bytes).empty())
     return "cannot cut " + path + " to its first " + std::to_string(rows) +
            " records: " + std::strerror(errno);
   return {};
@@ -355,10 +357,9 @@ int batch_run::OpenRecordings(const state_file_meta* resumed) {
       why = resumed != nullptr ? r.CsvFile.Resume(r.Path, r.Values.Names, rows)
                                : r.CsvFile.Create(r.Path, r.Values.Names);
     } else {
-      if (resumed != nullptr) why = CutValueFile(r.Path, rows, bytes);
-      if (why.empty())
-        why = r.Plain.Open(
-            r.Path, resumed != nullptr ? file_access::appending : file_access::writing, rows);
+      why = r.Plain.Open(r.Path, resumed != nullptr ? file_access::appending : file_access::writing,
+                         rows);
+      if (why.empty() && resumed != nullptr) why = CutValueFile(r.Plain, rows, bytes);
     }
     if (!why.empty()) return Failure(why);
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,11 +22,13 @@ std::string csv_recorder::Create(const std::string& path, const std::vector<std:
 
 std::string csv_recorder::Resume(const std::string& path, const std::vector<std::string>& names,
                                  int64_t rows) {
-  Close();
+  // Opened (and locked) first: what an earlier writer still writes is in the file when it is read.
+  if (std::string why = file_.Open(path, file_access::appending, rows); !why.empty()) return why;
   const int fd = OpenRegular(path.c_str(), file_access::reading);
-  if (fd < 0)
-    return "cannot open " + path + ": " +
-           (errno == ENODEV ? std::string("it is no regular file") : std::strerror(errno));
+  if (fd < 0) {
+    file_.Close();
+    return "cannot open " + path + ": " + std::strerror(errno);
+  }
   std::string header;
   AppendCsvHeader(header, names);
   // The header is compared byte for byte with the one this recorder writes for `names`; rows hold
@@ -33,17 +36,12 @@ std::string csv_recorder::Resume(const std::string& path, const std::vector<std:
   std::string start;
   int64_t found = 0, keep = 0, offset = 0;
   char chunk[1 << 14];
-  bool header_read = false;
-  while (found < rows || !header_read) {
+  while (found < rows || start.size() < header.size()) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n <= 0) break;
-    std::size_t i = 0;
-    if (!header_read) {
-      i = std::min<std::size_t>(header.size() - start.size(), static_cast<std::size_t>(n));
-      start.append(chunk, i);
-      header_read = start.size() == header.size();
-      keep = static_cast<int64_t>(start.size());
-    }
+    std::size_t i = std::min(header.size() - start.size(), static_cast<std::size_t>(n));
+    start.append(chunk, i);
+    if (keep == 0) keep = static_cast<int64_t>(start.size());
     for (; i < static_cast<std::size_t>(n) && found < rows; ++i) {
       if (chunk[i] == '\n') {
         ++found;
@@ -53,15 +51,20 @@ std::string csv_recorder::Resume(const std::string& path, const std::vector<std:
     offset += n;
   }
   ::close(fd);
-  if (start != header) return path + " does not begin with the header of these columns";
-  if (found < rows) {
-    return path + " holds " + std::to_string(found) + " rows; the checkpoint was made after " +
-           std::to_string(rows);
+  std::string why;
+  if (start != header) {
+    why = path + " does not begin with the header of these columns";
+  } else if (found < rows) {
+    why = path + " holds " + std::to_string(found) + " rows; the checkpoint was made after " +
+          std::to_string(rows);
+  } else if (!file_.CutTo(keep).empty()) {
+    why = "cannot cut " + path + " to its first " + std::to_string(rows) +
+          " rows: " + std::strerror(errno);
   }
-  if (::truncate(path.c_str(), keep) != 0)
-    return "cannot cut " + path + " to its first " + std::to_string(rows) +
-           " rows: " + std::strerror(errno);
-  if (std::string why = file_.Open(path, file_access::appending, rows); !why.empty()) return why;
+  if (!why.empty()) {
+    file_.Close();
+    return why;
+  }
   columns_ = names.size();
   return {};
 }

@@ -13,6 +13,7 @@
                                  and the paths of the run's files)
 """
 import csv
+import fcntl
 import sqlite3
 import struct
 import sys
@@ -32,6 +33,8 @@ def dump_csv(path):
 
 def whole_rows(path):
     with open(path, newline="") as f:
+        # A run's writer holds its file locked until everything it was given is written.
+        fcntl.flock(f, fcntl.LOCK_SH)
         text = f.read()
     if text and not text.endswith("\n"):
         sys.exit("%s ends inside a row" % path)

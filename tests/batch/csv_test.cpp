@@ -140,7 +140,7 @@ TEST_F(CsvRecorderTest, FailuresNameTheFile) {
 TEST_F(CsvRecorderTest, AFullDiskLeavesWholeRowsAndNamesTheCyclesLost) {
   const std::filesystem::path small = dir_ / "small";
   std::filesystem::create_directories(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0)
+  if (::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
   const std::string path = (small / "full.csv").string();
   {
@@ -163,7 +163,7 @@ TEST_F(CsvRecorderTest, AFullDiskLeavesWholeRowsAndNamesTheCyclesLost) {
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ::umount2(small.c_str(), MNT_DETACH);
-  ASSERT_GT(text.size(), 8000u);
+  ASSERT_GT(text.size(), 30000u);
   ASSERT_EQ(text.back(), '\n');
   std::istringstream lines(text);
   std::string line;
