@@ -9,11 +9,8 @@
 #include "model/limits.h"
 #include "model/link_walks.h"
 #include "model/links.h"
-<<<<<<< HEAD
-#include "model/map_kernels.h"
-=======
 #include "model/map_grid.h"
->>>>>>> main
+#include "model/map_kernels.h"
 #include "model/map_measures.h"
 #include "model/patterns.h"
 #include "model/random.h"
