@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "model/random.h"
 #include "platform/qt_presenter.h"
 #include "shell/pictures.h"
 #include "shell/session.h"
-#include "shell/shutdown.h"
 
 #ifndef VORN_VERSION
 #define VORN_VERSION ""
