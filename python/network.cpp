@@ -53,7 +53,7 @@ py::array FeatureArray(py::object self, int16_t field) {
   float* out = copy.mutable_data();
   float unit::*member = UnitField(field);
   for (int16_t i = 0; i < s->Length; ++i) out[i] = s->Members[i]->*member;
-  return std::move(copy);
+  return copy;
 }
 
 void PutFeatureArray(py_set& handle, int16_t field,
