@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/file_table.h"
 #include "model/model.h"
 #include "model/testing.h"
-#include "shell/file_table.h"
 
 namespace vorn {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "model/features.h"
 #include "model/link_walks.h"
+#include "model/map_grid.h"
 
 namespace vorn {
 
@@ -55,14 +56,13 @@ double QuantisationErrorFrom(const pattern_table& t, const std::vector<best_two>
 bool Complete(const patterns_declaration& d) { return d.Table != nullptr && d.Recall != nullptr; }
 
 // The answers to every pattern of `t`, with the state kept by the caller.
-std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_table& t,
-                                winner_rule rule) {
+std::vector<best_two> AnswersTo(const patterns_declaration& d, const pattern_table& t) {
   std::vector<best_two> answers;
   if (t.Map == nullptr || t.Rows <= 0) return answers;
   answers.reserve(static_cast<std::size_t>(t.Rows));
   for (int16_t p = 0; p < t.Rows; ++p) {
     d.Recall(p);
-    answers.push_back(BestTwo(t.Map, rule));
+    answers.push_back(BestTwo(t.Map, d.Winner));
   }
   return answers;
 }
@@ -95,25 +95,24 @@ best_two BestTwo(set* s, winner_rule rule) {
 bool GridNeighbours(const set* s, int16_t a, int16_t b) {
   if (s == nullptr || s->Columns <= 0 || a == b) return false;
   if (a < 0 || b < 0 || a >= s->Length || b >= s->Length) return false;
-  const int dr = std::abs(a / s->Columns - b / s->Columns);
-  const int dc = std::abs(a % s->Columns - b % s->Columns);
-  return dr <= 1 && dc <= 1;
+  const std::vector<int16_t> around = GridNeighboursOf(s, a);
+  return std::find(around.begin(), around.end(), b) != around.end();
 }
 
-std::vector<best_two> Answers(const patterns_declaration& d, winner_rule rule) {
+std::vector<best_two> Answers(const patterns_declaration& d) {
   if (!Complete(d)) return {};
   const pattern_table t = d.Table();
   const state_keeper keeper;
-  return AnswersTo(d, t, rule);
+  return AnswersTo(d, t);
 }
 
-int16_t WinnerOf(const patterns_declaration& d, int16_t p, winner_rule rule) {
+int16_t WinnerOf(const patterns_declaration& d, int16_t p) {
   if (!Complete(d)) return -1;
   const pattern_table t = d.Table();
   if (t.Map == nullptr || p < 0 || p >= t.Rows) return -1;
   const state_keeper keeper;
   d.Recall(p);
-  return BestTwo(t.Map, rule).Best;
+  return BestTwo(t.Map, d.Winner).Best;
 }
 
 winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers) {
@@ -129,9 +128,9 @@ winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers) {
   return w;
 }
 
-winners_table WinnersTable(const patterns_declaration& d, winner_rule rule) {
+winners_table WinnersTable(const patterns_declaration& d) {
   if (!Complete(d)) return {};
-  return WinnersTableOf(d.Table().Map, Answers(d, rule));
+  return WinnersTableOf(d.Table().Map, Answers(d));
 }
 
 std::string CellLabels(const winners_table& w, const pattern_table& t, int16_t cell) {
@@ -173,30 +172,20 @@ u_matrix UMatrixOf(set* map, const weight_vectors& v) {
   if (map == nullptr || map->Length <= 0 || map->Columns <= 0) return m;
   m.Rows = map->Rows;
   m.Columns = map->Columns;
-  const int rows = m.Rows;
-  const int columns = m.Columns;
   const int width = v.Width;
   const std::vector<double>& w = v.Values;
-  // Each pair of neighbours once, toward the right, below, below right and below left; its
-  // distance goes to both cells' sums.
+  // Each pair of neighbours once, at the lower of the two; its distance goes to both cells' sums.
   std::vector<double> sum(static_cast<std::size_t>(map->Length), 0.0);
   std::vector<int> count(static_cast<std::size_t>(map->Length), 0);
-  constexpr int steps[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};  // rows, columns
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const int cell = r * columns + c;
-      const double* own = w.data() + static_cast<std::size_t>(cell) * width;
-      for (const auto& step : steps) {
-        const int nr = r + step[0];
-        const int nc = c + step[1];
-        if (nr >= rows || nc < 0 || nc >= columns) continue;
-        const int other = nr * columns + nc;
-        const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
-        sum[cell] += d;
-        sum[other] += d;
-        ++count[cell];
-        ++count[other];
-      }
+  for (int16_t cell = 0; cell < map->Length; ++cell) {
+    const double* own = w.data() + static_cast<std::size_t>(cell) * width;
+    for (const int16_t other : GridNeighboursOf(map, cell)) {
+      if (other < cell) continue;
+      const double d = Distance(own, w.data() + static_cast<std::size_t>(other) * width, width);
+      sum[cell] += d;
+      sum[other] += d;
+      ++count[cell];
+      ++count[other];
     }
   }
   m.Values.resize(sum.size());
@@ -224,21 +213,21 @@ double TopographicErrorOf(set* map, const std::vector<best_two>& answers) {
   return static_cast<double>(errors) / static_cast<double>(answers.size());
 }
 
-double QuantisationError(const patterns_declaration& d, winner_rule rule) {
+double QuantisationError(const patterns_declaration& d) {
   if (!Complete(d)) return 0.0;
-  return QuantisationErrorOf(d.Table(), Answers(d, rule));
+  return QuantisationErrorOf(d.Table(), Answers(d));
 }
 
-double TopographicError(const patterns_declaration& d, winner_rule rule) {
+double TopographicError(const patterns_declaration& d) {
   if (!Complete(d)) return 0.0;
-  return TopographicErrorOf(d.Table().Map, Answers(d, rule));
+  return TopographicErrorOf(d.Table().Map, Answers(d));
 }
 
-map_measures MeasureMap(const patterns_declaration& d, winner_rule rule) {
+map_measures MeasureMap(const patterns_declaration& d) {
   map_measures m;
   if (!Complete(d)) return m;
   const pattern_table t = d.Table();
-  const std::vector<best_two> answers = Answers(d, rule);
+  const std::vector<best_two> answers = Answers(d);
   const weight_vectors v = WeightVectors(t.Map, t.Input);
   m.Winners = WinnersTableOf(t.Map, answers);
   m.U = UMatrixOf(t.Map, v);

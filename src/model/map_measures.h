@@ -5,9 +5,10 @@
 // found it (a state_keeper around the presentations), so a cycle after it goes on bit for bit
 // as if nothing had been presented.
 //
-// Grid neighbours: two members of a set are neighbours when their rows and their columns each
-// differ by at most one and they are not the same member, so a cell has up to 8 neighbours (the
-// 8 around it). The U-matrix and the topographic error both use this.
+// Grid neighbours: those of the set's grid (map_grid.h, GridNeighboursOf): on a set declared no
+// other grid, two members whose rows and columns each differ by at most one and that are not the
+// same member, so a cell has up to 8 neighbours (the 8 around it); on a hexagonal grid 6, and on
+// a torus across the edges too. The U-matrix and the topographic error both use this.
 //
 // Weight vectors: the weight vector of a map unit from a source set has one entry per member of
 // the source, entry i being the Weight of the unit's newest link from source member i, or 0 when
@@ -25,17 +26,8 @@
 
 namespace vorn {
 
-// Which unit of a set wins: the first member (lowest Index) holding the largest value of unit
-// feature Feature, or the smallest when Largest is false. The default is MaxOutput's rule. The
-// second-best unit follows the same rule among the other members. A number that is no unit
-// feature reads 0.0 for every unit.
-struct winner_rule {
-  int16_t Feature = 0;  // unit feature compared; 0 is Output
-  bool Largest = true;  // the greatest value wins; false: the smallest
-};
-
-// The best and second-best members of a set by a rule; -1 where there is none (an empty or null
-// set has neither, a set of one unit no second).
+// The best and second-best members of a set by a rule (winner_rule, patterns.h); -1 where there
+// is none (an empty or null set has neither, a set of one unit no second).
 struct best_two {
   int16_t Best = -1;
   int16_t Second = -1;
@@ -47,13 +39,13 @@ best_two BestTwo(set* s, winner_rule rule = {});
 bool GridNeighbours(const set* s, int16_t a, int16_t b);
 
 // Presents every pattern of the declaration in turn, after its Recall noting the best and
-// second-best members of the table's Map; one entry per pattern. Empty when the declaration
-// is incomplete or has no Map. Leaves the network state as found.
-std::vector<best_two> Answers(const patterns_declaration& d, winner_rule rule = {});
+// second-best members of the table's Map by the declaration's Winner rule; one entry per pattern.
+// Empty when the declaration is incomplete or has no Map. Leaves the network state as found.
+std::vector<best_two> Answers(const patterns_declaration& d);
 
 // The winner of pattern p as the experiment finds it: the best member of the Map after Recall.
 // -1 when p is no pattern or the declaration is incomplete. Leaves the network state as found.
-int16_t WinnerOf(const patterns_declaration& d, int16_t p, winner_rule rule = {});
+int16_t WinnerOf(const patterns_declaration& d, int16_t p);
 
 // Which cell wins which patterns.
 struct winners_table {
@@ -62,7 +54,7 @@ struct winners_table {
   std::vector<std::vector<int16_t>> Won;  // member i: the patterns it wins, in ascending order
 };
 
-winners_table WinnersTable(const patterns_declaration& d, winner_rule rule = {});
+winners_table WinnersTable(const patterns_declaration& d);
 winners_table WinnersTableOf(set* map, const std::vector<best_two>& answers);
 // The labels of the patterns cell `cell` wins, joined by single spaces; "" when it wins none.
 std::string CellLabels(const winners_table& w, const pattern_table& t, int16_t cell);
@@ -101,8 +93,8 @@ u_matrix UMatrixOf(set* map, const weight_vectors& v);
 // topographic error: the share of patterns whose best and second-best members are not grid
 // neighbours; a map of one unit has no second-best and counts no error. Both 0 when there are no
 // patterns.
-double QuantisationError(const patterns_declaration& d, winner_rule rule = {});
-double TopographicError(const patterns_declaration& d, winner_rule rule = {});
+double QuantisationError(const patterns_declaration& d);
+double TopographicError(const patterns_declaration& d);
 double QuantisationErrorOf(const pattern_table& t, const std::vector<best_two>& answers);
 double TopographicErrorOf(set* map, const std::vector<best_two>& answers);
 
@@ -114,7 +106,7 @@ struct map_measures {
   double TE = 0.0;
 };
 
-map_measures MeasureMap(const patterns_declaration& d, winner_rule rule = {});
+map_measures MeasureMap(const patterns_declaration& d);
 
 // The map errors by the names a recording gives them: "QE" (the quantisation error) and "TE"
 // (the topographic error), as floats. False, and *value left alone, for any other name; the

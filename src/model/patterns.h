@@ -35,11 +35,23 @@ struct pattern_table {
   }
 };
 
+// Which unit of a set wins: the first member (lowest Index) holding the largest value of unit
+// feature Feature, or the smallest when Largest is false. The default is MaxOutput's rule; a map
+// whose winner is the nearest unit keeps each unit's distance in a feature and names it with
+// Largest false. A number that is no unit feature reads 0.0 for every unit.
+struct winner_rule {
+  int16_t Feature = 0;  // unit feature compared; 0 is Output
+  bool Largest = true;  // the greatest value wins; false: the smallest
+};
+
 // An experiment's declaration. Table is asked for only after Build, since the sets exist only
-// then; an experiment that declares nothing has no declaration at all (a null pointer).
+// then; an experiment that declares nothing has no declaration at all (a null pointer). Every
+// view and measure of the map (the windows, QE and TE, batch recordings) finds a pattern's
+// winner in the Map after Recall by the Winner rule.
 struct patterns_declaration {
   pattern_table (*Table)() = nullptr;  // the patterns and the sets they concern
   recall_proc Recall = nullptr;        // presents one of them
+  winner_rule Winner{};                // which member of the Map answers a pattern
 };
 
 // Presents pattern p through the declaration's Recall and leaves the outputs it computed; false

@@ -3,6 +3,7 @@
 
 #include "model/link_walks.h"
 #include "model/links.h"
+#include "model/map_grid.h"
 #include "model/random.h"
 #include "model/records.h"
 #include "model/registry.h"
@@ -32,6 +33,7 @@ void ResetModel() {
   ForgetLinkOrder();
   FailAllocationsAfter(-1);
   ForgetIncomingLinks();
+  ForgetMapGrids();
 }
 
 }  // namespace vorn

@@ -1,7 +1,7 @@
 // The shared brushes and pen: made once with the main window, released with it.
 #include "shell/drawing_objects.h"
 
-#include "shell/start_values.h"
+#include "batch/start_values.h"
 
 namespace vorn {
 

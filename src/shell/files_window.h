@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "batch/file_table.h"
 #include "platform/platform.h"
-#include "shell/file_table.h"
 #include "shell/open_windows.h"
 
 namespace vorn {

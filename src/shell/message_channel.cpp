@@ -1,7 +1,7 @@
 // Reporting a text in the Messages list.
 #include "shell/message_channel.h"
 
-#include "shell/start_values.h"
+#include "batch/start_values.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "batch/start_values.h"
 #include "platform/application.h"
 #include "platform/window.h"
-#include "shell/start_values.h"
 
 namespace vorn {
 

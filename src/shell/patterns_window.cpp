@@ -10,13 +10,13 @@
 #include <memory>
 #include <utility>
 
+#include "batch/pattern_labels.h"
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/cells.h"
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
-#include "shell/pattern_labels.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <optional>
 
+#include "batch/chart.h"
 #include "model/registry.h"
 #include "model/utf8.h"
 #include "shell/boxes.h"
-#include "shell/chart.h"
 #include "shell/drawing_objects.h"
 #include "shell/texts.h"
 #include "shell/window_registry.h"

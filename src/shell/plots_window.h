@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "batch/plot_table.h"
 #include "model/limits.h"
 #include "platform/platform.h"
 #include "shell/open_windows.h"
 #include "shell/pictures.h"
-#include "shell/plot_table.h"
 
 namespace vorn {
 

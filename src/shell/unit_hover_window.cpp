@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "batch/start_values.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"
-#include "shell/start_values.h"
 #include "shell/texts.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"

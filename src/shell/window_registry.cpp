@@ -1,7 +1,7 @@
 // The registry pointers and single-instance flags, and their start values.
 #include "shell/window_registry.h"
 
-#include "shell/start_values.h"
+#include "batch/start_values.h"
 
 namespace vorn {
 

@@ -13,9 +13,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "batch/file_table.h"
 #include "model/features.h"
 #include "model/records.h"
-#include "shell/file_table.h"
 
 namespace vorn {
 

@@ -139,11 +139,52 @@ TEST_F(HandMapTest, WinnersAreTheGreatestOutputsAfterRecall) {
   EXPECT_EQ(CellLabels(w, HandTable(), 6), "");
 
   // By the smallest Output instead: east -1 at 4, then 0 at 1; north -1 at 5, then 0 at 0.
-  const std::vector<best_two> smallest = Answers(hand, {0, false});
+  patterns_declaration smallest_output = hand;
+  smallest_output.Winner = {0, false};
+  const std::vector<best_two> smallest = Answers(smallest_output);
   EXPECT_EQ(smallest[0].Best, 4);
   EXPECT_EQ(smallest[0].Second, 1);
   EXPECT_EQ(smallest[1].Best, 5);
   EXPECT_EQ(smallest[1].Second, 0);
+  EXPECT_EQ(WinnerOf(smallest_output, 1), 5);
+}
+
+// A distance map: its recall leaves in Free1 each unit's distance to the pattern and in Output
+// its opposite's square, so the largest Output is the farthest unit. Declared as won by the
+// smallest Free1, every measure finds the nearest unit: the hand map's own winners and errors.
+void DistanceRecall(int16_t p) {
+  for (int16_t u = 0; u < 6; ++u) {
+    unit* m = hand_map->Members[u];
+    m->Free1 = static_cast<float>(
+        std::hypot(hand_values[p][0] - hand_weights[u][0], hand_values[p][1] - hand_weights[u][1]));
+    m->Output = m->Free1 * m->Free1;
+  }
+}
+
+TEST_F(HandMapTest, TheDeclaredWinnerRuleServesEveryMeasure) {
+  patterns_declaration nearest{&HandTable, &DistanceRecall, {2, false}};
+  // Nearest: east 0 (0), then 2 (.14); north 3 (0), then 1 (.5); southwest 4 and 5 tie at 1.
+  const std::vector<best_two> answers = Answers(nearest);
+  ASSERT_EQ(answers.size(), 3u);
+  const int16_t expected[3][2] = {{0, 2}, {3, 1}, {4, 5}};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(answers[p].Best, expected[p][0]) << p;
+    EXPECT_EQ(answers[p].Second, expected[p][1]) << p;
+  }
+  EXPECT_EQ(WinnerOf(nearest, 2), 4);
+  EXPECT_EQ(WinnersTable(nearest).Winner, (std::vector<int16_t>{0, 3, 4}));
+  const map_measures m = MeasureMap(nearest);
+  EXPECT_EQ(m.Winners.Winner, (std::vector<int16_t>{0, 3, 4}));
+  EXPECT_NEAR(m.QE, 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(QuantisationError(nearest), 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(TopographicError(nearest), 1.0 / 3.0, 1e-12);
+  float qe = 0.0f;
+  EXPECT_TRUE(MapErrorNamed(nearest, "QE", &qe));
+  EXPECT_EQ(qe, static_cast<float>(1.0 / 3.0));
+
+  // The default rule on the same recall picks the farthest units instead.
+  nearest.Winner = {};
+  EXPECT_EQ(MeasureMap(nearest).Winners.Winner, (std::vector<int16_t>{4, 5, 0}));
 }
 
 TEST_F(HandMapTest, PatternsWonTogetherAreListedInOrder) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/pattern_labels.h"
 #include "experiment/experiment.h"
 #include "model/random.h"
 #include "shell/cells.h"
-#include "shell/pattern_labels.h"
 #include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
@@ -213,6 +213,22 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
 
 // A loaded state's labels, and the declared ones "Start over" puts back, show at once in the list,
 // the "Label:" field and the Winner map.
+// Declared as won by the smallest Output, the same map gives cell 2 (weight -1) every positive
+// value and cell 1 (weight 2) the negative one: the Winner map and the errors follow the rule.
+TEST_F(PatternsWindowTest, TheWinnerMapFollowsTheDeclaredRule) {
+  const patterns_declaration smallest{&SmallTable, &SmallRecall, {0, false}};
+  const experiment smallest_experiment{&SmallBuild, &SmallRun, &smallest};
+  Start(smallest_experiment);
+  PatternsWindow* patterns = Patterns();
+  WinnerMapWindow* winners = WinnerMap(patterns);
+  ASSERT_NE(winners, nullptr);
+  EXPECT_TRUE(winners->CellText(0).empty());
+  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  // QE: the patterns 1 to 5 against weight -1 and -1 against weight 2: (2+3+4+5+6+3) / 6.
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_qe), "QE: 3.8333");
+}
+
 TEST_F(PatternsWindowTest, LabelsPutBackFromOutsideShowAtOnce) {
   Start(small_experiment);
   PatternsWindow* patterns = Patterns();

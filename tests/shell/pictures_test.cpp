@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/chart.h"
-#include "shell/file_table.h"
+#include "batch/chart.h"
+#include "batch/counters.h"
+#include "batch/file_table.h"
 #include "shell/link_maps.h"
 #include "shell/message_channel.h"
 #include "shell/pictures.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/pattern_labels.h"
 #include "model/state_file.h"
-#include "shell/pattern_labels.h"
 #include "shell/patterns_window.h"
 #include "shell/run_windows.h"
 #include "shell_test.h"

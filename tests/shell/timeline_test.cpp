@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
+#include "batch/file_table.h"
 #include "experiment/experiment.h"
 #include "model/history.h"
 #include "model/random.h"
-#include "shell/file_table.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/timeline.h"

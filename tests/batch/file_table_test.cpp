@@ -1,7 +1,7 @@
 // The file table without any window: lookups, bindings, the checks before an open, and the
 // sink that is told of lost records.
 
-#include "shell/file_table.h"
+#include "batch/file_table.h"
 
 #include <fcntl.h>
 #include <signal.h>

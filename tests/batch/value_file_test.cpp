@@ -1,7 +1,7 @@
 // The value-file format: numbers written exactly as "%7.5f " writes them, and read as strtof
 // reads them, without ever passing text that is no number.
 
-#include "shell/value_file.h"
+#include "batch/value_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The table of pattern labels.
-#include "shell/pattern_labels.h"
+#include "batch/pattern_labels.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Writing and reading the lines of a value file.
-#include "shell/value_file.h"
+#include "batch/value_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The file table: opening and emptying its slots, the bindings, and the reading and writing
 // of each cycle.
-#include "shell/file_table.h"
+#include "batch/file_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "batch/value_file.h"
 #include "model/csv_text.h"
 #include "model/features.h"
 #include "model/utf8.h"
-#include "shell/value_file.h"
 
 namespace vorn {
 

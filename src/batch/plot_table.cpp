@@ -1,12 +1,12 @@
 // The plot table: the bindings and ranges of each plot and the step of its curves each cycle.
-#include "shell/plot_table.h"
+#include "batch/plot_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
-#include "shell/start_values.h"
+#include "batch/start_values.h"
 
 namespace vorn {
 

@@ -1,5 +1,5 @@
 // What a plot's chart keeps, and its SVG picture.
-#include "shell/chart.h"
+#include "batch/chart.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "batch/file_table.h"
+#include "batch/plot_table.h"
 #include "model/limits.h"
-#include "shell/file_table.h"
-#include "shell/plot_table.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 // The plot table without any window: lookups, bindings, opening a plot and its steps onto a
 // canvas.
 
-#include "shell/plot_table.h"
+#include "batch/plot_table.h"
 
 #include <cmath>
 #include <cstring>
