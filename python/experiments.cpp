@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 #include "app/builtin_experiment.h"
 #include "app/workbench.h"
 #include "bindings.h"
