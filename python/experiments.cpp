@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
 #include "app/builtin_experiment.h"
 #include "app/workbench.h"
+#include "batch/batch_run.h"
 #include "bindings.h"
 #include "model/features.h"
 #include "platform/application.h"
