@@ -603,6 +603,37 @@ bool GoToCycle(int64_t c, std::string* why) {
   return reached;
 }
 
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
+  BeginIfNeeded();
+  history& h = History();
+  c = std::clamp(c, h.Oldest(), h.Newest());
+  network_snapshot now;
+  CaptureState(CountersNow(), now);
+  if (c == shown_cycle && SameNetwork(now, ShownState())) {
+    into = now;
+    return true;
+  }
+  const int64_t shown = shown_cycle;
+  const bool reached = Reach(c, why);
+  if (reached) CaptureState(CountersNow(), into);
+  RestoreState(now, nullptr, nullptr);
+  PutCounters(now.Counters);
+  shown_cycle = shown;
+  return reached;
+}
+
+std::vector<std::string> BranchNames() { return {"main"}; }
+
+int BranchNamed(std::string_view name) { return name == "main" ? 0 : -1; }
+
+bool StateOfBranch(int b, int64_t t, network_snapshot& into, std::string* why) {
+  if (b != 0) {
+    if (why != nullptr) *why = "No such branch";
+    return false;
+  }
+  return StateOfCycle(t, into, why);
+}
+
 int64_t ShownCycle() { return shown_cycle; }
 int64_t OldestCycle() { return History().Oldest(); }
 int64_t NewestCycle() { return History().Newest(); }

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -26,6 +28,7 @@ namespace vorn {
 
 class SessionWindow;
 class history;
+struct network_snapshot;
 
 // The control ids of the Timeline group.
 enum : int16_t {
@@ -66,6 +69,16 @@ void TimelineRunEnds();
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
 // longer fits the network).
 bool GoToCycle(int64_t c, std::string* why);
+// The network as it was after cycle c (clamped into the kept range), into `into`, without
+// changing what the network shows: it is made so, taken, and put back as it was. False, with
+// *why, as GoToCycle.
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
+// Branches of the timeline, by number (0 is "main") and by name.
+std::vector<std::string> BranchNames();
+int BranchNamed(std::string_view name);  // -1 when none has it
+// The state of branch b after its position t (the newest when t is beyond it), as
+// StateOfCycle; false with *why for a branch that does not exist.
+bool StateOfBranch(int b, int64_t t, network_snapshot& into, std::string* why);
 // The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
 // it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();
