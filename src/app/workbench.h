@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 #include "shell/main_window.h"
 
 namespace vorn {

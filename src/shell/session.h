@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/counters.h"
 #include "model/state.h"
 
 namespace vorn {
 
-// The shell's counters (cycle, AllCycles) as a state keeps them, cycles done: 0 after start or
-// a reset. PutCounters sets them back and shows them in the newest Cycles window.
-session_counters CountersNow();
+// Puts the counters a state keeps back (SetCounters, batch/counters.h) and shows them in the newest
+// Cycles window.
 void PutCounters(const session_counters& counters);
 
 // Takes the network as Build left it; VORN takes it right after Build. StartOver gives it back,

@@ -2,6 +2,7 @@
 #include "shell/testing.h"
 
 #include "batch/pattern_labels.h"
+#include "batch/shutdown.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
@@ -14,7 +15,6 @@
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
-#include "shell/shutdown.h"
 #include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "batch/counters.h"
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "model/features.h"
 #include "model/history.h"
 #include "model/links.h"
@@ -21,10 +23,10 @@
 #include "model/state.h"
 #include "model/value_names.h"
 #include "shell/experiment_interface.h"
+#include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
-#include "shell/shutdown.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -265,11 +267,7 @@ experiment TheExperiment() {
 }
 
 // Sets the shell's counters as they were after cycle t.
-void PutCountersAfter(int64_t t) {
-  const session_counters counters = CountersAfter(History().Entry(t));
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
-}
+void PutCountersAfter(int64_t t) { SetCounters(CountersAfter(History().Entry(t))); }
 
 // Told once: a replayed cycle whose network differs, bit for bit, from the state kept for it.
 void TellDivergence(int64_t t) {
@@ -322,9 +320,7 @@ bool Reach(int64_t c, std::string* why) {
   }
   const network_snapshot* from = h.StateAt(s);
   if (from == nullptr || !RestoreState(*from, nullptr, why)) return false;
-  session_counters counters = from->Counters;
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  SetCounters(from->Counters);
   shown_cycle = s;
   if (c > s) {
     if (const network_snapshot* key = h.KeyAt(s);
@@ -434,14 +430,13 @@ void Play(TWindow& owner, bool forwards) {
       if (shown_cycle == h.Newest()) Arrived();
     } else {
       if (!new_run) {
-        TimelineRunStarts();
+        TellRunStarts();
         cycle = 1;
-        Cycles = std::numeric_limits<int32_t>::max() - 1;
+        Cycles = max_run_count;
         new_run = true;
       }
       paused = DoRecordedCycle(exp, cycle, false);
-      ++cycle;
-      AllCycles = static_cast<int32_t>(static_cast<uint32_t>(AllCycles) + 1u);
+      CountCycleDone(false);
     }
     ++steps;
     if (clock_type::now() - shown_at >= screen_interval || rate > 0.0) {
@@ -468,7 +463,7 @@ void Play(TWindow& owner, bool forwards) {
     }
   }
   if (new_run) {
-    TimelineRunEnds();
+    TellRunEnds();
   } else {
     Arrived();
     ShowReached();
@@ -577,8 +572,6 @@ bool TimelineCycleDone(bool one) {
   return PauseWhenHolds(shown_cycle);
 }
 
-const char* TimelinePauseMessage() { return pause_message; }
-
 void TimelineRunEnds() {
   history& h = History();
   const cycle_entry* last = h.Newest() > h.Oldest() ? &h.Entry(h.Newest()) : nullptr;
@@ -590,6 +583,24 @@ void TimelineRunEnds() {
   last_capture_cycle = -1;  // the pause until the next run is no cycle's cost
   ShowTimeline();
 }
+
+namespace {
+
+// The timeline listens to every run a person makes and to every change a person makes, for the
+// program's whole life.
+const char* KeepCycle(bool single) { return TimelineCycleDone(single) ? pause_message : nullptr; }
+
+const bool listening = [] {
+  ListenToRuns({.MayRun = &TimelineMayRun,
+                .RunStarts = &TimelineRunStarts,
+                .FilesRead = &TimelineFilesRead,
+                .CycleDone = &KeepCycle,
+                .RunEnds = &TimelineRunEnds});
+  network_change_listener = &TakeChange;
+  return true;
+}();
+
+}  // namespace
 
 // ---- reaching ----
 
@@ -642,7 +653,7 @@ void SetReplayExperiment(const experiment& exp) { replay_experiment = exp; }
 
 // ---- undo ----
 
-void NoteChange() {
+void TakeChange() {
   network_snapshot& now = Scratch();
   CaptureState(CountersNow(), now);
   network_snapshot& seen = SeenState();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "batch/chart.h"
+#include "batch/counters.h"
 #include "batch/file_table.h"
 #include "shell/link_maps.h"
 #include "shell/message_channel.h"

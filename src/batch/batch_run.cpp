@@ -1,5 +1,5 @@
 // The batch run: the workbench's cycle with no window, its recordings, feeds and states.
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +15,15 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/counters.h"
+#include "batch/cycle.h"
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "batch/value_file.h"
 #include "model/features.h"
 #include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
-#include "shell/run_windows.h"
-#include "shell/shutdown.h"
 
 namespace vorn {
 
@@ -428,15 +429,13 @@ void batch_run::Record() {
 }
 
 bool batch_run::Cycle() {
-  // The shell's counters as a Run window leaves them: one past the cycles done.
-  constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
-  DoOneCycle(experiment_, static_cast<int32_t>(std::min(run_cycles_ + 1, most)));
+  DoBatchCycle(experiment_);
   ++run_cycles_;
   ++total_;
   ++made_;
   ++since_first_;
-  cycle = static_cast<int32_t>(std::min(run_cycles_, most) + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(total_) + 1u);
+  // The counters as a Run window leaves them: one past the cycles done.
+  SetCounters({run_cycles_, total_});
   if (!recordings_.empty() && total_ % options_.Every == 0) {
     Record();
     for (const std::unique_ptr<recording>& r : recordings_) {
