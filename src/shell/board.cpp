@@ -29,12 +29,12 @@ bool IsStateFileName(const std::filesystem::path& p) { return p.extension() == "
 
 // A regular file, after links; anything else (a folder, a FIFO, a device) is no state file.
 bool IsRegularFile(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -84,14 +84,16 @@ thumbnail MakeThumbnail(const std::vector<float>& outputs, int16_t rows, int16_t
   const int gap = side >= 3 ? 1 : 0;
   t.W = static_cast<int16_t>(columns * side);
   t.H = static_cast<int16_t>(rows * side);
-  t.Pixels.assign(static_cast<std::size_t>(t.W) * static_cast<std::size_t>(t.H), rgb{255, 255, 255});
+  t.Pixels.assign(static_cast<std::size_t>(t.W) * static_cast<std::size_t>(t.H),
+                  rgb{255, 255, 255});
   for (std::size_t q = 0; q < outputs.size() && q < static_cast<std::size_t>(rows * columns); ++q) {
     const float o = outputs[q];
     rgb colour = grey;
     if (!std::isnan(o)) {
       const double m = std::min(1.0, std::fabs(static_cast<double>(o)));
       const rgb full = o < 0 ? rgb{0, 0, 255} : rgb{255, 0, 0};
-      colour = {Mix(grey.Red, full.Red, m), Mix(grey.Green, full.Green, m), Mix(grey.Blue, full.Blue, m)};
+      colour = {Mix(grey.Red, full.Red, m), Mix(grey.Green, full.Green, m),
+                Mix(grey.Blue, full.Blue, m)};
     }
     const int left = static_cast<int>(q % columns) * side;
     const int top = static_cast<int>(q / columns) * side;
@@ -111,7 +113,8 @@ bool ListStateFiles(const std::string& dir, std::vector<board_row>& rows, std::s
   }
   std::vector<std::filesystem::path> subfolders;
   AddFilesOf(top, {}, rows, &subfolders);
-  for (const std::filesystem::path& sub : subfolders) AddFilesOf(sub, sub.filename(), rows, nullptr);
+  for (const std::filesystem::path& sub : subfolders)
+    AddFilesOf(sub, sub.filename(), rows, nullptr);
   std::sort(rows.begin(), rows.end(),
             [](const board_row& a, const board_row& b) { return a.Name < b.Name; });
   return true;
@@ -132,8 +135,7 @@ std::vector<std::string> DifferingParameters(const std::vector<board_row>& rows)
       if (!seen) {
         first = v;
         seen = true;
-      } else if ((v == nullptr) != (first == nullptr) ||
-                 (v != nullptr && !SameBits(*v, *first))) {
+      } else if ((v == nullptr) != (first == nullptr) || (v != nullptr && !SameBits(*v, *first))) {
         differs = true;
         break;
       }
@@ -168,14 +170,10 @@ std::optional<double> SortValue(const board_row& row, const board_column& column
     case board_column::parameter:
       if (const float* v = row.Parameter(column.Parameter)) return static_cast<double>(*v);
       return std::nullopt;
-    case board_column::cycles:
-      return static_cast<double>(row.Cycles);
-    case board_column::qe:
-      return row.QE;
-    case board_column::te:
-      return row.TE;
-    case board_column::file:
-      break;
+    case board_column::cycles: return static_cast<double>(row.Cycles);
+    case board_column::qe: return row.QE;
+    case board_column::te: return row.TE;
+    case board_column::file: break;
   }
   return std::nullopt;
 }
@@ -243,9 +241,9 @@ thumbnail RowThumbnail(const board_row& row, int16_t slot) {
   const std::size_t first = FirstUnitOf(lengths, slot);
   const set* s = SetArray[slot];
   if (first + static_cast<std::size_t>(s->Length) > row.Outputs.size()) return {};
-  const std::vector<float> outputs(row.Outputs.begin() + static_cast<std::ptrdiff_t>(first),
-                                   row.Outputs.begin() +
-                                       static_cast<std::ptrdiff_t>(first + s->Length));
+  const std::vector<float> outputs(
+      row.Outputs.begin() + static_cast<std::ptrdiff_t>(first),
+      row.Outputs.begin() + static_cast<std::ptrdiff_t>(first + s->Length));
   return MakeThumbnail(outputs, s->Rows, s->Columns);
 }
 

@@ -43,12 +43,12 @@ thumbnail MakeThumbnail(const std::vector<float>& outputs, int16_t rows, int16_t
 
 // One file of a board.
 struct board_row {
-  std::string Path;         // the file as found
-  std::string Name;         // its path below the board's folder ("run-3/state.vorn")
-  bool Done = false;        // read (or found unreadable); false while a worker has it
-  std::string Why;          // why it could not be read; empty when it was
-  std::optional<uint32_t> Seed;             // the seed it was saved with; nullopt: the clock
-  int64_t Cycles = 0;                       // its count of all cycles ("# All Cycles")
+  std::string Path;              // the file as found
+  std::string Name;              // its path below the board's folder ("run-3/state.vorn")
+  bool Done = false;             // read (or found unreadable); false while a worker has it
+  std::string Why;               // why it could not be read; empty when it was
+  std::optional<uint32_t> Seed;  // the seed it was saved with; nullopt: the clock
+  int64_t Cycles = 0;            // its count of all cycles ("# All Cycles")
   std::vector<parameter_state> Parameters;  // its parameters as saved
   std::vector<float> Outputs;               // every unit's Output, in the state's order
   std::optional<double> QE;                 // the map errors, when measured

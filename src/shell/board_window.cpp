@@ -26,14 +26,10 @@ constexpr rgb why_colour{160, 0, 0};
 
 int16_t WidthOf(const board_column& c) {
   switch (c.Kind) {
-    case board_column::file:
-      return 130;
-    case board_column::seed:
-      return 70;
-    case board_column::cycles:
-      return 60;
-    default:
-      return 70;
+    case board_column::file: return 130;
+    case board_column::seed: return 70;
+    case board_column::cycles: return 60;
+    default: return 70;
   }
 }
 
@@ -232,10 +228,10 @@ void BoardWindow::WMLButtonDown(TMessage& msg) {
   const int n = first_shown_ + (y - table_top - header_height) / row_height;
   if (n < first_shown_ + rows_shown && n < static_cast<int>(order_.size())) {
     const int32_t now = GetApplication() != nullptr ? GetApplication()->MessageTime() : 0;
-    const bool twice = n == last_press_row_ &&
-                       static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                            static_cast<uint32_t>(last_press_time_)) <
-                           double_click_ms;
+    const bool twice =
+        n == last_press_row_ &&
+        static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last_press_time_)) <
+            double_click_ms;
     last_press_row_ = twice ? -1 : n;
     last_press_time_ = now;
     if (twice) {

@@ -43,7 +43,7 @@ class BoardWindow : public listed_window<BoardWindow, open_board_windows> {
 
   // Layout, in client pixels.
   static constexpr int16_t width = 640;
-  static constexpr int16_t table_top = 62;   // the header row's top
+  static constexpr int16_t table_top = 62;  // the header row's top
   static constexpr int16_t header_height = 14;
   static constexpr int16_t row_height = thumbnail_side + 4;
   static constexpr int16_t rows_shown = 10;

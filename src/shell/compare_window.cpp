@@ -13,7 +13,8 @@
 #include "shell/cells.h"
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
-#include "shell/timeline.h"
+#include "shell/run_listeners.h"
+#include "shell/timeline_states.h"
 
 namespace vorn {
 
@@ -32,18 +33,28 @@ const patterns_declaration* PatternsOf(const TWindow& window) {
 }
 
 // A cycle typed as the Timeline's "Cycle:" takes it: the name "# All Cycles" showed. Empty:
-// the newest.
-bool TypedCycle(const std::string& text, int64_t* position) {
+// the newest (nullopt).
+bool TypedCycle(const std::string& text, std::optional<int64_t>* name) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) {
-    *position = NewestCycle();
+    name->reset();
     return true;
   }
   char* end = nullptr;
-  const long long name = std::strtoll(text.c_str() + first, &end, 10);
+  const long long typed = std::strtoll(text.c_str() + first, &end, 10);
   if (end == text.c_str() + first) return false;
-  *position = CycleNamed(name);
+  *name = typed;
   return true;
+}
+
+std::vector<std::string> Branches() {
+  return timeline_states_source.BranchNames != nullptr ? timeline_states_source.BranchNames()
+                                                       : std::vector<std::string>{};
+}
+
+bool IsBranch(const std::string& text) {
+  const std::vector<std::string> names = Branches();
+  return std::find(names.begin(), names.end(), text) != names.end();
 }
 
 // Cell q of a grid of `columns` at (left, top), as a set window draws a value there.
@@ -58,10 +69,9 @@ void DrawValueCell(dc_handle dc, int left, int top, int16_t columns, int16_t sid
   if (square.Colour == cell_square::none) return;
   SelectObject(dc, GetStockObject(stock_null_pen));
   SelectObject(dc, square.Colour == cell_square::red ? hBrush3 : hBrush2);
-  Rectangle(dc, static_cast<int16_t>(h + square.Inset + 1),
-            static_cast<int16_t>(v + square.Inset + 1),
-            static_cast<int16_t>(h + side - square.Inset),
-            static_cast<int16_t>(v + side - square.Inset));
+  Rectangle(
+      dc, static_cast<int16_t>(h + square.Inset + 1), static_cast<int16_t>(v + square.Inset + 1),
+      static_cast<int16_t>(h + side - square.Inset), static_cast<int16_t>(v + side - square.Inset));
 }
 
 // Cell q with the labels of the patterns it wins.
@@ -126,7 +136,7 @@ CompareWindow::CompareWindow(TWindow* parent, std::string_view a, std::string_vi
                          std::string_view text, TComboBox** choice, TEdit** cycle_field) {
     MakeChild<TStatic>(-1, label, 5, static_cast<int16_t>(y + 3), 20, 20);
     *choice = MakeChild<TComboBox>(id, 25, y, 330, 150, combo_kind::drop_down, 255);
-    for (const std::string& name : BranchNames()) (*choice)->AddString(name);
+    for (const std::string& name : Branches()) (*choice)->AddString(name);
     (*choice)->SetText(text);
     MakeChild<TStatic>(-1, "Cycle:", 365, static_cast<int16_t>(y + 3), 40, 20);
     *cycle_field = MakeChild<TEdit>(cycle_id, "", 410, y, 90, 24, 12);
@@ -163,14 +173,13 @@ int16_t CompareWindow::Side() const {
 void CompareWindow::Find(int16_t id, int16_t cycle_id, compare_side& side) {
   side = compare_side{};
   const std::string text = Control(id)->Text();
-  const int branch = BranchNamed(text);
-  if (branch >= 0) {
-    int64_t position = 0;
-    if (!TypedCycle(Control(cycle_id)->Text(), &position)) {
+  if (IsBranch(text)) {
+    std::optional<int64_t> cycle;
+    if (!TypedCycle(Control(cycle_id)->Text(), &cycle)) {
       side.Why = "Cycle: a whole number, or nothing for the newest";
       return;
     }
-    side.Found = StateOfBranch(branch, position, side.State, &side.Why);
+    side.Found = timeline_states_source.StateAt(text, cycle, side.State, &side.Why);
   } else if (text.empty()) {
     side.Why = "No branch or state file chosen";
   } else {
@@ -201,9 +210,9 @@ void CompareWindow::FindSides() {
 
 bool CompareWindow::Follows() const {
   for (int16_t id : {id_a, id_b}) {
-    const int branch = BranchNamed(Control(id)->Text());
     const int16_t cycle_id = id == id_a ? id_a_cycle : id_b_cycle;
-    if (branch >= 0 && Control(cycle_id)->Text().find_first_not_of(" \t") == std::string::npos)
+    if (IsBranch(Control(id)->Text()) &&
+        Control(cycle_id)->Text().find_first_not_of(" \t") == std::string::npos)
       return true;
   }
   return false;
@@ -274,5 +283,11 @@ void CompareAfterCycle() {
     if (c != nullptr && c->Follows()) c->Refresh();
   }
 }
+
+namespace {
+
+const bool listening = (ListenToRuns({.Refreshed = &CompareAfterCycle}), true);
+
+}  // namespace
 
 }  // namespace vorn

@@ -33,9 +33,9 @@ CompareWindow* OpenCompareWindow(TWindow* owner, std::string_view a, std::string
 
 // One side of the comparison as the window found it.
 struct compare_side {
-  bool Found = false;            // whether the choice gave a state
-  std::string Why;               // why not
-  network_snapshot State;        // the state chosen
+  bool Found = false;                    // whether the choice gave a state
+  std::string Why;                       // why not
+  network_snapshot State;                // the state chosen
   std::optional<map_measures> Measures;  // with declared patterns
 };
 

@@ -19,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 #include "shell/network_changes.h"
@@ -47,6 +45,7 @@ enum : int16_t {
   id_timeline_kept = 351,
   id_timeline_undo = 352,
   id_timeline_redo = 353,
+  id_timeline_compare = 354,
 };
 
 // Adds the "Timeline" group to a Session window being built.
@@ -73,12 +72,6 @@ bool GoToCycle(int64_t c, std::string* why);
 // changing what the network shows: it is made so, taken, and put back as it was. False, with
 // *why, as GoToCycle.
 bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
-// Branches of the timeline, by number (0 is "main") and by name.
-std::vector<std::string> BranchNames();
-int BranchNamed(std::string_view name);  // -1 when none has it
-// The state of branch b after its position t (the newest when t is beyond it), as
-// StateOfCycle; false with *why for a branch that does not exist.
-bool StateOfBranch(int b, int64_t t, network_snapshot& into, std::string* why);
 // The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
 // it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();

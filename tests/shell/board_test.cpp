@@ -85,8 +85,8 @@ class BoardTest : public ShellTest {
         out << "\n";
       }
     }
-    std::string command = "python3 '" + std::string(VORN_SOURCE_DIR) +
-                          "/tests/shell/board_check.py' '" + csv + "'";
+    std::string command =
+        "python3 '" + std::string(VORN_SOURCE_DIR) + "/tests/shell/board_check.py' '" + csv + "'";
     for (const std::string& f : files) command += " '" + f + "'";
     FILE* python = ::popen(command.c_str(), "r");
     EXPECT_NE(python, nullptr);
@@ -119,8 +119,7 @@ TEST_F(BoardTest, ListsTheStateFilesOfTheFolderAndOneLevelDownWithUnreadableOnes
   std::vector<std::string> names;
   for (const board_row& row : board->Rows()) names.push_back(row.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"broken.vorn", "run-1/state.vorn", "run-2/state.vorn",
-                                             "run-3/state.vorn", "run-4/state.vorn",
-                                             "side.vorn"}));
+                                             "run-3/state.vorn", "run-4/state.vorn", "side.vorn"}));
   EXPECT_EQ(board->Reading(), 0);
   const board_row& broken = board->Rows()[0];
   EXPECT_TRUE(broken.Done);
@@ -169,8 +168,8 @@ TEST_F(BoardTest, ItsFiguresAndThumbnailsAreThoseAPythonSqliteReaderWorksOut) {
     ASSERT_EQ(signs.size(), 100u);
     for (int q = 0; q < 100; ++q) {
       if (signs[static_cast<std::size_t>(q)] == '0') continue;
-      const rgb centre = row.Picture.Pixels[static_cast<std::size_t>((q / 10 * 4 + 1) * 40 +
-                                                                     q % 10 * 4 + 1)];
+      const rgb centre =
+          row.Picture.Pixels[static_cast<std::size_t>((q / 10 * 4 + 1) * 40 + q % 10 * 4 + 1)];
       EXPECT_EQ(centre.Red >= centre.Blue ? '+' : '-', signs[static_cast<std::size_t>(q)])
           << "unit " << q;
     }
@@ -198,9 +197,14 @@ TEST_F(BoardTest, RowsSortByAnyColumnEitherWayWithUnreadableOnesLast) {
     const char* Order;
   };
   const sort_case cases[] = {
-      {"Cycles", "4.213e"}, {"Cycles", "312.4e"},
-      {"lrate", "2143.e"},  // equal rates keep the files' order
-      {"Seed", "1234.e"},   {"Seed", ".4321e"},   {"File", "e1234."}, {"File", ".4321e"},
+      {"Cycles", "4.213e"},
+      {"Cycles", "312.4e"},
+      {"lrate", "2143.e"},  // equal rates keep the
+                            // files' order
+      {"Seed", "1234.e"},
+      {"Seed", ".4321e"},
+      {"File", "e1234."},
+      {"File", ".4321e"},
   };
   for (const sort_case& c : cases) {
     board->SortBy(column_of(c.Column));
