@@ -25,6 +25,7 @@
 #include "model/state.h"
 #include "model/value_names.h"
 #include "shell/experiment_interface.h"
+#include "shell/patterns_window.h"
 #include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
@@ -167,6 +168,17 @@ int64_t CycleNamed(int64_t name) {
 
 namespace {
 
+// "Cycles a to b kept, x MB": the kept range and the memory it holds.
+std::string KeptText() {
+  const history& h = History();
+  char text[120];
+  std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
+                static_cast<long long>(CycleName(h.Oldest())),
+                static_cast<long long>(CycleName(h.Newest())),
+                static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
+  return text;
+}
+
 // Shows the kept range, the cycle shown and the memory held in the group.
 void ShowTimeline() {
   const history& h = History();
@@ -176,14 +188,7 @@ void ShowTimeline() {
   }
   if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
     field->SetText(std::to_string(CycleName(shown_cycle)));
-  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) {
-    char text[120];
-    std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                  static_cast<long long>(CycleName(h.Oldest())),
-                  static_cast<long long>(CycleName(h.Newest())),
-                  static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
-    kept->SetText(text);
-  }
+  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) kept->SetText(KeptText());
 }
 
 // ---- recording ----
@@ -665,6 +670,7 @@ void TakeChange() {
     UndoSteps().clear();
     RedoSteps().clear();
     seen = now;
+    RefreshMapViews();
     return;
   }
   std::vector<float*> where;
@@ -687,6 +693,7 @@ void TakeChange() {
   if (undo.size() >= max_undo_steps) undo.erase(undo.begin());
   undo.push_back(std::move(c));
   RedoSteps().clear();
+  RefreshMapViews();
 }
 
 namespace {
@@ -745,8 +752,8 @@ void AddTimelineGroup(SessionWindow& window) {
   });
   window.AddField(id_timeline_pause_when, "Pause when:", pause_when_text, 200);
   window.AddField(id_timeline_memory, "Memory (MB):", memory_text, 6);
-  window.AddText(id_timeline_kept, "");
-  ShowTimeline();
+  // The window being built is not yet the published one: its line is filled here.
+  window.AddText(id_timeline_kept, KeptText());
   window.AddButtons({
       {id_timeline_undo, "Undo", 60, [] { Undo(); }},
       {id_timeline_redo, "Redo", 60, [] { Redo(); }},
