@@ -98,6 +98,18 @@ class started_run {
   }
 
   void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  // Waits (10 s at most) until the program has a handler for the signal (SigCgt in its status).
+  void WaitUntilItCatches(int signal_number) const {
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (int wait = 0; wait < 1000 && Running(); ++wait) {
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:") &&
+            (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1) & 1) != 0)
+          return;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
   bool Running() const {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -417,6 +429,8 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   outcome last;
   for (int start = 0; start < 40 && stops < 6; ++start) {
     started_run run(Path("stopped"), args);
+    // Signalled once it catches SIGTERM: a loaded machine may take long to start a program.
+    run.WaitUntilItCatches(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(60 + 25 * start));
     if (!run.Running()) {
       last = run.Wait();
