@@ -10,12 +10,12 @@ class TWindow;
 
 // Each member may be null: that listener is not told of it.
 struct run_listener {
-  bool (*MayRun)(TWindow& owner) = nullptr;          // before a run: false, and it does not happen
-  void (*RunStarts)() = nullptr;                     // before the run's first cycle
-  void (*FilesRead)() = nullptr;                     // in each cycle, right after ReadFiles
-  const char* (*CycleDone)(bool single) = nullptr;   // right after the experiment's Run (below)
-  void (*Refreshed)() = nullptr;                     // after the refresh that shows a cycle
-  void (*RunEnds)() = nullptr;                       // after the run's last cycle
+  bool (*MayRun)(TWindow& owner) = nullptr;         // before a run: false, and it does not happen
+  void (*RunStarts)() = nullptr;                    // before the run's first cycle
+  void (*FilesRead)() = nullptr;                    // in each cycle, right after ReadFiles
+  const char* (*CycleDone)(bool single) = nullptr;  // right after the experiment's Run (below)
+  void (*Refreshed)() = nullptr;                    // after the refresh that shows a cycle
+  void (*RunEnds)() = nullptr;                      // after the run's last cycle
 };
 // CycleDone's answer: a line for the Messages list when the run is to pause after this cycle's
 // refresh, else null. single: the cycle is a single one ("Run one"), which leaves cycle as it is.

@@ -11,7 +11,7 @@
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
+#include "shell/timeline_group.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -192,6 +192,7 @@ void SessionWindow::ShowSeed() { seed_->SetText(SeedText()); }
 
 void SessionWindow::Publish(SessionWindow* newest) {
   SessionWind = newest;
+  SessionRows = newest;
   sessionwindow_open = newest != nullptr ? 1 : 0;
 }
 
