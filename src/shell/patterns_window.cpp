@@ -17,6 +17,7 @@
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/run_listeners.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"
@@ -37,7 +38,7 @@ constexpr int scale_text_chars = 16;
 
 struct map_view_state {
   int32_t Every = default_every;
-  int32_t Since = 0;      // cycles counted since the last refresh
+  int32_t Since = 0;      // cycles of the run going on (or the last run) counted so far
   winners_table Winners;  // of the last refresh, for the winner maps' repaints and renames
 };
 map_view_state views;
@@ -211,7 +212,6 @@ void PatternsWindow::OpenUMatrix() {
           MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
     made->Show();
   }
-  views.Since = 0;
 }
 
 void PatternsWindow::ChangeEvery(TMessage& msg) {
@@ -251,6 +251,7 @@ void WinnerMapWindow::WMZoom(TMessage& msg) {
 }
 
 void WinnerMapWindow::Show(const winners_table& w) {
+  winners_ = w;
   const cell_grid grid = GridOf(map_, Side());
   labels_.assign(static_cast<std::size_t>(grid.Cells), {});
   if (w.Map == map_) {
@@ -407,7 +408,6 @@ void ShowPatternLabels() {
 }
 
 void RefreshMapViews() {
-  views.Since = 0;
   const patterns_declaration* d = Declaration();
   if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
   const map_measures m = MeasureMap(*d);
@@ -426,10 +426,22 @@ void RefreshMapViews() {
 }
 
 void UpdatePatternWindows() {
-  if (!AnyViewOpen()) return;
   ++views.Since;
-  if (views.Every > 0 && views.Since >= views.Every) RefreshMapViews();
+  if (views.Every > 0 && views.Since % views.Every == 0 && AnyViewOpen()) RefreshMapViews();
 }
+
+void MapViewsRunStarts() { views.Since = 0; }
+
+void MapViewsRunEnds() {
+  // The last cycle's network, unless that cycle was measured already.
+  const bool measured = views.Every > 0 && views.Since % views.Every == 0;
+  if (views.Since > 0 && !measured && AnyViewOpen()) RefreshMapViews();
+}
+
+namespace {
+const bool listening =
+    (ListenToRuns({.RunStarts = &MapViewsRunStarts, .RunEnds = &MapViewsRunEnds}), true);
+}  // namespace
 
 int32_t MapViewsEvery() { return views.Every; }
 void SetMapViewsEvery(int32_t every) { views.Every = every; }
@@ -448,6 +460,7 @@ bool PresentPattern(const patterns_declaration& d, int16_t p) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
   return true;
 }
 

@@ -66,6 +66,8 @@ bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) 
     ReadFiles();
     if (recorded) TellFilesRead();
     if (exp.Run != nullptr) exp.Run();
+    // The map's measures first, so that "Pause when" and the records read this cycle's.
+    UpdatePatternWindows();
     if (recorded) pause = TellCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
@@ -105,7 +107,6 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
-  UpdatePatternWindows();
   TellRefreshed();
 }
 

@@ -42,14 +42,16 @@ struct experiment;
 bool EndProgramIfAsked();
 
 // One simulation cycle with the windows' refresh and no listener told: ReadFiles, the
-// experiment's Run, then DoRestOfRun(shown_cycle). The counters are the caller's to advance.
+// experiment's Run, UpdatePatternWindows (the map views and their measures, every "Every:"
+// cycles, first so that "Pause when" and the records read this cycle's), then
+// DoRestOfRun(shown_cycle). The counters are the caller's to advance.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle);
 
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
-// the end UpdatePatternWindows (the map views, every "Every:" cycles); then the listeners are told
-// (TellRefreshed). A cycle first ends a pattern's presentation (EndPresentation).
+// the end the listeners are told (TellRefreshed). A cycle first ends a pattern's presentation
+// (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
 // The workbench's cycle: DoOneCycle with each step told to the run listeners (one: a single

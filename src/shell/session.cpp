@@ -124,6 +124,7 @@ void ShowRestoredNetwork() {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
 }
 
 }  // namespace vorn

@@ -23,6 +23,7 @@
 #include "model/state.h"
 #include "model/value_names.h"
 #include "shell/experiment_interface.h"
+#include "shell/patterns_window.h"
 #include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
@@ -610,6 +611,7 @@ void TakeChange() {
     UndoSteps().clear();
     RedoSteps().clear();
     seen = now;
+    RefreshMapViews();
     return;
   }
   std::vector<float*> where;
@@ -632,6 +634,7 @@ void TakeChange() {
   if (undo.size() >= max_undo_steps) undo.erase(undo.begin());
   undo.push_back(std::move(c));
   RedoSteps().clear();
+  RefreshMapViews();
 }
 
 namespace {

@@ -28,6 +28,17 @@ int32_t SliderValue(int64_t c) {
   return static_cast<int32_t>(std::clamp<int64_t>(c, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// "Cycles a to b kept, x MB": the kept range and the memory it holds.
+std::string KeptText() {
+  const history& h = Timeline();
+  char text[120];
+  std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
+                static_cast<long long>(CycleName(h.Oldest())),
+                static_cast<long long>(CycleName(h.Newest())),
+                static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
+  return text;
+}
+
 // Shows the kept range, the cycle shown and the memory held in the group.
 void ShowTimeline() {
   const history& h = Timeline();
@@ -37,14 +48,7 @@ void ShowTimeline() {
   }
   if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
     field->SetText(std::to_string(CycleName(ShownCycle())));
-  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) {
-    char text[120];
-    std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                  static_cast<long long>(CycleName(h.Oldest())),
-                  static_cast<long long>(CycleName(h.Newest())),
-                  static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
-    kept->SetText(text);
-  }
+  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) kept->SetText(KeptText());
 }
 
 void Tell(timeline_news news) {
@@ -91,8 +95,8 @@ void AddTimelineGroup(rows& into) {
   });
   into.AddField(id_timeline_pause_when, "Pause when:", TimelineFields().PauseWhen, 200);
   into.AddField(id_timeline_memory, "Memory (MB):", TimelineFields().Memory, 6);
-  into.AddText(id_timeline_kept, "");
-  ShowTimeline();
+  // The window being built is not yet the published one: its line is filled here.
+  into.AddText(id_timeline_kept, KeptText());
   into.AddButtons({
       {id_timeline_undo, "Undo", 60, [] { Undo(); }},
       {id_timeline_redo, "Redo", 60, [] { Redo(); }},
@@ -100,8 +104,9 @@ void AddTimelineGroup(rows& into) {
   window.OnControl(id_timeline_slider, [&window](TMessage&) {
     GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);
   });
-  window.OnControl(id_timeline_rate,
-                   [&window](TMessage&) { TimelineFields().Rate = window.Control(id_timeline_rate)->Text(); });
+  window.OnControl(id_timeline_rate, [&window](TMessage&) {
+    TimelineFields().Rate = window.Control(id_timeline_rate)->Text();
+  });
   window.OnControl(id_timeline_pause_when, [&window](TMessage&) {
     TimelineFields().PauseWhen = window.Control(id_timeline_pause_when)->Text();
   });
