@@ -17,6 +17,7 @@
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/run_listeners.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
@@ -117,7 +118,7 @@ PatternsWindow::PatternsWindow(TWindow* parent, std::string_view title,
     : listed_window(parent, title), declaration_(d) {
   Attr.Style = style_popup_window;
   Attr.W = 300;
-  Attr.H = 255;
+  Attr.H = 285;
   list_ = MakeChild<TListBox>(id_list, 7, 7, 120, 210, false);
   MakeChild<TStatic>(-1, "Label:", 135, 8, 45, 20);
   label_ = MakeChild<TEdit>(id_label, "", 180, 5, 110, 24, 31);
@@ -129,12 +130,16 @@ PatternsWindow::PatternsWindow(TWindow* parent, std::string_view title,
   every_ = MakeChild<TEdit>(id_every, "", 180, 128, 60, 24, 9);
   qe_ = MakeChild<TStatic>(id_qe, "QE:", 135, 160, 150, 20);
   te_ = MakeChild<TStatic>(id_te, "TE:", 135, 185, 150, 20);
+  MakeChild<TButton>(id_components, "Components", 7, 225, 90, 25, false);
+  MakeChild<TButton>(id_weight_space, "Weight space", 102, 225, 100, 25, false);
   OnControl(id_list, &PatternsWindow::ChoosePattern);
   OnControl(id_label, &PatternsWindow::Rename);
   OnControl(id_present, &PatternsWindow::PresentChosen);
   OnControl(id_winner_map, &PatternsWindow::OpenWinnerMap);
   OnControl(id_u_matrix, &PatternsWindow::OpenUMatrix);
   OnControl(id_every, &PatternsWindow::ChangeEvery);
+  OnControl(id_components, &PatternsWindow::OpenComponents);
+  OnControl(id_weight_space, &PatternsWindow::OpenWeightSpace);
 }
 
 void PatternsWindow::SetupWindow() {
@@ -212,6 +217,16 @@ void PatternsWindow::OpenUMatrix() {
           MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
     made->Show();
   }
+}
+
+void PatternsWindow::OpenComponents() {
+  if (OpenComponentsWindow(declaration_.Table()) == nullptr)
+    ErrorBox(HWindow, "The patterns name no map");
+}
+
+void PatternsWindow::OpenWeightSpace() {
+  if (OpenWeightSpaceWindow(declaration_.Table()) == nullptr)
+    ErrorBox(HWindow, "The patterns name no map");
 }
 
 void PatternsWindow::ChangeEvery(TMessage& msg) {
@@ -363,7 +378,7 @@ void UMatrixWindow::Draw(dc_handle dc, bool whole) {
     Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
   }
   // The scale: a bar from black at the top (the largest value) to white at the bottom.
-  const int left = 5 + grid.Columns * (grid.Side - 1) + 7, right = left + 10;
+  const int left = 5 + grid.Columns * (grid.Side - 1) + grid.Shift + 7, right = left + 10;
   const int top = 5, bottom = 5 + grid.Rows * (grid.Side - 1) + 1;
   if (!known) {
     SelectObject(dc, hBrush1);
@@ -408,6 +423,7 @@ void ShowPatternLabels() {
 }
 
 void RefreshMapViews() {
+  UpdateMapPlanes();
   const patterns_declaration* d = Declaration();
   if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
   const map_measures m = MeasureMap(*d);

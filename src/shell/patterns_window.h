@@ -37,15 +37,17 @@ PatternsWindow* OpenPatternsWindow(TWindow* owner);
 class PatternsWindow : public listed_window<PatternsWindow, open_patterns_windows> {
  public:
   enum : int16_t {
-    id_list = 130,        // the patterns, "number: label"
-    id_label = 131,       // "Label:" field: typing renames the chosen pattern
-    id_present = 132,     // "Present"
-    id_winner_map = 133,  // "Winner map"
-    id_u_matrix = 134,    // "U-matrix"
-    id_u_set = 135,       // the set whose U-matrix opens; the map at first
-    id_every = 136,       // "Every:" field: cycles between refreshes during a run
-    id_qe = 137,          // "QE: 0.1234"
-    id_te = 138,          // "TE: 0.0714"
+    id_list = 130,          // the patterns, "number: label"
+    id_label = 131,         // "Label:" field: typing renames the chosen pattern
+    id_present = 132,       // "Present"
+    id_winner_map = 133,    // "Winner map"
+    id_u_matrix = 134,      // "U-matrix"
+    id_u_set = 135,         // the set whose U-matrix opens; the map at first
+    id_every = 136,         // "Every:" field: cycles between refreshes during a run
+    id_qe = 137,            // "QE: 0.1234"
+    id_te = 138,            // "TE: 0.0714"
+    id_components = 139,    // "Components"
+    id_weight_space = 140,  // "Weight space"
   };
 
   PatternsWindow(TWindow* parent, std::string_view title, const patterns_declaration& d);
@@ -58,6 +60,8 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   void PresentChosen();
   void OpenWinnerMap();
   void OpenUMatrix();
+  void OpenComponents();
+  void OpenWeightSpace();
   void ChangeEvery(TMessage& msg);
 
   // Lists the patterns anew, keeping the choice, and shows the errors of m.
@@ -156,7 +160,8 @@ uint8_t UMatrixGrey(const u_matrix& u, double value);
 // Every Patterns window lists the labels anew (its "Label:" field too) and every Winner map draws
 // with them, after the labels changed from outside the windows (a state loaded, "Start over").
 void ShowPatternLabels();
-// Every map view measured and drawn anew, and the errors shown in every Patterns window. Called
+// Every map view measured and drawn anew (the Components and Weight space windows marked stale),
+// and the errors shown in every Patterns window. Called
 // whenever the network shown changes outside a run (a state loaded or started over, a timeline
 // move, an undo, a presentation, a change made in a window), so that the views always show the
 // network of the cycle shown.

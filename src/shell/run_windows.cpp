@@ -13,6 +13,7 @@
 #include "model/limits.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/plots_window.h"
@@ -107,6 +108,7 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  UpdateMapPlanes();
   TellRefreshed();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
@@ -40,6 +41,7 @@ void ResetShell() {
   ResetPlotTable();
   ResetPlotWindows();
   ResetPatternWindows();
+  ResetMapPlanes();
   ResetPatternLabels();
 }
 
