@@ -167,6 +167,9 @@ class TApplication {
   // finish the step it is in and return. The request is forgotten when that handler returns.
   void Poll();
   bool Interrupted() const { return interrupted_; }
+  // Asks the running handler to stop, as a stop button, Esc or the main window's close button do
+  // (and an experiment whose cycle failed); false when none runs.
+  bool Interrupt();
 
   // While held, stale pictures (TWindow::MarkStale) are not drawn when read: the surface shows
   // what was drawn last. The cycle driver holds them while a cycle is half done, so that a
@@ -192,8 +195,6 @@ class TApplication {
   void TellWatchers();
   void Forget(TWindow& window);
   window_handle NextHandle();
-  // Asks the running handler to stop; false when none runs.
-  bool Interrupt();
 
   // Gives a window that already has its owner a handle, a position and a surface, and runs its
   // first SetupWindow and Paint; false when it closed on the way.
