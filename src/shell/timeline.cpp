@@ -27,6 +27,7 @@
 #include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
+#include "shell/timeline_states.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -562,8 +563,19 @@ void TimelineRunEnds() {
 
 namespace {
 
+std::vector<std::string> BranchNames() { return {"main"}; }
+
+bool StateOfBranch(std::string_view branch, std::optional<int64_t> cycle, network_snapshot& into,
+                   std::string* why) {
+  if (branch != "main") {
+    if (why != nullptr) *why = "There is no branch " + std::string(branch);
+    return false;
+  }
+  return StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+}
+
 // The timeline listens to every run a person makes and to every change a person makes, for the
-// program's whole life.
+// program's whole life, and gives its states to the windows that show them.
 const char* KeepCycle(bool single) { return TimelineCycleDone(single) ? pause_message : nullptr; }
 
 const bool listening = [] {
@@ -573,6 +585,7 @@ const bool listening = [] {
                 .CycleDone = &KeepCycle,
                 .RunEnds = &TimelineRunEnds});
   network_change_listener = &TakeChange;
+  timeline_states_source = {&BranchNames, &StateOfBranch};
   return true;
 }();
 
@@ -592,6 +605,25 @@ bool GoToCycle(int64_t c, std::string* why) {
 
 void ShowTimelineIn(void (*shows)(timeline_news)) { view = shows; }
 timeline_fields& TimelineFields() { return fields; }
+
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
+  BeginIfNeeded();
+  history& h = History();
+  c = std::clamp(c, h.Oldest(), h.Newest());
+  network_snapshot now;
+  CaptureState(CountersNow(), now);
+  if (c == shown_cycle && SameNetwork(now, ShownState())) {
+    into = now;
+    return true;
+  }
+  const int64_t shown = shown_cycle;
+  const bool reached = Reach(c, why);
+  if (reached) CaptureState(CountersNow(), into);
+  RestoreState(now, nullptr, nullptr);
+  PutCounters(now.Counters);
+  shown_cycle = shown;
+  return reached;
+}
 
 int64_t ShownCycle() { return shown_cycle; }
 int64_t OldestCycle() { return History().Oldest(); }

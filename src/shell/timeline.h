@@ -27,6 +27,7 @@
 namespace vorn {
 
 class history;
+struct network_snapshot;
 
 // What the timeline tells the one that shows it: the kept range or the cycle shown changed, or a
 // play starts or ends. ShowTimelineIn installs the one that shows it (the Session window's
@@ -66,6 +67,10 @@ void Play(TWindow& owner, bool forwards);
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
 // longer fits the network).
 bool GoToCycle(int64_t c, std::string* why);
+// The network as it was after cycle c (clamped into the kept range), into `into`, without
+// changing what the network shows: it is made so, taken, and put back as it was. False, with
+// *why, as GoToCycle.
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
 // The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
 // it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();

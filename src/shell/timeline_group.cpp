@@ -9,6 +9,7 @@
 
 #include "model/history.h"
 #include "platform/platform.h"
+#include "shell/compare_window.h"
 #include "shell/rows.h"
 #include "shell/timeline.h"
 #include "shell/window_registry.h"
@@ -100,6 +101,8 @@ void AddTimelineGroup(rows& into) {
   into.AddButtons({
       {id_timeline_undo, "Undo", 60, [] { Undo(); }},
       {id_timeline_redo, "Redo", 60, [] { Redo(); }},
+      {id_timeline_compare, "Compare…", 80,
+       [&window] { OpenCompareWindow(&window, "main", "main"); }},
   });
   window.OnControl(id_timeline_slider, [&window](TMessage&) {
     GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);

@@ -26,6 +26,7 @@ enum : int16_t {
   id_timeline_kept = 351,
   id_timeline_undo = 352,
   id_timeline_redo = 353,
+  id_timeline_compare = 354,
 };
 
 // Adds the group to the rows of a Session window being built.
