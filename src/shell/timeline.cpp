@@ -105,7 +105,9 @@ uint32_t HeaderOf(float word) {
   return header;
 }
 
-// "Pause when" as parsed when a run starts.
+// "Pause when" as parsed when a run starts, and the example a refusal shows.
+constexpr const char* pause_when_example =
+    "For example: OutputSet 44 Output >= 0.5, OutputSet:44:Output >= 0.5, lrate < 0.01 or QE < 5.2";
 condition pause_when;
 bool pause_when_set = false;
 char pause_message[160] = "";
@@ -350,7 +352,7 @@ bool ParsePauseWhen(TWindow& owner) {
   condition c;
   const std::string error = ParseCondition(fields.PauseWhen, c);
   if (!error.empty()) {
-    MessageBox(owner.HWindow, "Pause when: " + error, "Error", mb_ok);
+    MessageBox(owner.HWindow, "Pause when: " + error + "\n" + pause_when_example, "Error", mb_ok);
     return false;
   }
   pause_when = c;
