@@ -336,7 +336,8 @@ std::shared_ptr<py_state> ReadState(const std::string& path) {
       Refuse(path, std::string("it is not a VORN state file: it has no table ") + needed);
   state->Meta = ReadMeta(db.Db, path);
   for (const table_shape& shape : Shapes())
-    if (HasTable(db.Db, shape.Name, path)) state->Tables[shape.Name] = ReadTable(db.Db, shape, path);
+    if (HasTable(db.Db, shape.Name, path))
+      state->Tables[shape.Name] = ReadTable(db.Db, shape, path);
   sqlite3_exec(db.Db, "ROLLBACK", nullptr, nullptr, nullptr);
   return state;
 }
