@@ -103,7 +103,8 @@ std::vector<int16_t> StepNeighbours(const set* s, int16_t member) {
   };
   if (g.Shape == grid_shape::hexagonal) {
     const int shift = row % 2;  // odd rows reach one column further right above and below
-    for (const auto& step : hex_steps) add(row + step[0], column + step[1] + (step[0] != 0) * shift);
+    for (const auto& step : hex_steps)
+      add(row + step[0], column + step[1] + (step[0] != 0) * shift);
   } else {
     for (const auto& step : rect_steps) add(row + step[0], column + step[1]);
   }
@@ -116,8 +117,7 @@ std::vector<int16_t> GridNeighboursOf(const set* s, int16_t member) {
   if (!IsMember(s, member)) return {};
   std::vector<int16_t> neighbours = StepNeighbours(s, member);
   const map_grid g = MapGridOf(s);
-  if (g.Shape != grid_shape::hexagonal || g.Topology != grid_topology::toroidal ||
-      s->Rows % 2 == 0)
+  if (g.Shape != grid_shape::hexagonal || g.Topology != grid_topology::toroidal || s->Rows % 2 == 0)
     return neighbours;
   // An odd number of hexagonal rows meets an even row across the wrap, where the steps of the
   // two sides do not agree; a cell is then also next to the cells that count it as theirs.

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       distance_case{rect_torus, 3, 4, 0, 11, std::sqrt(2.0)},  // 1 left, 1 up
                       distance_case{rect_torus, 3, 4, 0, 3, 1.0},
                       distance_case{rect_torus, 3, 4, 1, 6, std::sqrt(2.0)},  // no wrap needed
-                      distance_case{hex_flat, 3, 4, 0, 4, 1.0},  // (0,0)-(0.5,h)
+                      distance_case{hex_flat, 3, 4, 0, 4, 1.0},               // (0,0)-(0.5,h)
                       distance_case{hex_flat, 3, 4, 0, 5, std::sqrt(3.0)},
                       distance_case{hex_flat, 3, 4, 0, 8, std::sqrt(3.0)},  // two rows down
                       distance_case{hex_flat, 3, 4, 0, 11, std::sqrt(9.0 + 3.0)},
@@ -170,7 +170,8 @@ TEST_F(MapGridTest, TheUMatrixAndTheTopographicErrorFollowTheGrid) {
     set* in = MakeSet("In", 1, 1);
     set* map = GridSet(2, 2, g);
     const float weights[4] = {0, 1, 3, 7};
-    for (int16_t i = 0; i < 4; ++i) CreateLink(weights[i], weights[i], map->Members[i], in->Members[0], 0);
+    for (int16_t i = 0; i < 4; ++i)
+      CreateLink(weights[i], weights[i], map->Members[i], in->Members[0], 0);
     const u_matrix m = UMatrix(map, in);
     const bool hex = g.Shape == grid_shape::hexagonal;
     EXPECT_DOUBLE_EQ(m.Values[0], hex ? (1.0 + 3.0) / 2 : (1.0 + 3.0 + 7.0) / 3);
