@@ -4,9 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -42,25 +46,60 @@ constexpr const char run_usage[] =
     "[--checkpoint-every K] [--set NAME=VALUE]... [--record FILE=VALUE[,VALUE...]]... "
     "[--every K] [--feed FILE=SET:FEATURE]... [--quiet]";
 
+// A count as typed: decimal digits only, from 0 to `most`. A leading 0 is no octal and a leading
+// 0x no hexadecimal; the word is handed on without its leading zeros, so that the option's own
+// reading takes it as decimal too.
+CLI::Validator DecimalUpTo(uint64_t most) {
+  return CLI::Validator(
+      [most](std::string& word) -> std::string {
+        uint64_t value = 0;
+        const char* end = word.data() + word.size();
+        const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+        if (word.empty() || word[0] < '0' || word[0] > '9' || ptr != end || ec != std::errc() ||
+            value > most)
+          return word + " is not a whole number from 0 to " + std::to_string(most);
+        word = std::to_string(value);
+        return {};
+      },
+      "", "decimal");
+}
+
+const CLI::Validator seed_word = DecimalUpTo(std::numeric_limits<uint32_t>::max());
+const CLI::Validator count_word = DecimalUpTo(std::numeric_limits<int64_t>::max());
+
+// A file option given must name a file: an empty name is refused, not taken as none.
+CLI::Validator FileName() {
+  return CLI::Validator(
+      [](std::string& word) -> std::string { return word.empty() ? "FILE is empty" : ""; }, "",
+      "file name");
+}
+
 // The batch run's options, on the subcommand `run`.
 void DescribeRunOptions(CLI::App& run, batch_options& into) {
-  run.add_option("--cycles", into.Cycles, "Run N cycles")->type_name("N");
+  run.add_option("--cycles", into.Cycles, "Run N cycles")->type_name("N")->transform(count_word);
   run.add_option("--until", into.Until,
                  "Run until the total count of cycles (# All Cycles, kept in a state) is TOTAL")
-      ->type_name("TOTAL");
+      ->type_name("TOTAL")
+      ->transform(count_word);
   run.add_option("--seed", into.Seed,
                  "Seed the generator with S (0 to 4294967295) instead of the clock")
-      ->type_name("S");
-  run.add_option("--load", into.Load, "Start from the state saved in FILE")->type_name("FILE");
+      ->type_name("S")
+      ->transform(seed_word);
+  run.add_option("--load", into.Load, "Start from the state saved in FILE")
+      ->type_name("FILE")
+      ->check(FileName());
   run.add_option("--save", into.Save, "Save the state to FILE at the end (and on a signal)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(FileName());
   run.add_option("--resume", into.Resume,
                  "Go on from FILE when it exists; save to it at the end, at every checkpoint "
                  "and on a signal")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(FileName());
   run.add_option("--checkpoint-every", into.CheckpointEvery,
                  "Also save the state after every K-th cycle of the total count")
-      ->type_name("K");
+      ->type_name("K")
+      ->transform(count_word);
   run.add_option("--set", into.Sets, "Set a value (a parameter: lrate=0.02) before the first cycle")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
@@ -71,7 +110,8 @@ void DescribeRunOptions(CLI::App& run, batch_options& into) {
       ->type_name("FILE=VALUE[,VALUE...]")
       ->allow_extra_args(false);
   run.add_option("--every", into.Every, "Record after every K-th cycle of the total count only")
-      ->type_name("K");
+      ->type_name("K")
+      ->transform(count_word);
   run.add_option("--feed", into.Feeds,
                  "Read a set's feature from FILE every cycle, starting over at its end")
       ->type_name("FILE=SET:FEATURE")
@@ -100,8 +140,11 @@ void CheckRunOptions(const CLI::App& run, const batch_options& options) {
 CLI::App* DescribeOptions(CLI::App& app, command_line& into) {
   app.add_option("--seed", into.Seed,
                  "Seed the generator with N (0 to 4294967295) instead of the clock")
-      ->type_name("N");
-  app.add_option("--load", into.Load, "Start from the state saved in FILE")->type_name("FILE");
+      ->type_name("N")
+      ->transform(seed_word);
+  app.add_option("--load", into.Load, "Start from the state saved in FILE")
+      ->type_name("FILE")
+      ->check(FileName());
   app.set_version_flag("--version", std::string(app.get_name()) + " " + VORN_VERSION,
                        "Print the version and exit");
   CLI::App* run = app.add_subcommand(

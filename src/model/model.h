@@ -10,6 +10,7 @@
 #include "model/link_walks.h"
 #include "model/links.h"
 #include "model/map_grid.h"
+#include "model/map_kernels.h"
 #include "model/map_measures.h"
 #include "model/patterns.h"
 #include "model/random.h"

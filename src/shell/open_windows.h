@@ -90,6 +90,9 @@ struct published {
 
   void Name(const W* newest) const { Global = newest != nullptr ? newest->*Member : nullptr; }
 };
+// The deduction guides spell out what C++20 deduces for aggregates, which clang 14 does not.
+template <class W, class T>
+published(T*&, T* W::*) -> published<W, T>;
 
 // Globals that name, in order, the elements of an array member of window kind W.
 template <class W, class T, std::size_t N>
@@ -102,6 +105,8 @@ struct published_each {
       *Globals[i] = newest != nullptr ? (newest->*Member)[i] : nullptr;
   }
 };
+template <class W, class T, std::size_t N>
+published_each(T* (W::*)[N], T** const (&)[N]) -> published_each<W, T, N>;
 
 // A global array whose elements name, in order, the elements of an array member of kind W.
 template <class W, class T, std::size_t N>
@@ -114,6 +119,8 @@ struct published_array {
       Globals[i] = newest != nullptr ? (newest->*Member)[i] : nullptr;
   }
 };
+template <class W, class T, std::size_t N>
+published_array(T* (&)[N], T* (W::*)[N]) -> published_array<W, T, N>;
 
 // Names in each global the control of newest it stands for, or null in every one when newest is
 // null: PublishControls(newest, published{EditRun, &RunWindow::edit_run_}, ...).

@@ -102,6 +102,9 @@ TEST(vorn_options, AWordItDoesNotKnowIsOneLineAndStatus2) {
       {{"--seed", "4294967296"}, "4294967296"},
       {{"--seed"}, "--seed"},
       {{"--load"}, "--load"},
+      {{"--load", ""}, "--load"},
+      {{"--seed", "0x10"}, "0x10"},
+      {{"--seed", "+5"}, "+5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Named);

@@ -3,6 +3,7 @@
 
   run_check.py csv FILE          the header, then each row's numbers as float32 bits in hex
   run_check.py count STATE       the state's count of all cycles (meta all_cycles)
+  run_check.py meta STATE KEY... each key's value in the state's meta table, a line each
   run_check.py same STATE STATE  exit 0 when both hold the same network, counters and generator
                                  (every table; of the meta table all but the time of saving
                                  and the paths of the run's files)
@@ -45,6 +46,11 @@ def main():
     elif what == "count":
         db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
         print(db.execute("SELECT value FROM meta WHERE key='all_cycles'").fetchone()[0])
+    elif what == "meta":
+        db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
+        for key in sys.argv[3:]:
+            row = db.execute("SELECT value FROM meta WHERE key=?", (key,)).fetchone()
+            print("(none)" if row is None else row[0])
     elif what == "same":
         a, b = tables(sys.argv[2]), tables(sys.argv[3])
         if a != b:

@@ -173,6 +173,13 @@ TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
       {{"--cycles", "1", "--feed", "f.txt=lrate"}, "lrate"},
       {{"--cycles", "1", "--record", "a.csv=lrate", "--record", "a.csv=lrate"}, "a.csv"},
       {{"--cycles", "1", "--checkpoint-every", "5"}, "--checkpoint-every"},
+      // Counts are decimal, and within range.
+      {{"--cycles", "0x10"}, "0x10"},
+      {{"--cycles", "18446744073709551616"}, "18446744073709551616"},
+      {{"--cycles", "1", "--every", "1e2"}, "1e2"},
+      {{"--seed", "-0", "--cycles", "1"}, "-0"},
+      {{"--cycles", "1", "--load", ""}, "--load"},
+      {{"--cycles", "1", "--save", ""}, "--save"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Named);
@@ -184,6 +191,14 @@ TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
   }
   // Nothing was made by a refused command line.
   EXPECT_EQ(Output("ls -A '" + dir_ + "'"), "errors.txt\n");
+}
+
+// A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
+TEST_F(RunTest, NumbersAreReadInDecimal) {
+  ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);
+  ASSERT_EQ(Run({"--seed", "08", "--cycles", "10", "--save", "eight.vorn"}).Status, 0);
+  EXPECT_EQ(Check("meta " + Path("octal.vorn") + " seed all_cycles"), "10\n10\n");
+  EXPECT_EQ(Check("meta " + Path("eight.vorn") + " seed"), "8\n");
 }
 
 TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
