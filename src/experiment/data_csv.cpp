@@ -126,7 +126,8 @@ bool ReadNumber(std::string_view cell, double* value) {
   if (ptr != end) return false;
   // Out of range, from_chars leaves the value alone: strtod tells an overflow (an infinity,
   // refused later) from an underflow (a tiny number or 0).
-  if (ec == std::errc::result_out_of_range) *value = std::strtod(std::string(cell).c_str(), nullptr);
+  if (ec == std::errc::result_out_of_range)
+    *value = std::strtod(std::string(cell).c_str(), nullptr);
   return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
 
@@ -155,8 +156,8 @@ class table_reader {
     csv_cursor cursor(text);
     csv_row row;
     csv_fault fault;
-    if (!cursor.Next(row, &fault)) return fault.What != nullptr ? Fault(row, fault, true)
-                                                                : Refuse(1, "no header row");
+    if (!cursor.Next(row, &fault))
+      return fault.What != nullptr ? Fault(row, fault, true) : Refuse(1, "no header row");
     if (!TakeHeader(row)) return false;
     while (cursor.Next(row, &fault)) {
       if (table_.Rows() == max_data_rows)
@@ -165,7 +166,8 @@ class table_reader {
     }
     if (fault.What != nullptr) return Fault(row, fault, false);
     if (table_.Rows() < min_data_rows) {
-      return Refuse(row.Line, std::to_string(table_.Rows()) + (table_.Rows() == 1 ? " row" : " rows") +
+      return Refuse(row.Line, std::to_string(table_.Rows()) +
+                                  (table_.Rows() == 1 ? " row" : " rows") +
                                   "; a map needs at least " + std::to_string(min_data_rows));
     }
     if (table_.LabelColumn.empty()) {
@@ -194,7 +196,8 @@ class table_reader {
 
   bool TakeHeader(const csv_row& row) {
     for (std::size_t c = 0; c < row.Cells.size(); ++c) {
-      if (row.Cells[c].empty()) return Refuse(row.Line, "column " + std::to_string(c + 1) + " has no name");
+      if (row.Cells[c].empty())
+        return Refuse(row.Line, "column " + std::to_string(c + 1) + " has no name");
       header_.emplace_back(row.Cells[c]);
     }
     if (label_column_.empty()) return true;
@@ -219,8 +222,8 @@ class table_reader {
         if (label == header_.size() || named) label = c;
       }
       kinds_.push_back(named || (label_column_.empty() && text) ? kind::label
-                       : text                                  ? kind::left_out
-                                                               : kind::feature);
+                       : text                                   ? kind::left_out
+                                                                : kind::feature);
     }
     for (std::size_t c = 0; c < header_.size(); ++c) {
       if (kinds_[c] == kind::label && c != label) kinds_[c] = kind::left_out;
@@ -238,8 +241,8 @@ class table_reader {
   bool TakeRow(const csv_row& row) {
     const std::size_t cells = row.Cells.size();
     if (cells != header_.size()) {
-      const std::string counts = std::to_string(cells) + " cells where the header has " +
-                                 std::to_string(header_.size());
+      const std::string counts =
+          std::to_string(cells) + " cells where the header has " + std::to_string(header_.size());
       if (cells < header_.size()) return RefuseCell(row.Line, cells, counts);
       return Refuse(row.Line, counts + " (one past column " + ColumnName(header_.size() - 1) + ")");
     }
