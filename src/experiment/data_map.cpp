@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "model/links.h"
-#include "model/utf8.h"
 #include "model/map_grid.h"
 #include "model/map_kernels.h"
 #include "model/random.h"
 #include "model/registry.h"
+#include "model/utf8.h"
 #include "model/walk_pool.h"
 
 namespace vorn {
@@ -213,13 +213,13 @@ struct work {
   int64_t N = 0;
   int F = 0;
   int M = 0;
-  std::vector<float> Codebook;       // f x M: feature k of every unit side by side
-  std::vector<int16_t> Winner;       // per row
-  std::vector<double> Sums;          // M x f: the rows each unit won, summed
-  std::vector<double> Counts;        // per unit: the rows it won
-  std::vector<int> Winning;          // the units that won any row, ascending
-  std::vector<double> Means;         // M x f, the new weights
-  std::vector<uint8_t> Moved;        // per unit: 1 when a row was won near it
+  std::vector<float> Codebook;  // f x M: feature k of every unit side by side
+  std::vector<int16_t> Winner;  // per row
+  std::vector<double> Sums;     // M x f: the rows each unit won, summed
+  std::vector<double> Counts;   // per unit: the rows it won
+  std::vector<int> Winning;     // the units that won any row, ascending
+  std::vector<double> Means;    // M x f, the new weights
+  std::vector<uint8_t> Moved;   // per unit: 1 when a row was won near it
   const neighbourhood* Near = nullptr;
 };
 
@@ -458,8 +458,10 @@ void DataMapBuild() {
   randomize();
   InstallParameters();
   m.Input = MakeSet(KeptName(InputName(m.Table.Name)), 1, static_cast<int16_t>(Features()));
-  for (int k = 0; k < Features(); ++k) SetUnitName(m.Input->Members[k], m.Table.Features[k].c_str());
-  m.Map = MakeSet("Map", static_cast<int16_t>(m.Options.Rows), static_cast<int16_t>(m.Options.Columns));
+  for (int k = 0; k < Features(); ++k)
+    SetUnitName(m.Input->Members[k], m.Table.Features[k].c_str());
+  m.Map =
+      MakeSet("Map", static_cast<int16_t>(m.Options.Rows), static_cast<int16_t>(m.Options.Columns));
   SetMapGrid(m.Map, {m.Options.Grid, m.Options.Topology});
   SetFeatureUnits(m.Input, m.Scaling.Offset, m.Scaling.Scale);
   ConnectSets(m.Input, m.Map, 0.0f, 0.0f);
@@ -505,8 +507,12 @@ void DataMapEpoch() {
 
 pattern_table DataMapPatterns() {
   if (!Built()) return {};
-  return {current->Input, current->Map, static_cast<int16_t>(current->Labels.size()),
-          static_cast<int16_t>(Features()), current->Rows.data(), current->Labels.data()};
+  return {current->Input,
+          current->Map,
+          static_cast<int16_t>(current->Labels.size()),
+          static_cast<int16_t>(Features()),
+          current->Rows.data(),
+          current->Labels.data()};
 }
 
 void DataMapRecall(int16_t p) {

@@ -78,7 +78,7 @@ struct data_map {
   data_table Table;
   data_map_options Options;  // Rows, Columns, RadiusStart, RadiusEnd and Steps filled in
   feature_scaling Scaling;
-  std::vector<float> Rows;   // Table.Rows() x features, normalised
+  std::vector<float> Rows;  // Table.Rows() x features, normalised
   principal_components Components;
   set* Input = nullptr;
   set* Map = nullptr;

@@ -141,9 +141,10 @@ bool CheckMapOptions(const data_map_options& o, std::string* why) {
     *why = "--radius: a radius is at least 0";
     return false;
   }
-  if (o.Decay != map_decay::linear && (o.RateEnd <= 0 || radius_end <= 0 || o.RateStart <= 0 ||
-                                       radius_start <= 0)) {
-    *why = std::string("--decay ") + (o.Decay == map_decay::exponential ? "exponential" : "inverse") +
+  if (o.Decay != map_decay::linear &&
+      (o.RateEnd <= 0 || radius_end <= 0 || o.RateStart <= 0 || radius_start <= 0)) {
+    *why = std::string("--decay ") +
+           (o.Decay == map_decay::exponential ? "exponential" : "inverse") +
            ": the rate's and the radius's START and END must be above 0";
     return false;
   }
@@ -152,17 +153,20 @@ bool CheckMapOptions(const data_map_options& o, std::string* why) {
 
 const std::vector<map_option_help>& MapOptionsHelp() {
   static const std::vector<map_option_help> help = {
-      {"rows", "R", "Map rows (default: about 5 x sqrt(rows of data) units, the sides in the ratio "
-                    "of the data's two largest principal components; each side at least 2, at "
-                    "most as many units as rows and 10000)"},
+      {"rows", "R",
+       "Map rows (default: about 5 x sqrt(rows of data) units, the sides in the ratio "
+       "of the data's two largest principal components; each side at least 2, at "
+       "most as many units as rows and 10000)"},
       {"cols", "C", "Map columns (default: as --rows)"},
-      {"grid", "rect|hex", "The map's grid; hex shifts odd rows right by half a cell (default: rect)"},
+      {"grid", "rect|hex",
+       "The map's grid; hex shifts odd rows right by half a cell (default: rect)"},
       {"topology", "flat|torus", "A torus wraps the map round at its edges (default: flat)"},
       {"neighbourhood", "gaussian|bubble",
        "Factor of a unit's grid distance d to the winner: exp(-d^2/(2r^2)), or 1 where d <= r "
        "and 0 beyond (default: gaussian)"},
-      {"rate", "START[:END]", "Learning rate of online training; no END: START holds (default: "
-                              "0.05:0.01)"},
+      {"rate", "START[:END]",
+       "Learning rate of online training; no END: START holds (default: "
+       "0.05:0.01)"},
       {"radius", "START[:END]",
        "Neighbourhood radius r in cells; no END: START holds (default: half the map's longer "
        "side, to 1)"},
@@ -181,8 +185,9 @@ const std::vector<map_option_help>& MapOptionsHelp() {
       {"training", "online|batch",
        "A cycle presents one row drawn at random, or is one epoch of the batch rule (default: "
        "online)"},
-      {"label", "COLUMN", "The column that labels the rows (default: the one text column; none: "
-                          "rows are numbered from 1)"},
+      {"label", "COLUMN",
+       "The column that labels the rows (default: the one text column; none: "
+       "rows are numbered from 1)"},
   };
   return help;
 }
@@ -191,12 +196,9 @@ double ScheduleValue(map_decay decay, double start, double end, double steps, do
   if (steps <= 0 || step >= steps) return end;
   const double t = std::max(step, 0.0) / steps;
   switch (decay) {
-    case map_decay::exponential:
-      return start * std::pow(end / start, t);
-    case map_decay::inverse:
-      return start / (1.0 + (start / end - 1.0) * t);
-    case map_decay::linear:
-      break;
+    case map_decay::exponential: return start * std::pow(end / start, t);
+    case map_decay::inverse: return start / (1.0 + (start / end - 1.0) * t);
+    case map_decay::linear: break;
   }
   return start + (end - start) * t;
 }

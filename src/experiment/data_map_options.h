@@ -44,21 +44,21 @@ enum class map_training : uint8_t {
 // What a data map is asked to be. Zero or unset fields are chosen from the data when the map is
 // made (data_map.h).
 struct data_map_options {
-  int Rows = 0;     // --rows: map rows; 0: from the data (with Columns)
-  int Columns = 0;  // --cols: map columns; 0: from the data
-  grid_shape Grid = grid_shape::rectangular;       // --grid rect|hex
-  grid_topology Topology = grid_topology::flat;    // --topology flat|torus
+  int Rows = 0;                               // --rows: map rows; 0: from the data (with Columns)
+  int Columns = 0;                            // --cols: map columns; 0: from the data
+  grid_shape Grid = grid_shape::rectangular;  // --grid rect|hex
+  grid_topology Topology = grid_topology::flat;                   // --topology flat|torus
   map_neighbourhood Neighbourhood = map_neighbourhood::gaussian;  // --neighbourhood
-  double RateStart = 0.05;                 // --rate START[:END]
+  double RateStart = 0.05;                                        // --rate START[:END]
   double RateEnd = 0.01;
-  std::optional<double> RadiusStart;       // --radius START[:END]; unset: half the longer side
-  std::optional<double> RadiusEnd;         // unset: 1
-  map_decay Decay = map_decay::linear;     // --decay
-  int64_t Steps = 0;                       // --steps N; 0: the planned length of the first run
-  map_init Init = map_init::pca;           // --init
+  std::optional<double> RadiusStart;    // --radius START[:END]; unset: half the longer side
+  std::optional<double> RadiusEnd;      // unset: 1
+  map_decay Decay = map_decay::linear;  // --decay
+  int64_t Steps = 0;                    // --steps N; 0: the planned length of the first run
+  map_init Init = map_init::pca;        // --init
   map_normalise Normalise = map_normalise::zscore;  // --normalise
   map_training Training = map_training::online;     // --training
-  std::string Label;                       // --label COLUMN; "": the one text column
+  std::string Label;                                // --label COLUMN; "": the one text column
 };
 
 // Sets option `name` (its long name without the dashes: "rows", "grid", "rate", ...) from its

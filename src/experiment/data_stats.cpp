@@ -28,7 +28,8 @@ feature_scaling ScalingOf(const data_table& table, map_normalise rule) {
     }
     const double mean = sum / static_cast<double>(n);
     double squares = 0;
-    for (int64_t r = 0; r < n; ++r) squares += (table.Value(r, k) - mean) * (table.Value(r, k) - mean);
+    for (int64_t r = 0; r < n; ++r)
+      squares += (table.Value(r, k) - mean) * (table.Value(r, k) - mean);
     const double deviation = std::sqrt(squares / static_cast<double>(n));
     s.Offset[k] = mean;
     s.Scale[k] = deviation > 0 ? deviation : 1.0;
@@ -176,6 +177,15 @@ void IterationStep(const covariance& c, vector& a, vector& b, double* la, double
   *lb = mid - half;
 }
 
+// How far a direction moved: the length of its change, whichever way it points.
+double Moved(const vector& now, const vector& before) {
+  const double sign = Dot(now, before) < 0 ? -1.0 : 1.0;
+  double s = 0;
+  for (std::size_t k = 0; k < now.size(); ++k)
+    s += (now[k] - sign * before[k]) * (now[k] - sign * before[k]);
+  return std::sqrt(s);
+}
+
 }  // namespace
 
 principal_components PrincipalComponents(const float* values, int64_t rows, int features) {
@@ -214,8 +224,7 @@ principal_components PrincipalComponents(const float* values, int64_t rows, int 
     const vector old_a = a;
     const vector old_b = b;
     IterationStep(c, a, b, &la, &lb);
-    const double moved = std::max(1 - std::fabs(Dot(a, old_a)), 1 - std::fabs(Dot(b, old_b)));
-    if (moved < 1e-15) break;
+    if (std::max(Moved(a, old_a), Moved(b, old_b)) < 1e-13) break;
   }
   FixSign(a);
   FixSign(b);
@@ -228,9 +237,8 @@ principal_components PrincipalComponents(const float* values, int64_t rows, int 
 
 map_size MapSizeFor(const data_map_options& o, int64_t rows, const principal_components& pc) {
   const double units = 5.0 * std::sqrt(static_cast<double>(rows));
-  const double ratio = pc.FirstValue > 0 && pc.SecondValue > 0
-                           ? std::sqrt(pc.FirstValue / pc.SecondValue)
-                           : 1.0;
+  const double ratio =
+      pc.FirstValue > 0 && pc.SecondValue > 0 ? std::sqrt(pc.FirstValue / pc.SecondValue) : 1.0;
   // Width over height on the grid's own scale: hexagonal rows lie sqrt(3)/2 apart.
   const double height = o.Grid == grid_shape::hexagonal ? std::sqrt(3.0) / 2.0 : 1.0;
   map_size size{o.Rows, o.Columns};
@@ -247,11 +255,11 @@ map_size MapSizeFor(const data_map_options& o, int64_t rows, const principal_com
   size.Rows = std::max(size.Rows, 2);
   size.Columns = std::max(size.Columns, 2);
   // The one given stays; the chosen side gives way.
-  const int64_t most = std::min<int64_t>(o.Rows > 0 || o.Columns > 0 ? max_map_cells : rows,
-                                         max_map_cells);
+  const int64_t most =
+      std::min<int64_t>(o.Rows > 0 || o.Columns > 0 ? max_map_cells : rows, max_map_cells);
   while (static_cast<int64_t>(size.Rows) * size.Columns > most) {
-    int& side = o.Rows > 0 ? size.Columns
-                : o.Columns > 0 ? size.Rows
+    int& side = o.Rows > 0                  ? size.Columns
+                : o.Columns > 0             ? size.Rows
                 : size.Columns >= size.Rows ? size.Columns
                                             : size.Rows;
     if (side <= 2) break;
