@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 #include "experiment/experiment.h"
 #include "in_turn.h"
 #include "model/model.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/builtin_experiment.h"
+#include "batch/counters.h"
 #include "experiment/experiment.h"
 #include "in_turn.h"
 #include "model/model.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/counters.h"
 #include "experiment/experiment.h"
 #include "in_turn.h"
 #include "model/history.h"

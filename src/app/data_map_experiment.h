@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "experiment/data_map.h"
-#include "shell/experiment_interface.h"
+#include "batch/cycle.h"
 
 namespace vorn {
 

@@ -16,11 +16,12 @@
 
 #include "app/data_map_experiment.h"
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "model/random.h"
 #include "platform/qt_presenter.h"
+#include "shell/board_window.h"
 #include "shell/pictures.h"
 #include "shell/session.h"
-#include "shell/shutdown.h"
 
 #ifndef VORN_VERSION
 #define VORN_VERSION ""
@@ -186,6 +187,9 @@ CLI::App* DescribeOptions(CLI::App& app, command_line& into) {
   app.add_option("--load", into.Load, "Start from the state saved in FILE")
       ->type_name("FILE")
       ->check(FileName());
+  app.add_option("--board", into.Board,
+                 "Open a Board of the state files (*.vorn) in DIR and its subfolders")
+      ->type_name("DIR");
   app.set_version_flag("--version", std::string(app.get_name()) + " " + VORN_VERSION,
                        "Print the version and exit");
   CLI::App* run = app.add_subcommand(
@@ -219,6 +223,12 @@ class loading_vorn : public VORN {
 
   void InitMainWindow() override {
     VORN::InitMainWindow();
+    LoadState();
+    if (!load_failed) OpenBoard();
+  }
+
+ private:
+  void LoadState() {
     if (options_.Load.empty()) return;
     std::vector<std::string> notes;
     std::string why;
@@ -235,7 +245,25 @@ class loading_vorn : public VORN {
       std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), options_.Load.c_str(), note.c_str());
   }
 
- private:
+  // The board opens once the main window is on screen; a folder that cannot be listed ends the
+  // program before anything is shown, as a state that cannot be loaded does.
+  void OpenBoard() {
+    if (options_.Board.empty()) return;
+    std::vector<board_row> rows;
+    std::string why;
+    if (!ListStateFiles(options_.Board, rows, &why)) {
+      std::fprintf(stderr, "%s: cannot open a board of %s: %s\n", program_.c_str(),
+                   options_.Board.c_str(), AfterColon(why).c_str());
+      load_failed = true;
+      SetMainWindow(nullptr);
+      return;
+    }
+    Post([this] {
+      if (MainWindow() != nullptr && MainWindow()->IsMade())
+        OpenBoardWindow(MainWindow(), options_.Board);
+    });
+  }
+
   command_line options_;
   std::string program_;
 };
@@ -265,8 +293,8 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
   const std::string usage =
       batch ? program + " " + run_usage
             : program +
-                  " [--seed N] [--load FILE] [--map DATA.csv [map options]] [--help] "
-                  "[--version]";
+                  " [--seed N] [--load FILE] [--board DIR] [--map DATA.csv [map options]] "
+                  "[--help] [--version]";
   map_words workbench_words;
   map_words run_words;
   DescribeMapOptions(app, workbench_words);

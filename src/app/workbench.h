@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 #include "experiment/data_map_options.h"
 #include "shell/main_window.h"
 
@@ -40,6 +40,7 @@ class workbench {
 struct command_line {
   std::optional<uint32_t> Seed;  // --seed N: every reseeding uses N instead of the clock
   std::string Load;              // --load FILE: the session starts from that state; "" for none
+  std::string Board;             // --board DIR: a Board of DIR's state files opens; "" for none
   bool Batch = false;            // the subcommand run: a batch run without a display
   batch_options Run;             // its options
   std::string Map;               // --map DATA.csv: a map of that table instead of the experiment

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "model/map_grid.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -38,29 +39,41 @@ cell_grid GridOf(const set* s, int16_t side) {
   if (grid.Columns <= 0 || grid.Rows <= 0 || grid.Side < 2 || s->Length <= 0) return grid;
   const int32_t shown = int32_t{grid.Columns} * grid.Rows;
   grid.Cells = static_cast<int16_t>(std::min<int32_t>(s->Length, shown));
+  grid.Shift = RowShift(s, grid.Side);
   return grid;
+}
+
+int16_t RowShift(const set* s, int16_t side) {
+  if (s == nullptr || s->ScreenMtrx[1] < 2 || side < 2) return 0;
+  if (MapGridOf(s).Shape != grid_shape::hexagonal) return 0;
+  return static_cast<int16_t>((side - 1) / 2);
 }
 
 bool cell_grid::Inside(int16_t x, int16_t y) const {
   if (Cells <= 0) return false;
   const uint32_t ux = static_cast<uint16_t>(x);
   const uint32_t uy = static_cast<uint16_t>(y);
-  const uint32_t right = static_cast<uint32_t>(Columns) * (Side - 1) + 5;
+  const uint32_t right = static_cast<uint32_t>(Columns) * (Side - 1) + 5 + Shift;
   const uint32_t bottom = static_cast<uint32_t>(Rows) * (Side - 1) + 5;
   return ux > 5 && ux < right && uy > 5 && uy < bottom;
 }
 
 int cell_grid::CellAt(int16_t x, int16_t y) const {
   if (!Inside(x, y)) return -1;
-  const uint32_t column = (static_cast<uint16_t>(x) - 5u) / static_cast<uint32_t>(Side - 1);
   const uint32_t row = (static_cast<uint16_t>(y) - 5u) / static_cast<uint32_t>(Side - 1);
+  // The row's own left edge: the odd rows of a hexagonal grid start Shift further right, and
+  // their first Shift pixels, like the last Shift pixels of the even rows, hold no cell.
+  const uint32_t left = 5u + (row % 2 == 1 ? static_cast<uint32_t>(Shift) : 0u);
+  const uint32_t ux = static_cast<uint16_t>(x);
+  if (ux <= left || ux >= left + static_cast<uint32_t>(Columns) * (Side - 1)) return -1;
+  const uint32_t column = (ux - left) / static_cast<uint32_t>(Side - 1);
   const uint32_t q = static_cast<uint32_t>(Columns) * row + column;
   return q < static_cast<uint32_t>(Cells) ? static_cast<int>(q) : -1;
 }
 
 int16_t GridWindowWidth(const set* s) {
   if (s == nullptr) return 0;
-  return Clamp16(int32_t{s->ScreenMtrx[0]} * (s->SquareSize - 1) + 38);
+  return Clamp16(int32_t{s->ScreenMtrx[0]} * (s->SquareSize - 1) + 38 + RowShift(s, s->SquareSize));
 }
 
 int16_t GridWindowHeight(const set* s) {
@@ -245,7 +258,8 @@ bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_
   // the frame of a sizable captioned window).
   const int frame_w = 2 * frame_metrics::sizing_border;
   const int frame_h = 2 * frame_metrics::sizing_border + frame_metrics::caption;
-  const int w = int32_t{s->ScreenMtrx[0]} * (side - 1) + 38 + extra_width - frame_w;
+  const int w =
+      int32_t{s->ScreenMtrx[0]} * (side - 1) + 38 + RowShift(s, side) + extra_width - frame_w;
   const int h = int32_t{s->ScreenMtrx[1]} * (side - 1) + 53 - frame_h;
   // The grid position under (x, y) stays under the pointer.
   const double u = (x - 5.0) / (old_side - 1), v = (y - 5.0) / (old_side - 1);

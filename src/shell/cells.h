@@ -5,6 +5,8 @@
 // Cell q (row-major) lies in row q / columns and column q mod columns; its left edge is
 // 5 + column x (S - 1) and its top edge 5 + row x (S - 1), so neighbouring cells share their
 // outline. The grid area is 5 < x < columns x (S - 1) + 5 and 5 < y < rows x (S - 1) + 5.
+// A set declared hexagonal (model/map_grid.h) with more than one row has its odd rows shifted
+// right by (S - 1) / 2 pixels, half a cell, and its grid area that much wider.
 //
 // A value is drawn as a square centred in its cell, red for zero and positive values and blue
 // for negative ones, shrunk from the cell's interior by an inset that grows as the value falls:
@@ -31,8 +33,11 @@ struct cell_grid {
   int16_t Rows = 0;     // rows shown (ScreenMtrx entry 1)
   int16_t Side = 0;     // S: side of a cell in pixels (the set's SquareSize)
   int16_t Cells = 0;    // cells drawn: the set's Length, at most Columns x Rows; 0 when S < 2
+  int16_t Shift = 0;    // how far right the odd rows lie: (S - 1) / 2 on a hexagonal grid, else 0
 
-  int Left(int q) const { return 5 + (q % Columns) * (Side - 1); }
+  int Left(int q) const {
+    return 5 + (q % Columns) * (Side - 1) + ((q / Columns) % 2 == 1 ? Shift : 0);
+  }
   int Top(int q) const { return 5 + (q / Columns) * (Side - 1); }
   // The cell under a client position (x and y taken as unsigned 16-bit values, so negative
   // positions lie far right or below), or -1 outside the grid area or past the last cell.
@@ -61,8 +66,13 @@ int16_t ZoomedSide(int16_t S, int level);
 bool ZoomGridWindow(TWindow& window, const set* s, int* level, int steps, int16_t x, int16_t y,
                     int16_t extra_width = 0);
 
-// The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 by
-// rows x (S - 1) + 53, formed in 32 bits and held within the 16-bit range.
+// The pixels a hexagonal grid of cells of side S shifts its odd rows by; 0 for any other set
+// and for a set of one row.
+int16_t RowShift(const set* s, int16_t side);
+
+// The whole-window size of a set window or link map of this grid: columns x (S - 1) + 38 (and
+// the row shift of a hexagonal grid) by rows x (S - 1) + 53, formed in 32 bits and held within
+// the 16-bit range.
 int16_t GridWindowWidth(const set* s);
 int16_t GridWindowHeight(const set* s);
 

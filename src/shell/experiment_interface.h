@@ -1,21 +1,11 @@
 #pragma once
-// What the shell knows of an experiment: the two functions it is given. The shell carries no
-// experiment of its own; the program that makes the application chooses one.
+// How a window finds the experiment it drives (the `experiment` itself is batch/cycle.h's). The
+// shell carries no experiment of its own; the program that makes the application chooses one.
 
-#include "model/patterns.h"
+#include "batch/cycle.h"
 #include "platform/platform.h"
 
 namespace vorn {
-
-// An experiment as the shell drives it: Build makes the network once at start-up, Run performs
-// one simulation cycle. Either may be null, which does nothing. Patterns, when given, declares
-// the experiment's patterns (model/patterns.h) for the Patterns window and the map views; it
-// must live for the application's whole life. Without it those windows are not offered.
-struct experiment {
-  void (*Build)();
-  void (*Run)();
-  const patterns_declaration* Patterns = nullptr;
-};
 
 // An application that carries an experiment (VORN is one), so that a window can find it.
 class experiment_host {

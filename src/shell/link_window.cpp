@@ -8,8 +8,8 @@
 #include "model/utf8.h"
 #include "shell/bindings.h"
 #include "shell/mouse.h"
+#include "shell/network_changes.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

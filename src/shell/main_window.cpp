@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/counters.h"
+#include "batch/shutdown.h"
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/drawing_objects.h"
@@ -19,7 +21,6 @@
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
-#include "shell/shutdown.h"
 #include "shell/timeline.h"
 #include "shell/window_registry.h"
 
@@ -120,7 +121,7 @@ VornWindow::~VornWindow() {
 
 void VornWindow::HandleCyclesButton(TMessage&) {
   CyclesWindow* window = Open(*this, std::make_unique<CyclesWindow>(this, "Cycles"));
-  if (window != nullptr) window->ShowCounters(cycle - 1, AllCycles - 1);
+  if (window != nullptr) window->ShowCounters(cycle - 1, ShownAllCycles());
 }
 
 void VornWindow::HandleRunButton(TMessage&) {

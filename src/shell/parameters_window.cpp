@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "shell/network_changes.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

@@ -17,6 +17,8 @@
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
+#include "shell/run_listeners.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
 #include "shell/unit_hover_window.h"
@@ -37,7 +39,7 @@ constexpr int scale_text_chars = 16;
 
 struct map_view_state {
   int32_t Every = default_every;
-  int32_t Since = 0;      // cycles counted since the last refresh
+  int32_t Since = 0;      // cycles of the run going on (or the last run) counted so far
   winners_table Winners;  // of the last refresh, for the winner maps' repaints and renames
 };
 map_view_state views;
@@ -116,7 +118,7 @@ PatternsWindow::PatternsWindow(TWindow* parent, std::string_view title,
     : listed_window(parent, title), declaration_(d) {
   Attr.Style = style_popup_window;
   Attr.W = 300;
-  Attr.H = 255;
+  Attr.H = 285;
   list_ = MakeChild<TListBox>(id_list, 7, 7, 120, 210, false);
   MakeChild<TStatic>(-1, "Label:", 135, 8, 45, 20);
   label_ = MakeChild<TEdit>(id_label, "", 180, 5, 110, 24, 31);
@@ -128,12 +130,16 @@ PatternsWindow::PatternsWindow(TWindow* parent, std::string_view title,
   every_ = MakeChild<TEdit>(id_every, "", 180, 128, 60, 24, 9);
   qe_ = MakeChild<TStatic>(id_qe, "QE:", 135, 160, 150, 20);
   te_ = MakeChild<TStatic>(id_te, "TE:", 135, 185, 150, 20);
+  MakeChild<TButton>(id_components, "Components", 7, 225, 90, 25, false);
+  MakeChild<TButton>(id_weight_space, "Weight space", 102, 225, 100, 25, false);
   OnControl(id_list, &PatternsWindow::ChoosePattern);
   OnControl(id_label, &PatternsWindow::Rename);
   OnControl(id_present, &PatternsWindow::PresentChosen);
   OnControl(id_winner_map, &PatternsWindow::OpenWinnerMap);
   OnControl(id_u_matrix, &PatternsWindow::OpenUMatrix);
   OnControl(id_every, &PatternsWindow::ChangeEvery);
+  OnControl(id_components, &PatternsWindow::OpenComponents);
+  OnControl(id_weight_space, &PatternsWindow::OpenWeightSpace);
 }
 
 void PatternsWindow::SetupWindow() {
@@ -211,7 +217,16 @@ void PatternsWindow::OpenUMatrix() {
           MakeMapWindow<UMatrixWindow>(s, scale_room, "U-matrix " + name, s, from)) {
     made->Show();
   }
-  views.Since = 0;
+}
+
+void PatternsWindow::OpenComponents() {
+  if (OpenComponentsWindow(declaration_.Table()) == nullptr)
+    ErrorBox(HWindow, "The patterns name no map");
+}
+
+void PatternsWindow::OpenWeightSpace() {
+  if (OpenWeightSpaceWindow(declaration_.Table()) == nullptr)
+    ErrorBox(HWindow, "The patterns name no map");
 }
 
 void PatternsWindow::ChangeEvery(TMessage& msg) {
@@ -251,6 +266,7 @@ void WinnerMapWindow::WMZoom(TMessage& msg) {
 }
 
 void WinnerMapWindow::Show(const winners_table& w) {
+  winners_ = w;
   const cell_grid grid = GridOf(map_, Side());
   labels_.assign(static_cast<std::size_t>(grid.Cells), {});
   if (w.Map == map_) {
@@ -362,7 +378,7 @@ void UMatrixWindow::Draw(dc_handle dc, bool whole) {
     Rectangle(dc, Clamp16(h), Clamp16(v), Clamp16(h + grid.Side), Clamp16(v + grid.Side));
   }
   // The scale: a bar from black at the top (the largest value) to white at the bottom.
-  const int left = 5 + grid.Columns * (grid.Side - 1) + 7, right = left + 10;
+  const int left = 5 + grid.Columns * (grid.Side - 1) + grid.Shift + 7, right = left + 10;
   const int top = 5, bottom = 5 + grid.Rows * (grid.Side - 1) + 1;
   if (!known) {
     SelectObject(dc, hBrush1);
@@ -407,7 +423,7 @@ void ShowPatternLabels() {
 }
 
 void RefreshMapViews() {
-  views.Since = 0;
+  UpdateMapPlanes();
   const patterns_declaration* d = Declaration();
   if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
   const map_measures m = MeasureMap(*d);
@@ -426,10 +442,22 @@ void RefreshMapViews() {
 }
 
 void UpdatePatternWindows() {
-  if (!AnyViewOpen()) return;
   ++views.Since;
-  if (views.Every > 0 && views.Since >= views.Every) RefreshMapViews();
+  if (views.Every > 0 && views.Since % views.Every == 0 && AnyViewOpen()) RefreshMapViews();
 }
+
+void MapViewsRunStarts() { views.Since = 0; }
+
+void MapViewsRunEnds() {
+  // The last cycle's network, unless that cycle was measured already.
+  const bool measured = views.Every > 0 && views.Since % views.Every == 0;
+  if (views.Since > 0 && !measured && AnyViewOpen()) RefreshMapViews();
+}
+
+namespace {
+const bool listening =
+    (ListenToRuns({.RunStarts = &MapViewsRunStarts, .RunEnds = &MapViewsRunEnds}), true);
+}  // namespace
 
 int32_t MapViewsEvery() { return views.Every; }
 void SetMapViewsEvery(int32_t every) { views.Every = every; }
@@ -448,6 +476,7 @@ bool PresentPattern(const patterns_declaration& d, int16_t p) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
   return true;
 }
 

@@ -6,7 +6,8 @@
 // shades each cell of a set by the mean distance of its weight vector to its neighbours'. The
 // views are measured when they open and again every "Every:" cycles during a run; measuring
 // leaves the network as it found it. None of them exists for an experiment that declares no
-// patterns.
+// patterns. The Winner map and the U-matrix are drawing windows (pictures.h): listed under
+// "Window:", with Ctrl+C, Ctrl+S, pictures and movies.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "shell/cells.h"
 #include "shell/open_windows.h"
+#include "shell/pictures.h"
 
 namespace vorn {
 
@@ -35,15 +37,17 @@ PatternsWindow* OpenPatternsWindow(TWindow* owner);
 class PatternsWindow : public listed_window<PatternsWindow, open_patterns_windows> {
  public:
   enum : int16_t {
-    id_list = 130,        // the patterns, "number: label"
-    id_label = 131,       // "Label:" field: typing renames the chosen pattern
-    id_present = 132,     // "Present"
-    id_winner_map = 133,  // "Winner map"
-    id_u_matrix = 134,    // "U-matrix"
-    id_u_set = 135,       // the set whose U-matrix opens; the map at first
-    id_every = 136,       // "Every:" field: cycles between refreshes during a run
-    id_qe = 137,          // "QE: 0.1234"
-    id_te = 138,          // "TE: 0.0714"
+    id_list = 130,          // the patterns, "number: label"
+    id_label = 131,         // "Label:" field: typing renames the chosen pattern
+    id_present = 132,       // "Present"
+    id_winner_map = 133,    // "Winner map"
+    id_u_matrix = 134,      // "U-matrix"
+    id_u_set = 135,         // the set whose U-matrix opens; the map at first
+    id_every = 136,         // "Every:" field: cycles between refreshes during a run
+    id_qe = 137,            // "QE: 0.1234"
+    id_te = 138,            // "TE: 0.0714"
+    id_components = 139,    // "Components"
+    id_weight_space = 140,  // "Weight space"
   };
 
   PatternsWindow(TWindow* parent, std::string_view title, const patterns_declaration& d);
@@ -56,6 +60,8 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   void PresentChosen();
   void OpenWinnerMap();
   void OpenUMatrix();
+  void OpenComponents();
+  void OpenWeightSpace();
   void ChangeEvery(TMessage& msg);
 
   // Lists the patterns anew, keeping the choice, and shows the errors of m.
@@ -92,6 +98,8 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   // Takes the winners of the latest measuring; the cells are drawn when the picture is next
   // seen (MarkStale), only those whose lines changed.
   void Show(const winners_table& w);
+  // The winners shown: those of the latest measuring.
+  const winners_table& Winners() const { return winners_; }
   // The lines cell q shows.
   const std::vector<std::string>& CellText(int q) const;
   void UpdatePicture() override;
@@ -104,10 +112,12 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
   void Draw(dc_handle dc, bool whole);
   set* map_;
   int zoom_ = 0;                                 // zoom level, 0 at the map's SquareSize
+  winners_table winners_;                        // as Show took them
   std::vector<std::string> labels_;              // each cell's labels, joined
   std::vector<std::vector<std::string>> cells_;  // labels_ cut to fit
   std::vector<std::vector<std::string>> drawn_;  // what each cell showed when last drawn
   cell_grid drawn_grid_;                         // the grid drawn_ belongs to
+  drawing_window_entry drawing_{*this};
 };
 
 // Each cell of a set grey by its U-matrix value: white at the smallest, black at the largest;
@@ -141,6 +151,7 @@ class UMatrixWindow : public listed_window<UMatrixWindow, open_u_matrices> {
   u_matrix u_;
   std::vector<int16_t> drawn_;  // each cell's grey when last drawn; 256 for the light grey
   cell_grid drawn_grid_;        // the grid drawn_ belongs to
+  drawing_window_entry drawing_{*this};
 };
 
 // The grey level of a U-matrix value: 255 at Min, 0 at Max, rounded; 255 when Max <= Min.
@@ -149,11 +160,18 @@ uint8_t UMatrixGrey(const u_matrix& u, double value);
 // Every Patterns window lists the labels anew (its "Label:" field too) and every Winner map draws
 // with them, after the labels changed from outside the windows (a state loaded, "Start over").
 void ShowPatternLabels();
-// Every map view measured and drawn anew, and the errors shown in every Patterns window.
+// Every map view measured and drawn anew (the Components and Weight space windows marked stale),
+// and the errors shown in every Patterns window. Called
+// whenever the network shown changes outside a run (a state loaded or started over, a timeline
+// move, an undo, a presentation, a change made in a window), so that the views always show the
+// network of the cycle shown.
 void RefreshMapViews();
-// Called after each cycle: counts it, and refreshes the views once "Every:" cycles have passed
-// since the last refresh. Nothing when no view is open.
+// Called after each cycle's Run: counts it, and refreshes the views at every "Every:"-th cycle
+// counted from the run's start (MapViewsRunStarts). MapViewsRunEnds refreshes them for the
+// run's last cycle unless that one was measured. Nothing is measured when no view is open.
 void UpdatePatternWindows();
+void MapViewsRunStarts();
+void MapViewsRunEnds();
 // The cycles between refreshes during a run ("Every:"); 0 or less: no refresh during a run.
 int32_t MapViewsEvery();
 void SetMapViewsEvery(int32_t every);

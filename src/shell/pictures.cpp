@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "batch/chart.h"
+#include "batch/counters.h"
 #include "platform/picture.h"
 #include "shell/boxes.h"
 #include "shell/files_window.h"
 #include "shell/message_channel.h"
 #include "shell/plots_window.h"
-#include "shell/run_windows.h"
+#include "shell/run_listeners.h"
 
 namespace vorn {
 
@@ -28,10 +29,6 @@ std::vector<TWindow*>& Listed() {
 void Tell(const std::string& text) {
   if (!TellInMessages(text.c_str())) std::fprintf(stderr, "%s\n", text.c_str());
 }
-
-// The count the Cycles window shows as "# All Cycles" between cycles (AllCycles is the number of
-// the next cycle; it wraps as a 32-bit counter does).
-int32_t ShownAllCycles() { return static_cast<int32_t>(static_cast<uint32_t>(AllCycles) - 1u); }
 
 // The one movie, and what it records.
 struct movie_recorder {
@@ -273,6 +270,11 @@ void MovieAfterCycle() {
     recorder.End("the frame could not be added");
   }
 }
+
+namespace {
+// The movie recorder listens to every run a person makes, for the program's whole life.
+const bool listening = (ListenToRuns({.Refreshed = &MovieAfterCycle}), true);
+}  // namespace
 
 void ResetPictures() { StopMovie(); }
 

@@ -84,7 +84,7 @@ int MovieFrames();
 // Waits until every frame taken is in the file (they are written on a thread of their own); a
 // frame that could not be written ends the movie as MovieAfterCycle does. False then.
 bool FlushMovie();
-// The per-cycle hook, called by DoRestOfRun after every window is drawn: adds a frame when due.
+// The per-cycle hook, told after every refresh (a run listener): adds a frame when due.
 void MovieAfterCycle();
 
 // Start values, for tests: no movie (one being recorded is finished).

@@ -7,31 +7,22 @@
 #include <cstdlib>
 #include <limits>
 
+#include "batch/counters.h"
 #include "batch/file_table.h"
-#include "batch/start_values.h"
+#include "batch/shutdown.h"
 #include "model/limits.h"
 #include "shell/experiment_interface.h"
-#include "shell/files_window.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
-#include "shell/pictures.h"
 #include "shell/plots_window.h"
+#include "shell/run_listeners.h"
 #include "shell/set_windows.h"
-#include "shell/shutdown.h"
-#include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
-
-int32_t cycle = 1;
-int32_t Cycles = 1;
-int32_t AllCycles = 1;
-
-namespace {
-const start_values counters_start{cycle, Cycles, AllCycles};
-}  // namespace
 
 TStatic* AStaticCycles = nullptr;
 TStatic* AStaticAllCycles = nullptr;
@@ -55,10 +46,6 @@ struct counter_text {
   char text[24];
 };
 
-// The highest count a run may ask for: one less than the 32-bit maximum, so that cycle, which
-// ends a run one past the count, stays within its range.
-constexpr long max_run_count = std::numeric_limits<int32_t>::max() - 1;
-
 // The count typed into a Run window, as strtol reads it, clamped to what a 32-bit counter holds.
 int32_t ClampRunCount(long requested) {
   if (requested > max_run_count) return static_cast<int32_t>(max_run_count);
@@ -66,31 +53,40 @@ int32_t ClampRunCount(long requested) {
   return static_cast<int32_t>(requested);
 }
 
-// AllCycles counts on past the 32-bit range by wrapping, as a 32-bit counter does.
-int32_t NextCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
-
 }  // namespace
 
 namespace {
 
-// The cycle itself; recorded: reported to the timeline (one: a single cycle).
+// The cycle itself; recorded: told to the run listeners (one: a single cycle).
 bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) {
   EndPresentation();
-  bool pause = false;
+  const char* pause = nullptr;
   {
     // Whatever is shown while the cycle is half done shows the last cycle's pictures.
     const picture_hold hold(TApplication::Current());
     ReadFiles();
-    if (recorded) TimelineFilesRead();
+    if (recorded) TellFilesRead();
     if (exp.Run != nullptr) exp.Run();
-    if (recorded) pause = TimelineCycleDone(one);
+    // The map's measures first, so that "Pause when" and the records read this cycle's.
+    UpdatePatternWindows();
+    if (recorded) pause = TellCycleDone(one);
   }
   DoRestOfRun(shown_cycle);
-  if (pause) SetMessage(TimelinePauseMessage());
-  return pause;
+  if (pause != nullptr) SetMessage(pause);
+  return pause != nullptr;
 }
 
 }  // namespace
+
+bool EndProgramIfAsked() {
+  bool first = false;
+  if (!ShutdownAsked(&first)) return false;
+  // As if the user closed the main window: during a run it closes once the run has returned.
+  TApplication* app = TApplication::Current();
+  if (first && app != nullptr && app->MainWindow() != nullptr && app->MainWindow()->IsMade())
+    app->Close(app->MainWindow()->HWindow);
+  return true;
+}
 
 void DoOneCycle(const experiment& exp, int32_t shown_cycle) {
   Cycle(exp, shown_cycle, false, false);
@@ -112,8 +108,8 @@ void DoRestOfRun(int32_t shown_cycle) {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
-  UpdatePatternWindows();
-  MovieAfterCycle();
+  UpdateMapPlanes();
+  TellRefreshed();
 }
 
 // Cycles window.
@@ -170,7 +166,7 @@ void RunWindow::DoRun(TMessage&) {
   char text[20];
   edit_run_->GetText(text, sizeof text);
   const int32_t count = ClampRunCount(std::strtol(text, nullptr, 10));
-  if (count > 0 && !TimelineMayRun(*this)) return;
+  if (count > 0 && !RunMayStart(*this)) return;
   Cycles = count;
   cycle = 1;
   // The run stays inside this handler. Between cycles it looks for a request to stop: "Stop"
@@ -179,16 +175,15 @@ void RunWindow::DoRun(TMessage&) {
   TApplication& app = *TApplication::Current();
   const experiment exp = ExperimentOf(*this);
   ShowRunning(true);
-  if (Cycles > 0) TimelineRunStarts();
+  if (Cycles > 0) TellRunStarts();
   while (cycle <= Cycles && !EndProgramIfAsked()) {
     const bool pause = DoRecordedCycle(exp, cycle, false);
-    ++cycle;
-    AllCycles = NextCount(AllCycles);
+    CountCycleDone(false);
     if (pause) break;
     app.Poll();
     if (app.Interrupted()) break;
   }
-  if (Cycles > 0) TimelineRunEnds();
+  if (Cycles > 0) TellRunEnds();
   EndProgramIfAsked();
   ShowRunning(false);
 }
@@ -199,11 +194,11 @@ void RunWindow::ShowRunning(bool running) {
 }
 
 void RunWindow::DoRunOne(TMessage&) {
-  if (!TimelineMayRun(*this)) return;
-  TimelineRunStarts();
+  if (!RunMayStart(*this)) return;
+  TellRunStarts();
   DoRecordedCycle(ExperimentOf(*this), 1, true);
-  AllCycles = NextCount(AllCycles);
-  TimelineRunEnds();
+  CountCycleDone(true);
+  TellRunEnds();
   EndProgramIfAsked();
 }
 
@@ -252,7 +247,7 @@ void StatusWindow::ShowNetworkSize(int32_t units, int32_t links) {
 }
 
 void ResetRunWindows() {
-  counters_start.Restore();
+  ResetCounters();
   open_cycles_windows.Clear();
   open_run_windows.Clear();
   open_message_windows.Clear();

@@ -1,6 +1,7 @@
 #pragma once
-// Run control: the cycle counters, the Run window that drives a run, the
-// refresh after every cycle, and the Cycles, Messages and Status windows.
+// Run control: the Run window that drives a run, the refresh after every cycle, and the Cycles,
+// Messages and Status windows. The counters they show and advance are batch/counters.h's; whoever
+// listens to the runs installs itself in shell/run_listeners.h.
 
 #include <cstdint>
 #include <string_view>
@@ -11,11 +12,6 @@
 #include "shell/open_windows.h"
 
 namespace vorn {
-
-// Cycle counters.
-extern int32_t cycle;      // the current cycle within the current run; n + 1 after a run of n
-extern int32_t Cycles;     // cycles requested for the current run
-extern int32_t AllCycles;  // the current cycle since start or the last reset; k + 1 after k cycles
 
 // The controls of the newest window of each kind, or null when none is open. They change with
 // the registry pointers and never name a control of a closed window.
@@ -39,21 +35,28 @@ extern open_windows<StatusWindow> open_status_windows;
 
 struct experiment;
 
-// One simulation cycle, as a batch run makes it: ReadFiles, the experiment's Run, then
-// DoRestOfRun(shown_cycle), with nothing kept for the timeline. The counters are the caller's to
-// advance.
+// Called by a run between cycles and when it ends: when a signal was noted (batch/shutdown.h),
+// closes the main window of the running application as the user's close button does (during a
+// run, once the run has returned; that ends the message loop) and returns true; the run must
+// then stop. Returns false when no signal was noted.
+bool EndProgramIfAsked();
+
+// One simulation cycle with the windows' refresh and no listener told: ReadFiles, the
+// experiment's Run, UpdatePatternWindows (the map views and their measures, every "Every:"
+// cycles, first so that "Pause when" and the records read this cycle's), then
+// DoRestOfRun(shown_cycle). The counters are the caller's to advance.
 void DoOneCycle(const experiment& exp, int32_t shown_cycle);
 
 // The refresh after one cycle, in this fixed order: the Cycles window shows shown_cycle and
 // AllCycles, the message is appended, the Parameters window shows the current values, then
 // WriteFiles, DrawIntoPlots, UpdateUnitWindow2, UpdateSetWindows and UpdateLinkWindows, and at
-// the end UpdatePatternWindows (the map views, every "Every:" cycles). A cycle first ends a
-// pattern's presentation (EndPresentation).
+// the end the listeners are told (TellRefreshed). A cycle first ends a pattern's presentation
+// (EndPresentation).
 void DoRestOfRun(int32_t shown_cycle);
 
-// The workbench's cycle: DoOneCycle with each step reported to the timeline (one: a single
-// cycle, which leaves cycle as it is). Returns true when the timeline's "Pause when" holds after
-// it; its line is then in the Messages list.
+// The workbench's cycle: DoOneCycle with each step told to the run listeners (one: a single
+// cycle, which leaves cycle as it is). Returns true when a listener pauses the run after it (the
+// timeline's "Pause when" holds); its line is then in the Messages list.
 bool DoRecordedCycle(const experiment& exp, int32_t shown_cycle, bool one);
 
 // Shows the cycle counters as "%ld"; its Reset button starts the count again.

@@ -8,7 +8,6 @@
 #include "model/state_file.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
-#include "shell/main_window.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/run_windows.h"
@@ -75,20 +74,9 @@ void PutBackLabels(const std::optional<std::vector<std::string>>& kept,
 
 }  // namespace
 
-session_counters CountersNow() {
-  // Both shell counters stand one past the cycles done; AllCycles wraps as a 32-bit count does.
-  return {int64_t{cycle} - 1, int64_t{static_cast<uint32_t>(AllCycles) - 1u}};
-}
-
 void PutCounters(const session_counters& counters) {
-  constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
-  cycle = static_cast<int32_t>(counters.Cycles < 0      ? 1
-                               : counters.Cycles > most ? most + 1
-                                                        : counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
-  if (CyclesWind != nullptr)
-    CyclesWind->ShowCounters(cycle - 1,
-                             static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles)));
+  SetCounters(counters);
+  if (CyclesWind != nullptr) CyclesWind->ShowCounters(cycle - 1, ShownAllCycles());
 }
 
 void TakeStartState() {
@@ -136,6 +124,7 @@ void ShowRestoredNetwork() {
   UpdateUnitWindow2();
   UpdateSetWindows();
   UpdateLinkWindows();
+  RefreshMapViews();
 }
 
 }  // namespace vorn

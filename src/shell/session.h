@@ -6,20 +6,20 @@
 //
 // Each operation changes the network completely or not at all, and afterwards refreshes the
 // Cycles window's fields, the Parameters window's values, the unit hover window, the set windows,
-// the link maps, and the Patterns windows and Winner maps with the labels (no file record is
-// written and no plot is drawn: no cycle has run).
+// the link maps, and the map views, measured anew, with the labels (no file record is written and
+// no plot is drawn: no cycle has run).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/counters.h"
 #include "model/state.h"
 
 namespace vorn {
 
-// The shell's counters (cycle, AllCycles) as a state keeps them, cycles done: 0 after start or
-// a reset. PutCounters sets them back and shows them in the newest Cycles window.
-session_counters CountersNow();
+// Puts the counters a state keeps back (SetCounters, batch/counters.h) and shows them in the newest
+// Cycles window.
 void PutCounters(const session_counters& counters);
 
 // Takes the network as Build left it; VORN takes it right after Build. StartOver gives it back,
@@ -46,7 +46,8 @@ bool LoadSession(const std::string& path, bool adopt_seed, std::vector<std::stri
 // The seed in use as the Session window shows it: "Seed: 7", or "Seed: clock" without one.
 std::string SeedText();
 
-// Refreshes the windows that show the network after it changed without a cycle.
+// Refreshes the windows that show the network after it changed without a cycle, the map views
+// measured anew too.
 void ShowRestoredNetwork();
 
 }  // namespace vorn

@@ -5,8 +5,8 @@
 
 #include "shell/boxes.h"
 #include "shell/message_channel.h"
+#include "shell/network_changes.h"
 #include "shell/session.h"
-#include "shell/timeline.h"
 
 namespace vorn {
 

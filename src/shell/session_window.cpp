@@ -1,8 +1,10 @@
 // The Session window and its row layout.
 #include "shell/session_window.h"
 
+#include <algorithm>
 #include <string>
 
+#include "shell/board_window.h"
 #include "shell/boxes.h"
 #include "shell/experiment_interface.h"
 #include "shell/files_window.h"
@@ -32,6 +34,7 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
     : listed_window(parent, title) {
   Attr.Style = style_popup_window;
   Attr.W = width;
+  Attr.H = 0;
   EndRow(0);
   file_ = AddField(id_file, "File:", "", 255);
   AddButtons({
@@ -41,10 +44,15 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
   });
   seed_ = AddText(id_seed, SeedText());
   AddTimelineGroup(*this);
+  NextColumn();
   if (parent != nullptr && ExperimentOf(*parent).Patterns != nullptr) {
     AddGroup("Patterns");
     AddButtons({{id_patterns, "Patterns…", 90, [this] { OpenPatternsWindow(this); }}});
   }
+  AddGroup("Board");
+  AddField(id_board_folder, "Folder:", "", 255);
+  AddButtons({{id_board, "Board…", 90,
+               [this] { OpenBoardWindow(this, Control(id_board_folder)->Text()); }}});
   AddPictureGroups();
 }
 
@@ -55,12 +63,17 @@ SessionWindow::~SessionWindow() {
 void SessionWindow::AddPictureGroups() {
   AddGroup("Pictures");
   window_ = AddChoice(id_window, "Window:", 8);
+  OnControl(id_window, [this](TMessage& msg) {
+    if (msg.NotifyCode() == notify_sel_change) ChoiceMade();
+  });
+  picture_file_ = AddField(id_picture_file, "Picture file:", "", 255);
   AddButtons({
       {id_save_picture, "Save picture", 90, [this] { SavePictureOfChosen(); }},
       {id_save_chart, "Save chart", 90, [this] { SaveChartOfChosen(); }},
   });
   AddGroup("Movie");
   const movie_settings start;
+  movie_file_ = AddField(id_movie_file, "Movie file:", "", 255);
   every_ = AddField(id_every, "Every:", std::to_string(start.Every), 7);
   delay_ = AddField(id_delay, "Delay (ms):", std::to_string(start.DelayMs), 6);
   AddButtons({
@@ -92,6 +105,44 @@ void SessionWindow::ListDrawingWindows() {
     listed_.push_back(w->HWindow);
   }
   window_->SetSelIndex(again >= 0 ? again : (listed_.empty() ? -1 : 0));
+  ChoiceMade();
+}
+
+void SessionWindow::ChoiceMade() {
+  TWindow* chosen = ChosenWindow();
+  const window_handle handle = chosen != nullptr ? chosen->HWindow : 0;
+  if (handle == named_for_) return;
+  named_for_ = handle;
+  if (chosen == nullptr) return;
+  picture_file_->SetText(PictureFileFor(*chosen));
+  movie_file_->SetText(MovieFileFor(*chosen));
+}
+
+namespace {
+
+// name with its ending `from` put as `to`, or name as it is when it does not end so.
+std::string Reending(const std::string& name, std::string_view from, std::string_view to) {
+  if (name.size() < from.size() || name.compare(name.size() - from.size(), from.size(), from) != 0)
+    return name;
+  return name.substr(0, name.size() - from.size()) + std::string(to);
+}
+
+}  // namespace
+
+std::string SessionWindow::PictureFileFor(const TWindow& window) { return KeyPictureName(window); }
+
+std::string SessionWindow::MovieFileFor(const TWindow& window) {
+  return Reending(KeyPictureName(window), ".png", ".gif");
+}
+
+std::string SessionWindow::ChartFileFor(const std::string& picture_file) {
+  return Reending(picture_file, ".png", ".svg");
+}
+
+std::string SessionWindow::FileNameIn(const TEdit* field, std::string_view label) {
+  std::string name = TextOf(field);
+  if (name.empty()) ErrorBox(HWindow, std::string(label) + " no file name given!");
+  return name;
 }
 
 TWindow* SessionWindow::ChosenWindow() const {
@@ -104,17 +155,23 @@ TWindow* SessionWindow::ChosenWindow() const {
 }
 
 void SessionWindow::SavePictureOfChosen() {
-  if (TWindow* w = ChosenWindow())
-    SavePicture(*w, FileName(), this);
-  else
+  TWindow* w = ChosenWindow();
+  if (w == nullptr) {
     ErrorBox(HWindow, "No window chosen!");
+    return;
+  }
+  if (const std::string name = FileNameIn(picture_file_, "Picture file:"); !name.empty())
+    SavePicture(*w, name, this);
 }
 
 void SessionWindow::SaveChartOfChosen() {
-  if (TWindow* w = ChosenWindow())
-    SaveChart(*w, FileName(), this);
-  else
+  TWindow* w = ChosenWindow();
+  if (w == nullptr) {
     ErrorBox(HWindow, "No window chosen!");
+    return;
+  }
+  if (const std::string name = FileNameIn(picture_file_, "Picture file:"); !name.empty())
+    SaveChart(*w, ChartFileFor(name), this);
 }
 
 void SessionWindow::StartMovieOfChosen() {
@@ -128,41 +185,51 @@ void SessionWindow::StartMovieOfChosen() {
     ErrorBox(HWindow, refusal);
     return;
   }
-  StartMovie(*w, FileName(), settings, this);
+  if (const std::string name = FileNameIn(movie_file_, "Movie file:"); !name.empty())
+    StartMovie(*w, name, settings, this);
 }
 
 void SessionWindow::EndRow(int16_t h) {
   y_ = static_cast<int16_t>(y_ + h);
-  Attr.H = static_cast<int16_t>(y_ + margin + frame_metrics::caption + 2 * frame_metrics::border);
+  Attr.H = std::max<int16_t>(Attr.H, static_cast<int16_t>(y_ + margin + frame_metrics::caption +
+                                                          2 * frame_metrics::border));
   y_ = static_cast<int16_t>(y_ + (h > 0 ? row_gap : 0));
+}
+
+void SessionWindow::NextColumn() {
+  left_ = static_cast<int16_t>(left_ + column_width);
+  y_ = margin;
 }
 
 void SessionWindow::AddGroup(std::string_view title) {
   y_ = static_cast<int16_t>(y_ + group_gap - row_gap);
-  MakeChild<TStatic>(-1, title, margin, y_, static_cast<int16_t>(width - 2 * margin), 20);
+  MakeChild<TStatic>(-1, title, static_cast<int16_t>(left_ + margin), y_,
+                     static_cast<int16_t>(column_width - 2 * margin), 20);
   EndRow(20);
 }
 
 TEdit* SessionWindow::AddField(int16_t id, std::string_view label, std::string_view text,
                                int16_t text_limit) {
-  MakeChild<TStatic>(-1, label, margin, static_cast<int16_t>(y_ + label_drop), label_width,
-                     field_height);
-  TEdit* field = MakeChild<TEdit>(id, text, field_x, y_, field_width, field_height, text_limit);
+  MakeChild<TStatic>(-1, label, static_cast<int16_t>(left_ + margin),
+                     static_cast<int16_t>(y_ + label_drop), label_width, field_height);
+  TEdit* field = MakeChild<TEdit>(id, text, static_cast<int16_t>(left_ + field_x), y_, field_width,
+                                  field_height, text_limit);
   EndRow(field_height);
   return field;
 }
 
 TComboBox* SessionWindow::AddChoice(int16_t id, std::string_view label, int16_t entries) {
-  MakeChild<TStatic>(-1, label, margin, static_cast<int16_t>(y_ + label_drop), label_width,
-                     field_height);
-  TComboBox* choice = MakeChild<TComboBox>(id, field_x, y_, field_width, ChoiceHeight(entries),
-                                           combo_kind::drop_down_list, 0);
+  MakeChild<TStatic>(-1, label, static_cast<int16_t>(left_ + margin),
+                     static_cast<int16_t>(y_ + label_drop), label_width, field_height);
+  TComboBox* choice =
+      MakeChild<TComboBox>(id, static_cast<int16_t>(left_ + field_x), y_, field_width,
+                           ChoiceHeight(entries), combo_kind::drop_down_list, 0);
   EndRow(field_height);
   return choice;
 }
 
 void SessionWindow::AddButtons(std::initializer_list<button> buttons) {
-  int16_t x = margin;
+  int16_t x = static_cast<int16_t>(left_ + margin);
   for (const button& b : buttons) {
     MakeChild<TButton>(b.Id, b.Text, x, y_, b.W, button_height, true);
     if (b.Action) OnControl(b.Id, [action = b.Action](TMessage&) { action(); });
@@ -172,16 +239,16 @@ void SessionWindow::AddButtons(std::initializer_list<button> buttons) {
 }
 
 TSlider* SessionWindow::AddSlider(int16_t id) {
-  TSlider* slider = MakeChild<TSlider>(
-      id, margin, y_, static_cast<int16_t>(width - 2 * frame_metrics::border - 2 * margin),
-      field_height);
+  TSlider* slider =
+      MakeChild<TSlider>(id, static_cast<int16_t>(left_ + margin), y_,
+                         static_cast<int16_t>(column_width - 2 * margin), field_height);
   EndRow(field_height);
   return slider;
 }
 
 TStatic* SessionWindow::AddText(int16_t id, std::string_view text) {
-  TStatic* line = MakeChild<TStatic>(id, text, margin, y_, static_cast<int16_t>(width - 2 * margin),
-                                     field_height);
+  TStatic* line = MakeChild<TStatic>(id, text, static_cast<int16_t>(left_ + margin), y_,
+                                     static_cast<int16_t>(column_width - 2 * margin), field_height);
   EndRow(field_height);
   return line;
 }

@@ -10,9 +10,9 @@
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/files_window.h"
+#include "shell/network_changes.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
 

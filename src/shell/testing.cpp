@@ -2,9 +2,11 @@
 #include "shell/testing.h"
 
 #include "batch/pattern_labels.h"
+#include "batch/shutdown.h"
 #include "shell/drawing_objects.h"
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
+#include "shell/map_planes.h"
 #include "shell/message_channel.h"
 #include "shell/mouse.h"
 #include "shell/parameters_window.h"
@@ -14,7 +16,6 @@
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
 #include "shell/set_windows.h"
-#include "shell/shutdown.h"
 #include "shell/timeline.h"
 #include "shell/unit_hover_window.h"
 #include "shell/window_registry.h"
@@ -40,6 +41,7 @@ void ResetShell() {
   ResetPlotTable();
   ResetPlotWindows();
   ResetPatternWindows();
+  ResetMapPlanes();
   ResetPatternLabels();
 }
 

@@ -1,6 +1,8 @@
 // The timeline: recording the run, reaching a cycle again, playing, pausing on a condition, and
 // undoing a person's changes; and the "Timeline" group of the Session window.
 #include "shell/timeline.h"
+#include "shell/compare_window.h"
+#include "shell/timeline_states.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "batch/counters.h"
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "model/features.h"
 #include "model/history.h"
 #include "model/links.h"
@@ -21,10 +25,11 @@
 #include "model/state.h"
 #include "model/value_names.h"
 #include "shell/experiment_interface.h"
+#include "shell/patterns_window.h"
+#include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
-#include "shell/shutdown.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -163,6 +168,17 @@ int64_t CycleNamed(int64_t name) {
 
 namespace {
 
+// "Cycles a to b kept, x MB": the kept range and the memory it holds.
+std::string KeptText() {
+  const history& h = History();
+  char text[120];
+  std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
+                static_cast<long long>(CycleName(h.Oldest())),
+                static_cast<long long>(CycleName(h.Newest())),
+                static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
+  return text;
+}
+
 // Shows the kept range, the cycle shown and the memory held in the group.
 void ShowTimeline() {
   const history& h = History();
@@ -172,14 +188,7 @@ void ShowTimeline() {
   }
   if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
     field->SetText(std::to_string(CycleName(shown_cycle)));
-  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) {
-    char text[120];
-    std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                  static_cast<long long>(CycleName(h.Oldest())),
-                  static_cast<long long>(CycleName(h.Newest())),
-                  static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
-    kept->SetText(text);
-  }
+  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) kept->SetText(KeptText());
 }
 
 // ---- recording ----
@@ -265,11 +274,7 @@ experiment TheExperiment() {
 }
 
 // Sets the shell's counters as they were after cycle t.
-void PutCountersAfter(int64_t t) {
-  const session_counters counters = CountersAfter(History().Entry(t));
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
-}
+void PutCountersAfter(int64_t t) { SetCounters(CountersAfter(History().Entry(t))); }
 
 // Told once: a replayed cycle whose network differs, bit for bit, from the state kept for it.
 void TellDivergence(int64_t t) {
@@ -322,9 +327,7 @@ bool Reach(int64_t c, std::string* why) {
   }
   const network_snapshot* from = h.StateAt(s);
   if (from == nullptr || !RestoreState(*from, nullptr, why)) return false;
-  session_counters counters = from->Counters;
-  cycle = static_cast<int32_t>(counters.Cycles + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  SetCounters(from->Counters);
   shown_cycle = s;
   if (c > s) {
     if (const network_snapshot* key = h.KeyAt(s);
@@ -434,14 +437,13 @@ void Play(TWindow& owner, bool forwards) {
       if (shown_cycle == h.Newest()) Arrived();
     } else {
       if (!new_run) {
-        TimelineRunStarts();
+        TellRunStarts();
         cycle = 1;
-        Cycles = std::numeric_limits<int32_t>::max() - 1;
+        Cycles = max_run_count;
         new_run = true;
       }
       paused = DoRecordedCycle(exp, cycle, false);
-      ++cycle;
-      AllCycles = static_cast<int32_t>(static_cast<uint32_t>(AllCycles) + 1u);
+      CountCycleDone(false);
     }
     ++steps;
     if (clock_type::now() - shown_at >= screen_interval || rate > 0.0) {
@@ -468,7 +470,7 @@ void Play(TWindow& owner, bool forwards) {
     }
   }
   if (new_run) {
-    TimelineRunEnds();
+    TellRunEnds();
   } else {
     Arrived();
     ShowReached();
@@ -577,8 +579,6 @@ bool TimelineCycleDone(bool one) {
   return PauseWhenHolds(shown_cycle);
 }
 
-const char* TimelinePauseMessage() { return pause_message; }
-
 void TimelineRunEnds() {
   history& h = History();
   const cycle_entry* last = h.Newest() > h.Oldest() ? &h.Entry(h.Newest()) : nullptr;
@@ -590,6 +590,36 @@ void TimelineRunEnds() {
   last_capture_cycle = -1;  // the pause until the next run is no cycle's cost
   ShowTimeline();
 }
+
+namespace {
+
+std::vector<std::string> BranchNames() { return {"main"}; }
+
+bool StateOfBranch(std::string_view branch, std::optional<int64_t> cycle, network_snapshot& into,
+                   std::string* why) {
+  if (branch != "main") {
+    if (why != nullptr) *why = "There is no branch " + std::string(branch);
+    return false;
+  }
+  return StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+}
+
+// The timeline listens to every run a person makes and to every change a person makes, for the
+// program's whole life, and gives its states to the windows that show them.
+const char* KeepCycle(bool single) { return TimelineCycleDone(single) ? pause_message : nullptr; }
+
+const bool listening = [] {
+  ListenToRuns({.MayRun = &TimelineMayRun,
+                .RunStarts = &TimelineRunStarts,
+                .FilesRead = &TimelineFilesRead,
+                .CycleDone = &KeepCycle,
+                .RunEnds = &TimelineRunEnds});
+  network_change_listener = &TakeChange;
+  timeline_states_source = {&BranchNames, &StateOfBranch};
+  return true;
+}();
+
+}  // namespace
 
 // ---- reaching ----
 
@@ -603,6 +633,25 @@ bool GoToCycle(int64_t c, std::string* why) {
   return reached;
 }
 
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
+  BeginIfNeeded();
+  history& h = History();
+  c = std::clamp(c, h.Oldest(), h.Newest());
+  network_snapshot now;
+  CaptureState(CountersNow(), now);
+  if (c == shown_cycle && SameNetwork(now, ShownState())) {
+    into = now;
+    return true;
+  }
+  const int64_t shown = shown_cycle;
+  const bool reached = Reach(c, why);
+  if (reached) CaptureState(CountersNow(), into);
+  RestoreState(now, nullptr, nullptr);
+  PutCounters(now.Counters);
+  shown_cycle = shown;
+  return reached;
+}
+
 int64_t ShownCycle() { return shown_cycle; }
 int64_t OldestCycle() { return History().Oldest(); }
 int64_t NewestCycle() { return History().Newest(); }
@@ -611,7 +660,7 @@ void SetReplayExperiment(const experiment& exp) { replay_experiment = exp; }
 
 // ---- undo ----
 
-void NoteChange() {
+void TakeChange() {
   network_snapshot& now = Scratch();
   CaptureState(CountersNow(), now);
   network_snapshot& seen = SeenState();
@@ -621,6 +670,7 @@ void NoteChange() {
     UndoSteps().clear();
     RedoSteps().clear();
     seen = now;
+    RefreshMapViews();
     return;
   }
   std::vector<float*> where;
@@ -643,6 +693,7 @@ void NoteChange() {
   if (undo.size() >= max_undo_steps) undo.erase(undo.begin());
   undo.push_back(std::move(c));
   RedoSteps().clear();
+  RefreshMapViews();
 }
 
 namespace {
@@ -701,11 +752,13 @@ void AddTimelineGroup(SessionWindow& window) {
   });
   window.AddField(id_timeline_pause_when, "Pause when:", pause_when_text, 200);
   window.AddField(id_timeline_memory, "Memory (MB):", memory_text, 6);
-  window.AddText(id_timeline_kept, "");
-  ShowTimeline();
+  // The window being built is not yet the published one: its line is filled here.
+  window.AddText(id_timeline_kept, KeptText());
   window.AddButtons({
       {id_timeline_undo, "Undo", 60, [] { Undo(); }},
       {id_timeline_redo, "Redo", 60, [] { Redo(); }},
+      {id_timeline_compare, "Compare…", 80,
+       [&window] { OpenCompareWindow(&window, "main", "main"); }},
   });
   window.OnControl(id_timeline_slider, [&window](TMessage&) {
     GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);

@@ -21,11 +21,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/network_changes.h"
 
 namespace vorn {
 
 class SessionWindow;
 class history;
+struct network_snapshot;
 
 // The control ids of the Timeline group.
 enum : int16_t {
@@ -43,29 +45,33 @@ enum : int16_t {
   id_timeline_kept = 351,
   id_timeline_undo = 352,
   id_timeline_redo = 353,
+  id_timeline_compare = 354,
 };
 
 // Adds the "Timeline" group to a Session window being built.
 void AddTimelineGroup(SessionWindow& window);
 
-// The run driver's reports, in this order for each run: TimelineMayRun (false: the run does not
-// happen), TimelineRunStarts, then for each cycle TimelineFilesRead right after ReadFiles and
-// TimelineCycleDone right after the experiment's Run (true: "Pause when" holds, the run ends
-// after this cycle's refresh, and TimelinePauseMessage is the line for the Messages list), then
-// TimelineRunEnds.
+// What the timeline hears of each run (it installs these as a run listener, shell/run_listeners.h),
+// in this order: TimelineMayRun (false: the run does not happen), TimelineRunStarts, then for
+// each cycle TimelineFilesRead right after ReadFiles and TimelineCycleDone right after the
+// experiment's Run (true: "Pause when" holds, and the run ends after this cycle's refresh with
+// the pause's line in the Messages list), then TimelineRunEnds.
 // TimelineMayRun asks "Continue from cycle c? ..." (owned by owner) when an earlier cycle is
 // shown, and on Yes forgets the cycles after it.
 bool TimelineMayRun(TWindow& owner);
 void TimelineRunStarts();
 void TimelineFilesRead();
 bool TimelineCycleDone(bool one);
-const char* TimelinePauseMessage();
 void TimelineRunEnds();
 
 // Makes the network what it was after cycle c (clamped into the kept range) and refreshes every
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
 // longer fits the network).
 bool GoToCycle(int64_t c, std::string* why);
+// The network as it was after cycle c (clamped into the kept range), into `into`, without
+// changing what the network shows: it is made so, taken, and put back as it was. False, with
+// *why, as GoToCycle.
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
 // The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
 // it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();
@@ -79,12 +85,12 @@ int64_t NewestCycle();
 int64_t CycleName(int64_t t);
 int64_t CycleNamed(int64_t name);
 
-// Undo and redo of the changes a person made between cycles. NoteChange is called by each
-// window after it changed the network for a person (an "Update", a feature set in a control, a
-// Shift flip, a pattern read, a command done, a state loaded): the difference from the network
-// as last seen becomes one step to undo. Undo puts the changed values back as they were before
-// it, Redo again as after it; both false when there is nothing to undo or redo.
-void NoteChange();
+// Undo and redo of the changes a person made between cycles. TakeChange listens to NoteChange
+// (shell/network_changes.h), which each window calls after it changed the network for a person:
+// the difference from the network as last seen becomes one step to undo. Undo puts the changed
+// values back as they were before it, Redo again as after it; both false when there is nothing
+// to undo or redo.
+void TakeChange();
 bool Undo();
 bool Redo();
 // Ctrl+Z (Undo) and Ctrl+Shift+Z (Redo) as a key message from any window; false for any other

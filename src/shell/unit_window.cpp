@@ -9,11 +9,9 @@
 
 #include "model/model.h"
 #include "shell/bindings.h"
-#include "shell/files_window.h"
 #include "shell/link_maps.h"
-#include "shell/plots_window.h"
+#include "shell/network_changes.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/batch_run.h"
 #include "app/builtin_experiment.h"
+#include "batch/batch_run.h"
 #include "batch/file_table.h"
 #include "child_program.h"
 #include "experiment/experiment.h"

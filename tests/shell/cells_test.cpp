@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/map_grid.h"
 #include "model/records.h"
 
 namespace vorn {
@@ -91,6 +92,41 @@ TEST(CellGridTest, HitTestUsesUnsignedPositionsAndGivesSharedOutlinesToTheRightA
   }
   const set none = Shape(0, 10, 25, 95);
   EXPECT_EQ(GridOf(&none).CellAt(6, 6), -1);
+}
+
+// A hexagonal grid of 3 columns and 2 rows of side 25: the odd row starts 12 pixels right, and
+// the strips the shift leaves empty (the odd row's first 12 pixels, the even row's last 12) hold
+// no cell. A one-row hexagonal grid has no odd row and lies as a rectangular one.
+TEST(CellGridTest, AHexagonalGridShiftsItsOddRowsByHalfACell) {
+  set s = Shape(3, 2, 25, 6);
+  SetMapGrid(&s, {grid_shape::hexagonal, grid_topology::flat});
+  const cell_grid grid = GridOf(&s);
+  EXPECT_EQ(grid.Shift, 12);
+  EXPECT_EQ(grid.Left(2), 53);
+  EXPECT_EQ(grid.Left(3), 17);
+  EXPECT_EQ(grid.Top(3), 29);
+  EXPECT_EQ(grid.Left(5), 65);
+  const struct {
+    int16_t X, Y;
+    int Cell;
+  } cases[] = {
+      {6, 6, 0},    {29, 6, 1},   {76, 6, 2},   {77, 6, -1}, {88, 6, -1},  // even row
+      {10, 30, -1}, {17, 30, -1}, {18, 30, 3},  {30, 30, 3}, {41, 30, 4},  // odd row
+      {88, 30, 5},  {89, 30, -1}, {88, 53, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")");
+    EXPECT_EQ(grid.CellAt(c.X, c.Y), c.Cell);
+  }
+  EXPECT_TRUE(grid.Inside(88, 6));
+  EXPECT_EQ(GridWindowWidth(&s), 3 * 24 + 38 + 12);
+  EXPECT_EQ(GridWindowHeight(&s), 2 * 24 + 53);
+
+  set row = Shape(3, 1, 25, 3);
+  SetMapGrid(&row, {grid_shape::hexagonal, grid_topology::flat});
+  EXPECT_EQ(GridOf(&row).Shift, 0);
+  EXPECT_EQ(GridWindowWidth(&row), 3 * 24 + 38);
+  ForgetMapGrids();
 }
 
 TEST(CellGridTest, WindowSizeIsFormedIn32BitsAndHeldIn16) {

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/shutdown.h"
 #include "experiment/experiment.h"
-#include "shell/shutdown.h"
+#include "shell/run_windows.h"
 #include "shell_test.h"
 
 namespace vorn {

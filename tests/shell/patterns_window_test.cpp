@@ -354,7 +354,8 @@ TEST_F(PatternsWindowTest, TheMapViewsZoomAsSetWindowsDo) {
   EXPECT_TRUE(u->Surface().Pixels() == u_at_100);
 }
 
-TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesDuringARun) {
+// "Every:" counts from each run's start, and a run's last cycle is shown measured.
+TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesOfARunAndAtItsEnd) {
   Start(small_experiment);
   PatternsWindow* patterns = Patterns();
   const int rows = static_cast<int>(small_values.size());
@@ -362,21 +363,30 @@ TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesDuringARun) {
   ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));
   EXPECT_EQ(MapViewsEvery(), 5);
   WinnerMapWindow* winners = WinnerMap(patterns);
-  recalls = 0;
   TWindow* run = Open(VornWindow::id_run, "Run");
-  RunCycles(run, "12");
-  EXPECT_EQ(recalls, 2 * rows);  // after cycles 5 and 10
+  const struct {
+    const char* Every;
+    const char* Count;
+    int Measured;  // times every pattern was recalled
+  } cases[] = {
+      {"5", "12", 3},                  // after cycles 5 and 10, and at the end
+      {"5", "10", 2},                  // the end was measured already
+      {"5", "3", 1},                   // two short runs: each counts from its own start
+      {"5", "3", 1},  {"0", "20", 1},  // none during the run, the end only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Every) + " " + c.Count);
+    ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, c.Every));
+    recalls = 0;
+    RunCycles(run, c.Count);
+    EXPECT_EQ(recalls, c.Measured * rows);
+  }
   // What a refresh shows is the map as it is then.
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));
+  EXPECT_EQ(winners->CellText(0).size(), 0u);
   small_map->Members[0]->Links->Weight = 9.0f;
   RunCycles(run, "2");
-  EXPECT_EQ(winners->CellText(0).size(), 0u);
-  RunCycles(run, "1");
   EXPECT_EQ(winners->CellText(0), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
-  // 0: never during a run.
-  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "0"));
-  recalls = 0;
-  RunCycles(run, "20");
-  EXPECT_EQ(recalls, 0);
 }
 
 // A fingerprint of everything a cycle may read or change: every feature and weight, the

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "batch/chart.h"
+#include "batch/counters.h"
 #include "batch/file_table.h"
 #include "shell/link_maps.h"
 #include "shell/message_channel.h"
+#include "shell/patterns_window.h"
 #include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/session_window.h"
@@ -198,14 +200,14 @@ TEST_F(PicturesTest, TheSessionWindowListsTheDrawingWindowsAndActsOnTheOneChosen
 
   RunCycles(5);
   const std::string picture = PathOf("map.png");
-  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, picture));
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_picture_file, picture));
   ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_picture));
   EXPECT_TRUE(Driver().Boxes().empty());
   int w = 0, h = 0;
   EXPECT_EQ(ReadPng(picture, &w, &h), output_->Surface().Pixels());
 
   const std::string movie = PathOf("map.gif");
-  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, movie));
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_movie_file, movie));
   ASSERT_TRUE(Driver().Type(session, SessionWindow::id_every, "2"));
   ASSERT_TRUE(Driver().Press(session, SessionWindow::id_start_movie));
   RunCycles(6);
@@ -226,6 +228,100 @@ TEST_F(PicturesTest, TheSessionWindowListsTheDrawingWindowsAndActsOnTheOneChosen
   ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_picture));
   ASSERT_EQ(Driver().Boxes().size(), 1u);
   EXPECT_EQ(Driver().Boxes()[0].Text, "No window chosen!");
+}
+
+// The pictures and the movie each have a file field of their own, prefilled for the window
+// chosen as Ctrl+S would name it; the state's "File:" is not theirs, and an empty name is refused
+// with the field's name.
+TEST_F(PicturesTest, PicturesAndMoviesTakeTheirNamesFromTheirOwnFields) {
+  StartBuiltIn();
+  RunCycles(3);
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(Driver().Text(session, SessionWindow::id_picture_file), "InputSet-3.png");
+  EXPECT_EQ(Driver().Text(session, SessionWindow::id_movie_file), "InputSet-3.gif");
+  RunCycles(2);
+  ASSERT_TRUE(Driver().Choose(session, SessionWindow::id_window, "OutputSet"));
+  EXPECT_EQ(Driver().Text(session, SessionWindow::id_picture_file), "OutputSet-5.png");
+  EXPECT_EQ(Driver().Text(session, SessionWindow::id_movie_file), "OutputSet-5.gif");
+  // A window opening or closing leaves the names of the window still chosen alone.
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_picture_file, PathOf("mine.png")));
+  ASSERT_TRUE(Driver().Close(input_));
+  EXPECT_EQ(Driver().Text(session, SessionWindow::id_picture_file), PathOf("mine.png"));
+
+  ASSERT_TRUE(Driver().Type(session, SessionWindow::id_file, PathOf("state.png")));
+  ASSERT_TRUE(Driver().Press(session, SessionWindow::id_save_picture));
+  EXPECT_TRUE(Driver().Boxes().empty());
+  EXPECT_TRUE(fs::exists(PathOf("mine.png")));
+  EXPECT_FALSE(fs::exists(PathOf("state.png")));
+
+  const struct {
+    int16_t Field;
+    int16_t Button;
+    const char* Box;
+  } empty[] = {
+      {SessionWindow::id_picture_file, SessionWindow::id_save_picture,
+       "Picture file: no file name given!"},
+      {SessionWindow::id_picture_file, SessionWindow::id_save_chart,
+       "Picture file: no file name given!"},
+      {SessionWindow::id_movie_file, SessionWindow::id_start_movie,
+       "Movie file: no file name given!"},
+  };
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.Box);
+    Driver().ClearBoxes();
+    ASSERT_TRUE(Driver().Choose(session, SessionWindow::id_window, "OutputSet"));
+    ASSERT_TRUE(Driver().Type(session, c.Field, ""));
+    ASSERT_TRUE(Driver().Press(session, c.Button));
+    ASSERT_EQ(Driver().Boxes().size(), 1u);
+    EXPECT_EQ(Driver().Boxes()[0].Text, c.Box);
+  }
+  EXPECT_FALSE(MovieRecording());
+  EXPECT_EQ(SessionWindow::ChartFileFor("Plot1-40.png"), "Plot1-40.svg");
+  EXPECT_EQ(SessionWindow::ChartFileFor("chart.svg"), "chart.svg");
+}
+
+// The map views are drawing windows like the set windows: listed, pictured by key and filmed.
+// A movie of the Winner map over a run shows the map organising: its frames differ.
+TEST_F(PicturesTest, TheMapViewsArePicturedAndFilmedAsEveryDrawingWindow) {
+  StartBuiltIn();
+  PatternsWindow* patterns = OpenPatternsWindow(Main());
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
+  WinnerMapWindow* winners = open_winner_maps.Newest();
+  UMatrixWindow* u = open_u_matrices.Newest();
+  ASSERT_NE(winners, nullptr);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(DrawingWindows(), (std::vector<TWindow*>{input_, output_, winners, u}));
+  EXPECT_FALSE(IsDrawingWindow(patterns));
+
+  RunCycles(4);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const bool saved = Driver().Key(winners, key_letter_s, key_control) &&
+                     Driver().Key(u, key_letter_s, key_control);
+  fs::current_path(before);
+  ASSERT_TRUE(saved);
+  int w = 0, h = 0;
+  EXPECT_EQ(ReadPng(PathOf("Winner_map_OutputSet-4.png"), &w, &h), winners->Surface().Pixels());
+  EXPECT_EQ(ReadPng(PathOf("U-matrix_OutputSet-4.png"), &w, &h), u->Surface().Pixels());
+  ASSERT_TRUE(Driver().Key(u, key_letter_c, key_control));
+  ASSERT_EQ(Driver().CopiedPictures().size(), 1u);
+  EXPECT_EQ(Driver().CopiedPictures()[0].Pixels.Pixels(), u->Surface().Pixels());
+
+  const std::string movie = PathOf("winners.gif");
+  ASSERT_TRUE(StartMovie(*winners, movie, movie_settings{5, 40}, Main()));
+  RunCycles(200);
+  StopMovie();
+  const std::vector<std::vector<rgb>> frames = ReadGifFrames(movie);
+  ASSERT_EQ(frames.size(), 41u);
+  EXPECT_EQ(frames.back(), winners->Surface().Pixels());
+  int changes = 0;
+  for (std::size_t i = 1; i < frames.size(); ++i) changes += frames[i] != frames[i - 1] ? 1 : 0;
+  EXPECT_GE(changes, 3);
+  EXPECT_NE(frames.front(), frames.back());
 }
 
 TEST_F(PicturesTest, ASavedPictureIsTheSurfacePixelForPixel) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "batch/counters.h"
 #include "qt_shell_test.h"
 #include "shell/run_windows.h"
 

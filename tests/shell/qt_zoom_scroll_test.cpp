@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/counters.h"
 #include "model/model.h"
 #include "qt_shell_test.h"
 #include "shell/cells.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/counters.h"
 #include "shell_test.h"
 
 namespace vorn {

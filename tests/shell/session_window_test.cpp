@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "model/random.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
+#include "shell/timeline.h"
 #include "shell_test.h"
 
 namespace vorn {
@@ -90,10 +92,47 @@ TEST_F(SessionWindowTest, TheStateRowsHaveTheirTextsAndEveryFieldItsLabel) {
     EXPECT_LT(label.Attr.X + label.Attr.W, field.Attr.X);
     EXPECT_LT(label.Attr.Y, field.Attr.Y + SessionWindow::field_height);
   }
-  // The window ends below its last row, with the caption and frame.
-  const TControl& last = *c.back();
-  EXPECT_EQ(session->Attr.H, last.Attr.Y + last.Attr.H + SessionWindow::margin +
-                                 frame_metrics::caption + 2 * frame_metrics::border);
+  // The window ends below its lowest row, with the caption and frame, and every control lies
+  // inside it: the whole window fits a screen of 1024 x 768 with room to spare.
+  int16_t bottom = 0;
+  for (const auto& control : c) {
+    SCOPED_TRACE(control->Id());
+    bottom = std::max<int16_t>(bottom, control->Attr.Y + (control->Kind() == control_kind::combo_box
+                                                              ? SessionWindow::field_height
+                                                              : control->Attr.H));
+    EXPECT_LE(control->Attr.X + control->Attr.W, session->Attr.W - 2 * frame_metrics::border);
+  }
+  EXPECT_EQ(session->Attr.H,
+            bottom + SessionWindow::margin + frame_metrics::caption + 2 * frame_metrics::border);
+  EXPECT_LE(session->Attr.W, 1024 - 200);
+  EXPECT_LE(session->Attr.H, 768 - 200);
+}
+
+// The state and the timeline fill the left column, the patterns, pictures and movie the right.
+TEST_F(SessionWindowTest, TheGroupsStandInTwoColumns) {
+  Start();
+  TWindow* session = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session, nullptr);
+  const struct {
+    int16_t Id;
+    int Column;
+  } fields[] = {{SessionWindow::id_file, 0},
+                {SessionWindow::id_seed, 0},
+                {id_timeline_slider, 0},
+                {id_timeline_undo, 0},
+                {SessionWindow::id_patterns, 1},
+                {SessionWindow::id_window, 1},
+                {SessionWindow::id_picture_file, 1},
+                {SessionWindow::id_movie_file, 1},
+                {SessionWindow::id_stop_movie, 1}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Id);
+    const TControl* control = session->Control(f.Id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Attr.X / SessionWindow::column_width, f.Column);
+  }
+  // The right column begins at the top too.
+  EXPECT_LT(session->Control(SessionWindow::id_patterns)->Attr.Y, 60);
 }
 
 TEST_F(SessionWindowTest, SavingOverAStateFileAsksFirst) {
@@ -210,7 +249,7 @@ TEST_F(SessionWindowTest, AGroupGoesBelowTheRowsBeforeItAndTheWindowGrows) {
   EXPECT_GE(made->every->Attr.Y, title.Attr.Y + title.Attr.H);
   EXPECT_EQ(made->every->Text(), "10");
   EXPECT_EQ(made->every->TextLimit(), 6);
-  EXPECT_EQ(made->every->Attr.X, SessionWindow::field_x);
+  EXPECT_EQ(made->every->Attr.X, SessionWindow::column_width + SessionWindow::field_x);
   EXPECT_EQ(c[plain + 3]->Text(), "Window:");
   EXPECT_GE(made->window->Attr.Y, made->every->Attr.Y + made->every->Attr.H);
   EXPECT_EQ(made->window->ComboKind(), combo_kind::drop_down_list);
@@ -219,9 +258,10 @@ TEST_F(SessionWindowTest, AGroupGoesBelowTheRowsBeforeItAndTheWindowGrows) {
   // The drop-down list may hang over the buttons; the closed field does not.
   EXPECT_GE(start->Attr.Y, made->window->Attr.Y + SessionWindow::field_height);
   EXPECT_EQ(made->Control(403)->Attr.Y, start->Attr.Y);
-  EXPECT_EQ(made->Attr.H, start->Attr.Y + start->Attr.H + SessionWindow::margin +
-                              frame_metrics::caption + 2 * frame_metrics::border);
-  EXPECT_GT(made->Attr.H, plain_height);
+  // The window is as tall as its taller column.
+  EXPECT_EQ(made->Attr.H,
+            std::max<int>(plain_height, start->Attr.Y + start->Attr.H + SessionWindow::margin +
+                                            frame_metrics::caption + 2 * frame_metrics::border));
 
   EXPECT_TRUE(Driver().Press(made, 402));
   EXPECT_EQ(made->starts, 1);

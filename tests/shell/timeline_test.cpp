@@ -13,6 +13,7 @@
 #include "experiment/experiment.h"
 #include "model/history.h"
 #include "model/random.h"
+#include "shell/patterns_window.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/timeline.h"
@@ -46,7 +47,7 @@ class TimelineTest : public ShellTest {
     watching = false;
     cycles_run = 0;
     SetSeed(11u);
-    Start({&vorn::Build, &WatchedRun});
+    Start({&vorn::Build, &WatchedRun, &builtin_patterns});
     run_ = Open(VornWindow::id_run, "Run");
     session_ = Open(VornWindow::id_session, "Session");
     ASSERT_NE(run_, nullptr);
@@ -263,6 +264,90 @@ TEST_F(TimelineTest, UndoPutsBackAPersonsChangeAndRedoMakesItAgain) {
   EXPECT_TRUE(Undo());
   EXPECT_FALSE(Undo());
   EXPECT_EQ(lrate, before);
+}
+
+// The map views and the errors always show the network of the cycle shown: after every move of
+// the timeline, an undo and a redo, a state loaded or started over, a change in a window and a
+// presentation, not only at the next refresh of a run.
+TEST_F(TimelineTest, TheMapViewsShowTheNetworkOfTheCycleShownAfterEveryMove) {
+  PatternsWindow* patterns = OpenPatternsWindow(Main());
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "1000"));
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
+  WinnerMapWindow* winners = open_winner_maps.Newest();
+  UMatrixWindow* u = open_u_matrices.Newest();
+  ASSERT_NE(winners, nullptr);
+  ASSERT_NE(u, nullptr);
+  auto shows_the_network = [&] {
+    const map_measures m = MeasureMap(builtin_patterns);
+    EXPECT_EQ(winners->Winners().Winner, m.Winners.Winner);
+    EXPECT_EQ(u->Shown().Values, m.U.Values);
+    char qe[32];
+    std::snprintf(qe, sizeof qe, "QE: %.4f", m.QE);
+    EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_qe), qe);
+  };
+  const std::string saved = TempPath("views.state");
+  RunCycles(run_, "400");
+  shows_the_network();  // the run's last cycle
+  ASSERT_TRUE(SaveSession(saved, "VORN", nullptr));
+  TWindow* parameters = Open(VornWindow::id_parameters, "Parameters");
+  const struct {
+    const char* Name;
+    std::function<void()> Do;
+  } moves[] = {
+      {"Back", [&] { ASSERT_TRUE(Driver().Press(session_, id_timeline_back)); }},
+      {"Go",
+       [&] {
+         ASSERT_TRUE(Driver().Type(session_, id_timeline_cycle, "20"));
+         ASSERT_TRUE(Driver().Press(session_, id_timeline_go));
+       }},
+      {"Forward", [&] { ASSERT_TRUE(Driver().Press(session_, id_timeline_forward)); }},
+      {"slider", [&] { ASSERT_TRUE(Driver().Slide(session_, id_timeline_slider, 250)); }},
+      {"Start over",
+       [&] {
+         Driver().AnswerNextBox(id_yes);
+         ASSERT_TRUE(Driver().Press(session_, SessionWindow::id_start_over));
+       }},
+      {"Undo", [&] { ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control)); }},
+      {"Redo", [&] { ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control | key_shift)); }},
+      {"Load state",
+       [&] {
+         ASSERT_TRUE(Driver().Type(session_, SessionWindow::id_file, saved));
+         ASSERT_TRUE(Driver().Press(session_, SessionWindow::id_load_state));
+       }},
+      {"a weight typed",
+       [&] {
+         SetMember(OutputSet, 0)->Links->Weight = 40.0f;
+         ASSERT_TRUE(Driver().Press(parameters, ParametersWindow::id_update));
+       }},
+      {"Present",
+       [&] {
+         ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 3));
+         ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_present));
+       }},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Name);
+    const std::vector<int16_t> before = winners->Winners().Winner;
+    const std::vector<double> u_before = u->Shown().Values;
+    move.Do();
+    EXPECT_TRUE(Driver().Boxes().empty() || Driver().Boxes().back().Answer == id_yes);
+    if (std::string(move.Name) != "Present") EXPECT_NE(u->Shown().Values, u_before);
+    shows_the_network();
+  }
+  std::remove(saved.c_str());
+}
+
+// The memory line says what the timeline keeps as soon as the Session window opens.
+TEST_F(TimelineTest, TheMemoryLineIsFilledWhenTheWindowOpens) {
+  RunCycles(run_, "30");
+  ASSERT_TRUE(Driver().Close(session_));
+  session_ = Open(VornWindow::id_session, "Session");
+  ASSERT_NE(session_, nullptr);
+  const std::string line = Driver().Text(session_, id_timeline_kept);
+  EXPECT_EQ(line.rfind("Cycles 0 to 30 kept, ", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.size() - 3), " MB");
 }
 
 TEST_F(TimelineTest, TheSliderGoesToTheCycleItIsMovedToAndStaysInItsRange) {

@@ -1,5 +1,5 @@
 // Noting a terminating signal and ending the program with every record written.
-#include "shell/shutdown.h"
+#include "batch/shutdown.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,6 @@
 #include <semaphore.h>
 
 #include "batch/file_table.h"
-#include "platform/platform.h"
 
 namespace vorn {
 
@@ -82,13 +81,10 @@ void RequestShutdown(int signal_number) {
 
 int ShutdownSignal() { return noted_signal.load(); }
 
-bool EndProgramIfAsked() {
+bool ShutdownAsked(bool* first) {
+  *first = false;
   if (noted_signal.load() == 0) return false;
-  if (end_taken.exchange(true)) return true;
-  // As if the user closed the main window: during a run it closes once the run has returned.
-  TApplication* app = TApplication::Current();
-  if (app != nullptr && app->MainWindow() != nullptr && app->MainWindow()->IsMade())
-    app->Close(app->MainWindow()->HWindow);
+  *first = !end_taken.exchange(true);
   return true;
 }
 

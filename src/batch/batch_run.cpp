@@ -1,5 +1,5 @@
 // The batch run: the workbench's cycle with no window, its recordings, feeds and states.
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +15,15 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/counters.h"
+#include "batch/cycle.h"
 #include "batch/file_table.h"
+#include "batch/shutdown.h"
 #include "batch/value_file.h"
 #include "model/features.h"
 #include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
-#include "shell/run_windows.h"
-#include "shell/shutdown.h"
 
 namespace vorn {
 
@@ -428,15 +429,13 @@ void batch_run::Record() {
 }
 
 bool batch_run::Cycle() {
-  // The shell's counters as a Run window leaves them: one past the cycles done.
-  constexpr int64_t most = std::numeric_limits<int32_t>::max() - 1;
-  DoOneCycle(experiment_, static_cast<int32_t>(std::min(run_cycles_ + 1, most)));
+  DoBatchCycle(experiment_);
   ++run_cycles_;
   ++total_;
   ++made_;
   ++since_first_;
-  cycle = static_cast<int32_t>(std::min(run_cycles_, most) + 1);
-  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(total_) + 1u);
+  // The counters as a Run window leaves them: one past the cycles done.
+  SetCounters({run_cycles_, total_});
   if (!recordings_.empty() && total_ % options_.Every == 0) {
     Record();
     for (const std::unique_ptr<recording>& r : recordings_) {
@@ -529,7 +528,18 @@ bool batch_run::Loop(int64_t n) {
 
 int batch_run::Run() {
   meter_.Start();
-  failed_ = !Loop(target_ - made_);
+  try {
+    failed_ = !Loop(target_ - made_);
+  } catch (...) {
+    // An experiment that throws out of its Run (one written in Python) ends the run as a failure
+    // does: every record of the cycles done is kept whole and closed, nothing is saved, and the
+    // exception goes on to the caller.
+    meter_.Clear();
+    FlushRecordings();
+    CloseRecordings();
+    CloseAllFiles();
+    throw;
+  }
   meter_.Clear();
   const int signal_number = ShutdownSignal();
   // Every record is kept, a failed run's too; the state is saved only after a run that did not
@@ -555,7 +565,14 @@ int RunBatch(const batch_options& options, const experiment& exp, std::string_vi
   // A signal ends the run after the cycle in progress; one ignored at start stays ignored.
   InstallShutdownHandlers();
   batch_run run(options, exp, std::string(caption), std::string(program));
-  if (const int status = run.Start(); status >= 0) {
+  int started = -1;
+  try {
+    started = run.Start();
+  } catch (...) {
+    CloseAllFiles();
+    throw;
+  }
+  if (const int status = started; status >= 0) {
     CloseAllFiles();
     return status;
   }

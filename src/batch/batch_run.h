@@ -1,6 +1,7 @@
 #pragma once
-// The batch run, `vorn run`: the workbench's cycle (the reading files, the experiment's Run, the
-// refresh after it) made with no window and no display, as often as asked or up to a total count.
+// The batch run, `vorn run`: the cycle with no window (batch/cycle.h: the reading files, the
+// experiment's Run, the writing files) made with no display, as often as asked or up to a total
+// count.
 // Values are recorded to files (beside value_names.h's, "QE" and "TE": the map's errors, measured
 // once per record from the experiment's declared patterns, changing nothing of the run), sets are
 // fed from files, the state is loaded, saved and checkpointed, and SIGTERM, SIGINT or SIGHUP end
@@ -20,10 +21,10 @@
 #include <vector>
 
 #include "batch/csv.h"
+#include "batch/cycle.h"
 #include "batch/progress.h"
 #include "model/state_file.h"
 #include "model/value_names.h"
-#include "shell/experiment_interface.h"
 
 namespace vorn {
 
@@ -125,7 +126,9 @@ class batch_run {
   network_snapshot state_;
 };
 
-// The run that `vorn run` makes: Start, then Run. Returns the exit status.
+// The run that `vorn run` makes: Start, then Run. Returns the exit status. An exception out of the
+// experiment's Build or Run goes on to the caller, after every file is closed (a recording with
+// the whole records of the cycles done) and with no state saved.
 int RunBatch(const batch_options& options, const experiment& exp, std::string_view caption,
              std::string_view program);
 

@@ -1,0 +1,29 @@
+// The cycle counters and the rule between them and a state's counts.
+#include "batch/counters.h"
+
+#include "batch/start_values.h"
+
+namespace vorn {
+
+int32_t cycle = 1;
+int32_t Cycles = 1;
+int32_t AllCycles = 1;
+
+namespace {
+const start_values counters_start{cycle, Cycles, AllCycles};
+}  // namespace
+
+session_counters CountersNow() {
+  return {int64_t{cycle} - 1, int64_t{static_cast<uint32_t>(AllCycles) - 1u}};
+}
+
+void SetCounters(const session_counters& counters) {
+  cycle = static_cast<int32_t>(counters.Cycles < 0               ? 1
+                               : counters.Cycles > max_run_count ? int64_t{max_run_count} + 1
+                                                                 : counters.Cycles + 1);
+  AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+}
+
+void ResetCounters() { counters_start.Restore(); }
+
+}  // namespace vorn
