@@ -82,7 +82,9 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   // A row of a label and an edit field taking at most text_limit characters; returns the field.
   TEdit* AddField(int16_t id, std::string_view label, std::string_view text, int16_t text_limit);
   // A row of a label and a drop-down list showing up to `entries` entries; returns the list.
-  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries);
+  // A list that drops down, by default not typed in.
+  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries,
+                       combo_kind kind = combo_kind::drop_down_list, int16_t text_limit = 0);
   // A row of buttons, left to right. A button without an action answers what OnControl gives it.
   void AddButtons(std::initializer_list<button> buttons);
   // A row holding a slider across the window; returns it.

@@ -46,6 +46,7 @@ enum : int16_t {
   id_timeline_undo = 352,
   id_timeline_redo = 353,
   id_timeline_compare = 354,
+  id_timeline_branch = 355,
 };
 
 // Adds the "Timeline" group to a Session window being built.
@@ -100,6 +101,8 @@ bool TakeUndoKey(const TMessage& msg);
 // The history itself, and the experiment that replays cycles when no application carries one;
 // for tests and benchmarks.
 history& Timeline();
+class branches;
+branches& TimelineBranches();
 struct experiment;
 void SetReplayExperiment(const experiment& exp);
 
