@@ -94,9 +94,8 @@ void branches::Balance() {
   }
   std::size_t others = 0;
   for (int b : order) others += At(b).History->Bytes();
-  // The shown branch records on within what is left, and a little always.
-  const std::size_t least = std::size_t{1} << 20;
-  Current().SetBudget(std::max(budget_ > others ? budget_ - others : 0, least));
+  // The shown branch records on within what the others leave.
+  Current().SetBudget(budget_ > others ? budget_ - others : 0);
 }
 
 }  // namespace vorn
