@@ -3,9 +3,10 @@
 // that the network can be made exactly what it was after any of them, played at a speed forwards
 // and backwards, paused when a condition holds, and continued from an earlier cycle; and the
 // undoing of changes a person made between cycles. Its controls are the "Timeline" group of the
-// Session window.
+// Session window (timeline_group.h), which it tells through one hook and never names.
 //
-// The run driver (run_windows.cpp) reports each run and cycle here. A change made between cycles
+// The run driver tells each run and cycle to its listeners (run_listeners.h), the timeline among
+// them. A change made between cycles
 // by anything (a person, a command, a state loaded) is found when the next run starts, by
 // comparing the network with the one the last cycle left, and kept as a key state. Reaching a
 // cycle restores the nearest kept state and runs the experiment's Run again for the cycles
@@ -25,45 +26,45 @@
 
 namespace vorn {
 
-class SessionWindow;
+class branches;
 class history;
 struct network_snapshot;
 
-// The control ids of the Timeline group.
-enum : int16_t {
-  id_timeline_slider = 340,
-  id_timeline_cycle = 341,
-  id_timeline_go = 342,
-  id_timeline_back = 343,
-  id_timeline_forward = 344,
-  id_timeline_rate = 345,
-  id_timeline_play = 346,
-  id_timeline_play_back = 347,
-  id_timeline_pause = 348,
-  id_timeline_pause_when = 349,
-  id_timeline_memory = 350,
-  id_timeline_kept = 351,
-  id_timeline_undo = 352,
-  id_timeline_redo = 353,
-  id_timeline_compare = 354,
-  id_timeline_branch = 355,
-};
+// What the timeline tells the one that shows it: the kept range or the cycle shown changed, or a
+// play starts or ends. ShowTimelineIn installs the one that shows it (the Session window's
+// "Timeline" group, shell/timeline_group.h); nothing is told until then.
+enum class timeline_news { shown, play_starts, play_ends };
+void ShowTimelineIn(void (*shows)(timeline_news news));
 
-// Adds the "Timeline" group to a Session window being built.
-void AddTimelineGroup(SessionWindow& window);
+// The group's fields as typed, which a play and the memory budget read: "Cycles/s:" (a rate in
+// cycles per second; blank or not above 0: as fast as possible), "Pause when:" (a condition,
+// parsed when a run or a play starts) and "Memory (MB):".
+struct timeline_fields {
+  std::string Rate;
+  std::string PauseWhen;
+  std::string Memory;
+};
+timeline_fields& TimelineFields();
 
 // What the timeline hears of each run (it installs these as a run listener, shell/run_listeners.h),
 // in this order: TimelineMayRun (false: the run does not happen), TimelineRunStarts, then for
 // each cycle TimelineFilesRead right after ReadFiles and TimelineCycleDone right after the
 // experiment's Run (true: "Pause when" holds, and the run ends after this cycle's refresh with
 // the pause's line in the Messages list), then TimelineRunEnds.
-// TimelineMayRun asks "Continue from cycle c? ..." (owned by owner) when an earlier cycle is
-// shown, and on Yes forgets the cycles after it.
+// TimelineMayRun asks "Continue from cycle c as a new branch?" (owned by owner) when an earlier
+// cycle is shown, and on Yes starts a branch there (model/branches.h): the cycles after it stay
+// on the branch they belong to. A change a person makes at an earlier cycle asks the same, and
+// on No is put back.
 bool TimelineMayRun(TWindow& owner);
 void TimelineRunStarts();
 void TimelineFilesRead();
 bool TimelineCycleDone(bool one);
 void TimelineRunEnds();
+
+// Plays forwards (the recorded cycles after the one shown, then new ones, recorded as a run) or
+// backwards, at the typed rate, until the end of what is kept, "Pause when" holds, the group's
+// "Pause" or Esc stops it, or a signal ends the program. owner asks the questions.
+void Play(TWindow& owner, bool forwards);
 
 // Makes the network what it was after cycle c (clamped into the kept range) and refreshes every
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
@@ -73,8 +74,15 @@ bool GoToCycle(int64_t c, std::string* why);
 // changing what the network shows: it is made so, taken, and put back as it was. False, with
 // *why, as GoToCycle.
 bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
-// The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
-// it began with, t the network after the t-th cycle it recorded (the slider's positions).
+// The branches: the one shown, whose line the slider, Go, Back, Forward and Play move along
+// (its cycles up to its fork are its parent's). ChooseBranch shows branch b at its newest
+// cycle; RenameBranch gives the branch shown a name no other has (false: not taken).
+branches& TimelineBranches();
+void ChooseBranch(int b);
+bool RenameBranch(const std::string& name);
+// The cycle the network shows, and the kept range of the branch shown, as the timeline's
+// positions: 0 is the network it began with, t the network after the t-th cycle recorded along
+// the branch's line (the slider's positions).
 int64_t ShownCycle();
 int64_t OldestCycle();
 int64_t NewestCycle();
@@ -98,11 +106,9 @@ bool Redo();
 // key. A text field with the keyboard keeps them for its own undo and never sends them.
 bool TakeUndoKey(const TMessage& msg);
 
-// The history itself, and the experiment that replays cycles when no application carries one;
-// for tests and benchmarks.
+// The history of the branch shown, and the experiment that replays cycles when no application
+// carries one; for tests and benchmarks.
 history& Timeline();
-class branches;
-branches& TimelineBranches();
 struct experiment;
 void SetReplayExperiment(const experiment& exp);
 

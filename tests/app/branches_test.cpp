@@ -94,7 +94,8 @@ TEST_F(BranchesTest, EveryHundredthCycleOfBothBranchesIsWhatBatchRunsMakeFromLoa
     ASSERT_TRUE(Batch({"--load", Path("b" + std::to_string(k - 100) + ".vorn"), "--cycles", "100",
                        "--save", Path("b" + std::to_string(k) + ".vorn")}));
   }
-  for (int k = 100; k <= 5000; k += 100) ExpectSame("main", k, Path("m" + std::to_string(k) + ".vorn"));
+  for (int k = 100; k <= 5000; k += 100)
+    ExpectSame("main", k, Path("m" + std::to_string(k) + ".vorn"));
   for (int k = 100; k <= 4000; k += 100) {
     const std::string file = k <= 2000 ? "m" + std::to_string(k) : "b" + std::to_string(k);
     ExpectSame(branch, k, Path(file + ".vorn"));

@@ -36,9 +36,9 @@ TEST(BranchesTest, PositionsAlongALineAreHeldByTheNewestBranchForkedAtOrBeforeTh
   b.Current().Begin(StateOf(0));
   Record(b, 100);
   b.Fork(40, StateOf(4000), 40);  // branch 1 from main's 40
-  Record(b, 30);                   // 41 .. 70
+  Record(b, 30);                  // 41 .. 70
   b.Fork(60, StateOf(6000), 60);  // branch 2 from branch 1's 60
-  Record(b, 10);                   // 61 .. 70
+  Record(b, 10);                  // 61 .. 70
   EXPECT_EQ(b.At(2).Parent, 1);
   EXPECT_EQ(b.At(2).Name, "branch 2 (from 60)");
   struct owner_case {
@@ -46,7 +46,8 @@ TEST(BranchesTest, PositionsAlongALineAreHeldByTheNewestBranchForkedAtOrBeforeTh
     int States;  // the branch holding the state of position T on branch 2's line
     int Entry;   // the one holding cycle T's entry
   };
-  const owner_case cases[] = {{10, 0, 0}, {40, 1, 0}, {41, 1, 1}, {60, 2, 1}, {61, 2, 2}, {70, 2, 2}};
+  const owner_case cases[] = {{10, 0, 0}, {40, 1, 0}, {41, 1, 1},
+                              {60, 2, 1}, {61, 2, 2}, {70, 2, 2}};
   for (const owner_case& c : cases) {
     EXPECT_EQ(b.OwnerOf(2, c.T, false), c.States) << c.T;
     EXPECT_EQ(b.OwnerOf(2, c.T, true), c.Entry) << c.T;
@@ -62,7 +63,7 @@ TEST(BranchesTest, PositionsAlongALineAreHeldByTheNewestBranchForkedAtOrBeforeTh
 TEST(BranchesTest, OneBudgetThinsTheLeastRecentlyShownFirstAndKeepsEveryForkAndNewestState) {
   branches b;
   b.Current().Begin(StateOf(0));
-  Record(b, 200);                  // main: 21 states
+  Record(b, 200);                 // main: 21 states
   b.Fork(50, StateOf(5000), 50);  // branch 1
   Record(b, 200);
   b.Fork(100, StateOf(9000), 100);  // branch 2, from main's line through branch 1
