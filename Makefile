@@ -1,5 +1,7 @@
 # make run    installs what is missing, builds and starts the workbench
-# make test   the same set-up, then every test (headless)
+# make test   the same set-up, then every test (headless), the Python module's pytest run among
+#             them (its summary line printed last)
+# make python the Python module alone, into build/python (PYTHONPATH=build/python)
 # make test-asan  every test again, built with AddressSanitizer and UBSan in build-asan/
 # make check  make test, then make test-asan
 # make bench  the benchmarks
@@ -31,7 +33,7 @@ FUZZ_RUNS ?= 100000
 FUZZ_FLAGS ?=
 FUZZ_TARGETS := value_file pattern designation state_file
 
-.PHONY: all deps configure build test test-asan check bench run package package-check fuzz \
+.PHONY: all deps configure build python test test-asan check bench run package package-check fuzz \
   fuzz-deps clean format format-check test-cluster
 
 all: build
@@ -47,8 +49,12 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD)
 
+python: configure
+	cmake --build $(BUILD) --target python
+
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
+	@if [ -f $(BUILD)/python/pytest.log ]; then echo "pytest: $$(tail -n 1 $(BUILD)/python/pytest.log)"; fi
 
 $(BUILD_ASAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja $(CMAKE_FLAGS_ASAN)

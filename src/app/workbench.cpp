@@ -18,6 +18,7 @@
 #include "batch/shutdown.h"
 #include "model/random.h"
 #include "platform/qt_presenter.h"
+#include "shell/board_window.h"
 #include "shell/pictures.h"
 #include "shell/session.h"
 
@@ -145,6 +146,9 @@ CLI::App* DescribeOptions(CLI::App& app, command_line& into) {
   app.add_option("--load", into.Load, "Start from the state saved in FILE")
       ->type_name("FILE")
       ->check(FileName());
+  app.add_option("--board", into.Board,
+                 "Open a Board of the state files (*.vorn) in DIR and its subfolders")
+      ->type_name("DIR");
   app.set_version_flag("--version", std::string(app.get_name()) + " " + VORN_VERSION,
                        "Print the version and exit");
   CLI::App* run = app.add_subcommand(
@@ -178,6 +182,12 @@ class loading_vorn : public VORN {
 
   void InitMainWindow() override {
     VORN::InitMainWindow();
+    LoadState();
+    if (!load_failed) OpenBoard();
+  }
+
+ private:
+  void LoadState() {
     if (options_.Load.empty()) return;
     std::vector<std::string> notes;
     std::string why;
@@ -194,7 +204,25 @@ class loading_vorn : public VORN {
       std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), options_.Load.c_str(), note.c_str());
   }
 
- private:
+  // The board opens once the main window is on screen; a folder that cannot be listed ends the
+  // program before anything is shown, as a state that cannot be loaded does.
+  void OpenBoard() {
+    if (options_.Board.empty()) return;
+    std::vector<board_row> rows;
+    std::string why;
+    if (!ListStateFiles(options_.Board, rows, &why)) {
+      std::fprintf(stderr, "%s: cannot open a board of %s: %s\n", program_.c_str(),
+                   options_.Board.c_str(), AfterColon(why).c_str());
+      load_failed = true;
+      SetMainWindow(nullptr);
+      return;
+    }
+    Post([this] {
+      if (MainWindow() != nullptr && MainWindow()->IsMade())
+        OpenBoardWindow(MainWindow(), options_.Board);
+    });
+  }
+
   command_line options_;
   std::string program_;
 };
@@ -208,8 +236,9 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
   CLI::App* run = DescribeOptions(app, into);
   // The usage a message ends with: the batch run's when the line asks for one.
   const bool batch = argc > 1 && std::string_view(argv[1]) == "run";
-  const std::string usage = batch ? program + " " + run_usage
-                                  : program + " [--seed N] [--load FILE] [--help] [--version]";
+  const std::string usage =
+      batch ? program + " " + run_usage
+            : program + " [--seed N] [--load FILE] [--board DIR] [--help] [--version]";
   try {
     app.parse(argc, argv);
     into.Batch = run->parsed();

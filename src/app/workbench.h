@@ -39,6 +39,7 @@ class workbench {
 struct command_line {
   std::optional<uint32_t> Seed;  // --seed N: every reseeding uses N instead of the clock
   std::string Load;              // --load FILE: the session starts from that state; "" for none
+  std::string Board;             // --board DIR: a Board of DIR's state files opens; "" for none
   bool Batch = false;            // the subcommand run: a batch run without a display
   batch_options Run;             // its options
 };

@@ -528,7 +528,18 @@ bool batch_run::Loop(int64_t n) {
 
 int batch_run::Run() {
   meter_.Start();
-  failed_ = !Loop(target_ - made_);
+  try {
+    failed_ = !Loop(target_ - made_);
+  } catch (...) {
+    // An experiment that throws out of its Run (one written in Python) ends the run as a failure
+    // does: every record of the cycles done is kept whole and closed, nothing is saved, and the
+    // exception goes on to the caller.
+    meter_.Clear();
+    FlushRecordings();
+    CloseRecordings();
+    CloseAllFiles();
+    throw;
+  }
   meter_.Clear();
   const int signal_number = ShutdownSignal();
   // Every record is kept, a failed run's too; the state is saved only after a run that did not
@@ -554,7 +565,14 @@ int RunBatch(const batch_options& options, const experiment& exp, std::string_vi
   // A signal ends the run after the cycle in progress; one ignored at start stays ignored.
   InstallShutdownHandlers();
   batch_run run(options, exp, std::string(caption), std::string(program));
-  if (const int status = run.Start(); status >= 0) {
+  int started = -1;
+  try {
+    started = run.Start();
+  } catch (...) {
+    CloseAllFiles();
+    throw;
+  }
+  if (const int status = started; status >= 0) {
     CloseAllFiles();
     return status;
   }

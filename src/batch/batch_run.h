@@ -126,7 +126,9 @@ class batch_run {
   network_snapshot state_;
 };
 
-// The run that `vorn run` makes: Start, then Run. Returns the exit status.
+// The run that `vorn run` makes: Start, then Run. Returns the exit status. An exception out of the
+// experiment's Build or Run goes on to the caller, after every file is closed (a recording with
+// the whole records of the cycles done) and with no state saved.
 int RunBatch(const batch_options& options, const experiment& exp, std::string_view caption,
              std::string_view program);
 

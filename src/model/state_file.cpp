@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "model/floats.h"
 #include "model/limits.h"
@@ -780,11 +781,10 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   return true;
 }
 
-bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
-                   std::string* why) {
-  auto fail = [&](std::string text) {
+sqlite3* OpenStateFileForReading(const std::string& path, std::string* why) {
+  auto fail = [&](std::string text) -> sqlite3* {
     if (why != nullptr) *why = std::move(text);
-    return false;
+    return nullptr;
   };
   // Only a plain file: a pipe or a device could keep the open waiting for ever.
   struct stat info {};
@@ -794,7 +794,15 @@ bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_m
   database db;
   const int code = sqlite3_open_v2(path.c_str(), &db.Db, SQLITE_OPEN_READONLY, nullptr);
   if (code != SQLITE_OK) return fail(Reason(db.Db, code));
-  return ReadOpened(db.Db, into, meta, why);
+  if (!Defend(db.Db)) return fail("SQLite refused the safe settings for a file from elsewhere");
+  return std::exchange(db.Db, nullptr);
+}
+
+bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
+                   std::string* why) {
+  database db;
+  db.Db = OpenStateFileForReading(path, why);
+  return db.Db != nullptr && ReadOpened(db.Db, into, meta, why);
 }
 
 bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,

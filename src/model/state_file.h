@@ -15,6 +15,8 @@
 
 #include "model/state.h"
 
+struct sqlite3;
+
 namespace vorn {
 
 // The format's name and the one version this program writes and reads.
@@ -73,6 +75,11 @@ bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_m
 bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
                     state_file_meta* meta, std::string* why);
 
+// The state file at `path` opened for reading alone, with the settings every reading of a state
+// file takes (a file from elsewhere: nothing in it may run code or reach beyond it, no value may
+// be huge), for readers of its tables of their own; a plain, non-empty file only. Null with a
+// sentence in *why otherwise. The caller closes it (sqlite3_close).
+sqlite3* OpenStateFileForReading(const std::string& path, std::string* why);
 // ReadStateFile, then RestoreState: the network becomes the file's state, or stays as it was.
 // On success *counters (when not null) holds the file's counters for the caller to put back and
 // *notes gets a line for each of the file's parameters this experiment lacks.

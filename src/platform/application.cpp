@@ -43,11 +43,33 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
     close_when_idle_ = false;
     if (main_window_ && main_window_->IsMade()) Destroy(main_window_->HWindow);
   }
-  if (closing_.empty()) return;
-  // Children were set aside before their owners, so they are deleted first.
-  std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
-  closing_.clear();
-  for (auto& object : waiting) object.reset();
+  if (!closing_.empty()) {
+    // Children were set aside before their owners, so they are deleted first.
+    std::vector<std::unique_ptr<TWindow>> waiting = std::move(closing_);
+    closing_.clear();
+    for (auto& object : waiting) object.reset();
+  }
+  RunPosted();
+}
+
+void TApplication::Post(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    posted_.push_back(std::move(task));
+  }
+  if (backend_) backend_->Wake();
+}
+
+void TApplication::RunPosted() {
+  if (Busy()) return;
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    tasks.swap(posted_);
+  }
+  for (auto& task : tasks) task();
+  // What the tasks changed is drawn now, as after a handler.
+  if (!tasks.empty()) BringPicturesUpToDate();
 }
 
 void TApplication::BringPicturesUpToDate() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ class backend {
   // Puts a picture of the window's client area (its surface as it is now) on the clipboard;
   // false when the backend has no clipboard.
   virtual bool CopyPicture(TWindow&) { return false; }
+  // Called on any thread after TApplication::Post: the backend has the application's RunPosted
+  // called on its own thread soon. A backend without a loop (a test's) leaves it to its caller.
+  virtual void Wake() {}
   // The screen's usable size, within which windows without a position are laid out.
   virtual int16_t ScreenWidth() const { return default_screen_width; }
   virtual int16_t ScreenHeight() const { return default_screen_height; }
@@ -167,6 +171,16 @@ class TApplication {
   // finish the step it is in and return. The request is forgotten when that handler returns.
   void Poll();
   bool Interrupted() const { return interrupted_; }
+  // Asks the running handler to stop, as a stop button, Esc or the main window's close button do
+  // (and an experiment whose cycle failed); false when none runs.
+  bool Interrupt();
+
+  // Work handed to the application's thread by another thread (a worker that read a file):
+  // Post may be called on any thread, and the task runs on the application's thread in
+  // RunPosted, which the backend calls after Wake and the application after every outermost
+  // handler. Tasks never run while a handler runs; they run in the order they were posted.
+  void Post(std::function<void()> task);
+  void RunPosted();
 
   // While held, stale pictures (TWindow::MarkStale) are not drawn when read: the surface shows
   // what was drawn last. The cycle driver holds them while a cycle is half done, so that a
@@ -192,8 +206,6 @@ class TApplication {
   void TellWatchers();
   void Forget(TWindow& window);
   window_handle NextHandle();
-  // Asks the running handler to stop; false when none runs.
-  bool Interrupt();
 
   // Gives a window that already has its owner a handle, a position and a surface, and runs its
   // first SetupWindow and Paint; false when it closed on the way.
@@ -246,7 +258,9 @@ class TApplication {
   std::vector<window_handle> stale_pictures_;  // windows marked stale since the last walk
   std::vector<std::pair<int, std::function<void()>>> watchers_;  // WatchWindows, oldest first
   int last_watcher_ = 0;                                         // the number last handed out
-  std::vector<const TWindow*> destroying_;  // windows between their WMDestroy and deletion
+  std::vector<const TWindow*> destroying_;     // windows between their WMDestroy and deletion
+  std::mutex posted_mutex_;                    // guards posted_, which any thread may add to
+  std::vector<std::function<void()>> posted_;  // Post's tasks, oldest first
 };
 
 // Holds pictures for as long as it lives (TApplication::HoldPictures).

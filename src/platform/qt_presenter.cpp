@@ -1463,6 +1463,13 @@ void qt_presenter::ControlChanged(TControl& control) { impl_->ControlChanged(con
 void qt_presenter::SurfaceChanged(TWindow& window) { impl_->SurfaceChanged(window); }
 void qt_presenter::Poll() { impl_->Poll(); }
 
+void qt_presenter::Wake() {
+  // A queued call is safe from any thread; it runs in Qt's loop on the application's thread.
+  TApplication* app = &impl_->App();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [app] { app->RunPosted(); }, Qt::QueuedConnection);
+}
+
 bool qt_presenter::CopyPicture(TWindow& window) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   const surface& pixels = window.Surface();

@@ -29,6 +29,8 @@ class qt_presenter : public backend {
   void ControlChanged(TControl& control) override;
   void SurfaceChanged(TWindow& window) override;
   void Poll() override;
+  // Has the application's posted tasks run in Qt's loop, from any thread.
+  void Wake() override;
   // Puts the window's surface on the system clipboard as an image (QClipboard::setImage), which
   // other programs paste as a picture (image/png among others). The shell's Ctrl+C in drawing
   // windows reaches it through TApplication::CopyPicture.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/board_window.h"
 #include "shell/boxes.h"
 #include "shell/experiment_interface.h"
 #include "shell/files_window.h"
@@ -48,6 +49,10 @@ SessionWindow::SessionWindow(TWindow* parent, std::string_view title)
     AddGroup("Patterns");
     AddButtons({{id_patterns, "Patterns…", 90, [this] { OpenPatternsWindow(this); }}});
   }
+  AddGroup("Board");
+  AddField(id_board_folder, "Folder:", "", 255);
+  AddButtons({{id_board, "Board…", 90,
+               [this] { OpenBoardWindow(this, Control(id_board_folder)->Text()); }}});
   AddPictureGroups();
 }
 

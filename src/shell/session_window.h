@@ -39,6 +39,8 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
     id_start_over = 303,
     id_seed = 304,
     id_patterns = 310,
+    id_board_folder = 311,
+    id_board = 312,
     id_window = 320,
     id_save_picture = 321,
     id_save_chart = 322,

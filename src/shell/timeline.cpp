@@ -1,6 +1,8 @@
 // The timeline: recording the run, reaching a cycle again, playing, pausing on a condition, and
 // undoing a person's changes; and the "Timeline" group of the Session window.
 #include "shell/timeline.h"
+#include "shell/compare_window.h"
+#include "shell/timeline_states.h"
 
 #include <algorithm>
 #include <chrono>
@@ -591,8 +593,19 @@ void TimelineRunEnds() {
 
 namespace {
 
+std::vector<std::string> BranchNames() { return {"main"}; }
+
+bool StateOfBranch(std::string_view branch, std::optional<int64_t> cycle, network_snapshot& into,
+                   std::string* why) {
+  if (branch != "main") {
+    if (why != nullptr) *why = "There is no branch " + std::string(branch);
+    return false;
+  }
+  return StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+}
+
 // The timeline listens to every run a person makes and to every change a person makes, for the
-// program's whole life.
+// program's whole life, and gives its states to the windows that show them.
 const char* KeepCycle(bool single) { return TimelineCycleDone(single) ? pause_message : nullptr; }
 
 const bool listening = [] {
@@ -602,6 +615,7 @@ const bool listening = [] {
                 .CycleDone = &KeepCycle,
                 .RunEnds = &TimelineRunEnds});
   network_change_listener = &TakeChange;
+  timeline_states_source = {&BranchNames, &StateOfBranch};
   return true;
 }();
 
@@ -616,6 +630,25 @@ bool GoToCycle(int64_t c, std::string* why) {
   const bool reached = Reach(c, why);
   Arrived();
   ShowReached();
+  return reached;
+}
+
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
+  BeginIfNeeded();
+  history& h = History();
+  c = std::clamp(c, h.Oldest(), h.Newest());
+  network_snapshot now;
+  CaptureState(CountersNow(), now);
+  if (c == shown_cycle && SameNetwork(now, ShownState())) {
+    into = now;
+    return true;
+  }
+  const int64_t shown = shown_cycle;
+  const bool reached = Reach(c, why);
+  if (reached) CaptureState(CountersNow(), into);
+  RestoreState(now, nullptr, nullptr);
+  PutCounters(now.Counters);
+  shown_cycle = shown;
   return reached;
 }
 
@@ -724,6 +757,8 @@ void AddTimelineGroup(SessionWindow& window) {
   window.AddButtons({
       {id_timeline_undo, "Undo", 60, [] { Undo(); }},
       {id_timeline_redo, "Redo", 60, [] { Redo(); }},
+      {id_timeline_compare, "Compare…", 80,
+       [&window] { OpenCompareWindow(&window, "main", "main"); }},
   });
   window.OnControl(id_timeline_slider, [&window](TMessage&) {
     GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);

@@ -27,6 +27,7 @@ namespace vorn {
 
 class SessionWindow;
 class history;
+struct network_snapshot;
 
 // The control ids of the Timeline group.
 enum : int16_t {
@@ -44,6 +45,7 @@ enum : int16_t {
   id_timeline_kept = 351,
   id_timeline_undo = 352,
   id_timeline_redo = 353,
+  id_timeline_compare = 354,
 };
 
 // Adds the "Timeline" group to a Session window being built.
@@ -66,6 +68,10 @@ void TimelineRunEnds();
 // window that shows it. False, with *why, when the history cannot make it so (a state that no
 // longer fits the network).
 bool GoToCycle(int64_t c, std::string* why);
+// The network as it was after cycle c (clamped into the kept range), into `into`, without
+// changing what the network shows: it is made so, taken, and put back as it was. False, with
+// *why, as GoToCycle.
+bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
 // The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
 // it began with, t the network after the t-th cycle it recorded (the slider's positions).
 int64_t ShownCycle();

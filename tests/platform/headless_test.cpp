@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_test.h"
@@ -174,6 +175,44 @@ TEST(HeadlessDriver, StartFailsWithoutMainWindow) {
   TApplication app("empty");
   headless_driver driver(app);
   EXPECT_FALSE(driver.Start());
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Work posted from other threads runs on the application's thread, in the order posted, never
+// inside a handler: a handler's posts wait until it has returned.
+TEST_F(HeadlessTest, PostedTasksRunInOrderOnTheApplicationsThreadAndNeverInsideAHandler) {
+  std::vector<int> ran;
+  const std::thread::id here = std::this_thread::get_id();
+  bool elsewhere = false;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([&, i] {
+      app_.Post([&, i] {
+        ran.push_back(i);
+        elsewhere = elsewhere || std::this_thread::get_id() != here;
+      });
+    });
+    workers.back().join();
+  }
+  EXPECT_TRUE(ran.empty());
+  app_.RunPosted();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(elsewhere);
+  // Posted while a handler runs: RunPosted inside it does nothing; its end runs them.
+  bool inside_ran = false;
+  main_->OnControl(100, [&](TMessage&) {
+    app_.Post([&] { ran.push_back(9); });
+    app_.RunPosted();
+    inside_ran = ran.back() == 9;
+  });
+  ASSERT_TRUE(driver_.Press(main_, 100));
+  EXPECT_FALSE(inside_ran);
+  EXPECT_EQ(ran.back(), 9);
 }
 
 }  // namespace
