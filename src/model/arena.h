@@ -15,14 +15,15 @@
 
 namespace vorn {
 
-// A never-freed pool of records of one kind, handed out in order.
-template <typename T, std::size_t chunk_records>
+// A never-freed pool of records of one kind, handed out in order. Each chunk starts at a
+// multiple of `chunk_alignment` bytes.
+template <typename T, std::size_t chunk_records, std::size_t chunk_alignment = alignof(T)>
 class record_arena {
  public:
   // A fresh record, or null when no memory can be had.
   T* Allocate() {
     if (next_ == end_) {
-      T* chunk = new (std::nothrow) T[chunk_records];
+      T* chunk = new (std::align_val_t{chunk_alignment}, std::nothrow) T[chunk_records];
       if (chunk == nullptr) return nullptr;
       // Every chunk stays listed, so records no longer reachable from the registry
       // (after a test's reset, say) are still held rather than leaked.
@@ -53,6 +54,12 @@ class record_arena {
   // touched until its records are handed out.)
   int64_t HandedOut() const { return handed_out_; }
 
+  // The table of chunks, chunk c at entry c; null before the first. It moves as chunks are added.
+  T* const* Chunks() const { return chunks_ != nullptr ? chunks_->data() : nullptr; }
+  int64_t ChunkCount() const {
+    return chunks_ != nullptr ? static_cast<int64_t>(chunks_->size()) : 0;
+  }
+
  private:
   std::vector<T*>* chunks_ = nullptr;  // every chunk made; never destroyed
   T* next_ = nullptr;                  // next record to hand out in the current chunk
@@ -66,11 +73,17 @@ set* AllocateSet();
 unit* AllocateUnit();
 link* AllocateLink();
 
+// The number of a unit record (UnitNumbered's inverse). REQUIRES: u was made by AllocateUnit.
+uint32_t NumberOf(const unit* u);
+
 // Link record number j in the order handed out, and how many have been handed out.
 link* LinkRecord(int64_t j);
 int64_t LinkRecordsHandedOut();
 // How many link records from number j on lie next to each other (record_arena::InRowFrom).
 int64_t LinkRecordsInRow(int64_t j);
+
+// The bytes of the table of Nexts that lie elsewhere (NextLinkElsewhere).
+int64_t NextTableBytes();
 
 // The bytes of the records handed out so far.
 int64_t RecordBytes();

@@ -1,7 +1,9 @@
 // Making links singly and in connection patterns, and finding them.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,13 @@ int64_t RecordOf(std::size_t k) {
   return j;
 }
 
+// The Next of every link whose Next is neither null nor one to three records below it (records.h);
+// never destroyed.
+std::unordered_map<const link*, link*>& NextTable() {
+  static auto* table = new std::unordered_map<const link*, link*>;
+  return *table;
+}
+
 // Every pattern draws its weight right before the link, even when the limits are equal
 // or inverted and CreateLink then takes the higher limit instead.
 void DrawAndLink(unit* from, unit* to, float HigherLimit, float LowerLimit) {
@@ -65,15 +74,35 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
   }
   ++Order().count;
   ++nr_all_links;
-  l->From = from;
-  l->To = to;
+  link* next = to->Links;
+  uint32_t below = 0;
+  for (uint32_t d = 1; d <= 3 && next != nullptr && below == 0; ++d) {
+    // Compared as addresses, so nothing is formed that might point outside a chunk.
+    if (reinterpret_cast<std::uintptr_t>(next) + d * sizeof(link) ==
+        reinterpret_cast<std::uintptr_t>(l))
+      below = d;
+  }
+  if (below == 0 && next != nullptr) NextTable()[l] = next;
+  *LinkColumn<uint32_t>(l, 4) = NumberOf(from);
+  *LinkColumn<uint32_t>(l, 5) = NumberOf(to) | (below << next_shift);
   l->Free1 = 0.0f;
   l->Free2 = 0.0f;
   l->Free3 = 1.0f;
   l->Weight = HigherLimit > LowerLimit ? r : HigherLimit;
-  l->Next = to->Links;
   to->Links = l;
   NoteLinkMade(to);
+}
+
+link* NextLinkElsewhere(const link* l) {
+  const auto& table = NextTable();
+  const auto found = table.find(l);
+  return found != table.end() ? found->second : nullptr;
+}
+
+int64_t NextTableBytes() {
+  // A node holds its key, value, next pointer and kept hash; a bucket is one pointer.
+  return static_cast<int64_t>(NextTable().size()) * 32 +
+         static_cast<int64_t>(NextTable().bucket_count()) * 8;
 }
 
 void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) {

@@ -31,9 +31,52 @@ constexpr const char empty_name[] = "";
 
 // Sets come in chunks of a few dozen, units of a few hundred, links of a few thousand:
 // one experiment-sized network fits in one chunk of each.
+// A unit chunk starts at a multiple of its size in bytes, so a unit's chunk is found from its
+// address (NumberOf).
+constexpr std::size_t unit_chunk_bytes = 32768;
+static_assert(sizeof(unit) * units_per_chunk <= unit_chunk_bytes);
 record_arena<set, 32> set_arena;
-record_arena<unit, 512> unit_arena;
-record_arena<link, 4096> link_arena;
+record_arena<unit, units_per_chunk, unit_chunk_bytes> unit_arena;
+
+// The chunks of links, each its columns one after the other (records.h), handed out in order.
+class link_arena_type {
+ public:
+  link* Allocate() {
+    if (next_ == end_) {
+      auto* chunk = static_cast<link*>(
+          ::operator new (link_columns* link_column_bytes, std::align_val_t{64}, std::nothrow));
+      if (chunk == nullptr) return nullptr;
+      if (chunks_ == nullptr) chunks_ = new std::vector<link*>;
+      chunks_->push_back(chunk);
+      next_ = chunk;
+      end_ = chunk + links_per_chunk;
+    }
+    ++handed_out_;
+    return next_++;
+  }
+  link* At(int64_t j) const {
+    return (*chunks_)[static_cast<std::size_t>(j >> link_chunk_shift)] +
+           (j & (links_per_chunk - 1));
+  }
+  int64_t InRowFrom(int64_t j) const {
+    const int64_t chunk_rest = links_per_chunk - (j & (links_per_chunk - 1));
+    return chunk_rest < handed_out_ - j ? chunk_rest : handed_out_ - j;
+  }
+  int64_t HandedOut() const { return handed_out_; }
+
+ private:
+  std::vector<link*>* chunks_ = nullptr;  // every chunk made; never freed
+  link* next_ = nullptr;
+  link* end_ = nullptr;
+  int64_t handed_out_ = 0;
+};
+link_arena_type link_arena;
+
+// The number of each unit chunk by its address, for NumberOf; never destroyed.
+std::unordered_map<std::uintptr_t, uint32_t>& UnitChunkNumbers() {
+  static auto* numbers = new std::unordered_map<std::uintptr_t, uint32_t>;
+  return *numbers;
+}
 
 // How many more record allocations may succeed before they fail; negative: never fail.
 int32_t allocations_left = -1;
@@ -194,7 +237,14 @@ int64_t LinkRecordsInRow(int64_t j) { return link_arena.InRowFrom(j); }
 int64_t RecordBytes() {
   return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +
          unit_arena.HandedOut() * static_cast<int64_t>(sizeof(unit)) +
-         link_arena.HandedOut() * static_cast<int64_t>(sizeof(link));
+         link_arena.HandedOut() * link_record_bytes;
+}
+
+uint32_t NumberOf(const unit* u) {
+  const auto address = reinterpret_cast<std::uintptr_t>(u);
+  const std::uintptr_t chunk = address & ~std::uintptr_t{unit_chunk_bytes - 1};
+  const uint32_t c = UnitChunkNumbers().at(chunk);
+  return (c << unit_chunk_shift) + static_cast<uint32_t>((address - chunk) / sizeof(unit));
 }
 
 int64_t ModelBytes() {
@@ -204,12 +254,23 @@ int64_t ModelBytes() {
               static_cast<int64_t>(table.size()) *
                   static_cast<int64_t>(sizeof(name_table::value_type) + hash_node_bytes);
   }
-  return RecordBytes() + member_table_bytes + name_bytes + tables + GatheringBytes();
+  return RecordBytes() + member_table_bytes + name_bytes + tables + GatheringBytes() +
+         NextTableBytes();
 }
 
 set* AllocateSet() { return set_arena.Allocate(); }
 
-unit* AllocateUnit() { return AllocationAllowed() ? unit_arena.Allocate() : nullptr; }
+unit* AllocateUnit() {
+  if (!AllocationAllowed()) return nullptr;
+  const int64_t chunks = unit_arena.ChunkCount();
+  unit* u = unit_arena.Allocate();
+  if (unit_arena.ChunkCount() != chunks) {
+    unit_chunks = unit_arena.Chunks();
+    UnitChunkNumbers().emplace(reinterpret_cast<std::uintptr_t>(unit_chunks[chunks]),
+                               static_cast<uint32_t>(chunks));
+  }
+  return u;
+}
 
 link* AllocateLink() { return AllocationAllowed() ? link_arena.Allocate() : nullptr; }
 

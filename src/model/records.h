@@ -10,6 +10,7 @@
 // which every link made goes through, and keeps a table of each set's names (SetMemberByName)
 // up to date through SetUnitName.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,16 +36,120 @@ struct unit {
   const char* Name;  // the unit's name; "" when it has none
 };
 
-// One directed, weighted connection; it belongs to its To unit.
-struct link {
-  float Weight;  // connection weight; link feature 1
-  float Free1;   // free value; link feature 2
-  float Free2;   // free value; link feature 3
-  float Free3;   // free value; link feature 4, 1.0 when made
-  unit* From;    // the unit the link comes from
-  unit* To;      // the unit the link goes to; the link is held in its Links list
-  link* Next;    // next (older) link in the To unit's list
+// ---- Where a link's features lie.
+//
+// Links are kept in columns: the links made one after another lie in chunks of
+// links_per_chunk, and a chunk holds one column per feature, each feature of every link of the
+// chunk side by side. A link record is its Weight in the chunk's first column; every other
+// feature of the link lies at a fixed distance in bytes from it, one column further on for each.
+// So the weights of the links a connection pattern makes for one unit lie next to each other,
+// as the whole-set walks read them, and a `link*` stays valid for the whole run: `l->Weight`
+// is the float itself, and `l->Free1`, `l->From`, ... read and write the link's entry in its
+// column. The ends are kept as unit numbers (unit_chunks); the To column also tells where the
+// next link of the list lies when it is one, two or three records below (as patterns make
+// them), and a table keeps the few others (NextLinkElsewhere).
+
+// Links per chunk, and the bytes of one column of a chunk.
+inline constexpr int link_chunk_shift = 15;
+inline constexpr std::ptrdiff_t links_per_chunk = std::ptrdiff_t{1} << link_chunk_shift;
+inline constexpr std::ptrdiff_t link_column_bytes = links_per_chunk * 4;
+// The columns: 0 Weight, 1 Free1, 2 Free2, 3 Free3, 4 From, 5 To (with the place of Next).
+inline constexpr int link_columns = 6;
+
+// Units are numbered in making order from 0; unit n is unit_chunks[n >> unit_chunk_shift] +
+// (n & (units_per_chunk - 1)). The model's own: the table grows as units are made.
+inline constexpr int unit_chunk_shift = 9;
+inline constexpr uint32_t units_per_chunk = uint32_t{1} << unit_chunk_shift;
+inline unit* const* unit_chunks = nullptr;
+inline unit* UnitNumbered(uint32_t n) {
+  return unit_chunks[n >> unit_chunk_shift] + (n & (units_per_chunk - 1));
+}
+// The To column holds To's number in its low bits and, in the top two, how many records below
+// the link its Next lies (1 to 3), or 0 when Next is null or lies elsewhere.
+inline constexpr int next_shift = 30;
+inline constexpr uint32_t unit_number_mask = (uint32_t{1} << next_shift) - 1;
+
+// The entry of link `l` in column `column`.
+template <typename T>
+T* LinkColumn(const link* l, int column) {
+  return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(l) + column * link_column_bytes);
+}
+// The Next of a link whose To column holds 0 in its top bits: null or the table's entry.
+link* NextLinkElsewhere(const link* l);
+
+// A link's float feature in column `Column`, read and written as a float.
+template <int Column>
+class link_float {
+ public:
+  link_float() = default;
+  link_float(const link_float&) = delete;
+  operator float() const { return *At(); }
+  link_float& operator=(float value) {
+    *At() = value;
+    return *this;
+  }
+  link_float& operator=(const link_float& other) { return *this = static_cast<float>(other); }
+  link_float& operator+=(float value) { return *this = *At() + value; }
+  link_float& operator-=(float value) { return *this = *At() - value; }
+  link_float& operator*=(float value) { return *this = *At() * value; }
+  link_float& operator/=(float value) { return *this = *At() / value; }
+  // The float's address, as for a float field.
+  float* operator&() { return At(); }
+  const float* operator&() const { return At(); }
+
+ private:
+  float* At() const { return LinkColumn<float>(reinterpret_cast<const link*>(this), Column); }
 };
+
+// A link's From or To, read as the unit it names.
+template <int Column>
+class link_end {
+ public:
+  link_end() = default;
+  link_end(const link_end&) = delete;
+  link_end& operator=(const link_end&) = delete;
+  operator unit*() const { return Get(); }
+  unit* operator->() const { return Get(); }
+
+ private:
+  unit* Get() const {
+    return UnitNumbered(*LinkColumn<uint32_t>(reinterpret_cast<const link*>(this), Column) &
+                        unit_number_mask);
+  }
+};
+
+// A link's Next, read as the link it names.
+class link_next {
+ public:
+  link_next() = default;
+  link_next(const link_next&) = delete;
+  link_next& operator=(const link_next&) = delete;
+  operator link*() const { return Get(); }
+  link* operator->() const { return Get(); }
+
+ private:
+  link* Get() const;
+};
+
+// One directed, weighted connection; it belongs to its To unit. Only the model makes links
+// (CreateLink); a link is never copied.
+struct link {
+  float Weight;                               // connection weight; link feature 1
+  [[no_unique_address]] link_float<1> Free1;  // free value; link feature 2
+  [[no_unique_address]] link_float<2> Free2;  // free value; link feature 3
+  [[no_unique_address]] link_float<3> Free3;  // free value; link feature 4, 1.0 when made
+  [[no_unique_address]] link_end<4> From;     // the unit the link comes from
+  [[no_unique_address]] link_end<5> To;       // the unit the link goes to; it holds the link
+  [[no_unique_address]] link_next Next;       // next (older) link in the To unit's list
+  link& operator=(const link&) = delete;
+};
+static_assert(sizeof(link) == sizeof(float), "a link record is its Weight");
+
+inline link* link_next::Get() const {
+  const link* l = reinterpret_cast<const link*>(this);
+  const uint32_t below = *LinkColumn<uint32_t>(l, 5) >> next_shift;
+  return below != 0 ? const_cast<link*>(l) - below : NextLinkElsewhere(l);
+}
 
 // One named matrix of units, numbered row by row.
 struct set {
@@ -67,11 +172,11 @@ struct set {
 };
 
 // The Status window's estimate of the memory a network takes: each unit's record and its entry
-// in its set's member table, and each link's record. The gathering of a set's links for the
-// whole-set walks (link_walks.h) adds about one link_run per member, a few per cent at most for
-// networks made by connection patterns; ModelBytes gives the whole figure.
+// in its set's member table, and each link's entries in its columns. The gathering of a set's
+// links for the whole-set walks (link_walks.h) adds about one link_run per member, a few per cent
+// at most for networks made by connection patterns; ModelBytes gives the whole figure.
 inline constexpr int32_t unit_record_bytes = sizeof(unit) + sizeof(unit*);
-inline constexpr int32_t link_record_bytes = sizeof(link);
+inline constexpr int32_t link_record_bytes = link_columns * sizeof(float);
 
 // The set registry and the model's counters and failure flags.
 extern set* SetArray[max_sets];  // registered sets, slot 0 upward in making order

@@ -17,9 +17,16 @@ class FeaturesTest : public ModelTest {
            x.Free2 == y.Free2 && x.Free3 == y.Free3 && x.Links == y.Links && x.Set == y.Set &&
            x.Index == y.Index && x.Column == y.Column && x.Row == y.Row && x.Name == y.Name;
   }
-  static bool SameLink(const link& x, const link& y) {
-    return x.Weight == y.Weight && x.Free1 == y.Free1 && x.Free2 == y.Free2 && x.Free3 == y.Free3 &&
-           x.From == y.From && x.To == y.To && x.Next == y.Next;
+  // Every field of a link, taken as it is now (a link record is never copied).
+  struct link_values {
+    float Weight, Free1, Free2, Free3;
+    unit* From;
+    unit* To;
+    link* Next;
+    bool operator==(const link_values&) const = default;
+  };
+  static link_values ValuesOf(const link& l) {
+    return {l.Weight, l.Free1, l.Free2, l.Free3, l.From, l.To, l.Next};
   }
 };
 
@@ -60,8 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, UnitFeatureTest,
 
 struct link_field_case {
   int16_t field;
-  float link::*member;
+  float* (*member)(link*);  // the field's address
 };
+
+float* WeightOf(link* l) { return &l->Weight; }
+float* Free1Of(link* l) { return &l->Free1; }
+float* Free2Of(link* l) { return &l->Free2; }
+float* Free3Of(link* l) { return &l->Free3; }
 
 std::ostream& operator<<(std::ostream& os, const link_field_case& c) {
   return os << "link feature " << c.field;
@@ -76,16 +88,15 @@ TEST_P(LinkFeatureTest, FeatureNumbersNameTheLinkFieldsFromOne) {
   ConnectUnits(s->Members[0], s->Members[0], 0.0f, 0.0f);
   link* l = s->Members[0]->Links;
   PutLinkParam(l, c.field, 3.5f);
-  EXPECT_EQ(l->*c.member, 3.5f);
+  EXPECT_EQ(*c.member(l), 3.5f);
   EXPECT_EQ(GetLinkParam(l, c.field), 3.5f);
-  EXPECT_EQ(GetLinkParamPointer(l, c.field), &(l->*c.member));
+  EXPECT_EQ(GetLinkParamPointer(l, c.field), c.member(l));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, LinkFeatureTest,
-                         ::testing::Values(link_field_case{1, &link::Weight},
-                                           link_field_case{2, &link::Free1},
-                                           link_field_case{3, &link::Free2},
-                                           link_field_case{4, &link::Free3}));
+                         ::testing::Values(link_field_case{1, WeightOf},
+                                           link_field_case{2, Free1Of}, link_field_case{3, Free2Of},
+                                           link_field_case{4, Free3Of}));
 
 TEST_F(FeaturesTest, NumbersThatAreNoFeatureReadZeroAndWriteNothing) {
   set* s = MakeSet("S", 1, 1);
@@ -94,7 +105,7 @@ TEST_F(FeaturesTest, NumbersThatAreNoFeatureReadZeroAndWriteNothing) {
   ConnectUnits(u, u, 0.5f, 0.5f);
   link* l = u->Links;
   const unit unit_before = *u;
-  const link link_before = *l;
+  const link_values link_before = ValuesOf(*l);
   for (int16_t field : {-1, 5, 7, 32767}) {
     EXPECT_EQ(GetUnitParam(u, field), 0.0f) << field;
     EXPECT_EQ(GetUnitParamPointer(u, field), nullptr) << field;
@@ -106,7 +117,7 @@ TEST_F(FeaturesTest, NumbersThatAreNoFeatureReadZeroAndWriteNothing) {
     PutLinkParam(l, field, 9.0f);
   }
   EXPECT_TRUE(SameUnit(unit_before, *u));
-  EXPECT_TRUE(SameLink(link_before, *l));
+  EXPECT_TRUE(link_before == ValuesOf(*l));
 
   EXPECT_EQ(GetUnitParam(nullptr, 0), 0.0f);
   EXPECT_EQ(GetUnitParamPointer(nullptr, 0), nullptr);
@@ -134,16 +145,16 @@ TEST_F(FeaturesTest, ZeroOperationsClearOneFieldEach) {
       EXPECT_EQ(GetUnitParam(u, f), &(u->*member) == GetUnitParamPointer(u, f) ? 0.0f : 1.0f);
     zero(nullptr);
   }
-  const std::vector<std::pair<void (*)(link*), float link::*>> link_zeros = {
-      {ZeroWeight, &link::Weight},
-      {ZeroLinkFree1, &link::Free1},
-      {ZeroLinkFree2, &link::Free2},
-      {ZeroLinkFree3, &link::Free3}};
+  const std::vector<std::pair<void (*)(link*), float* (*)(link*)>> link_zeros = {
+      {ZeroWeight, WeightOf},
+      {ZeroLinkFree1, Free1Of},
+      {ZeroLinkFree2, Free2Of},
+      {ZeroLinkFree3, Free3Of}};
   for (const auto& [zero, member] : link_zeros) {
     for (int16_t f = 1; f < 5; ++f) PutLinkParam(l, f, 1.0f);
     zero(l);
     for (int16_t f = 1; f < 5; ++f)
-      EXPECT_EQ(GetLinkParam(l, f), &(l->*member) == GetLinkParamPointer(l, f) ? 0.0f : 1.0f);
+      EXPECT_EQ(GetLinkParam(l, f), member(l) == GetLinkParamPointer(l, f) ? 0.0f : 1.0f);
     zero(nullptr);
   }
 }

@@ -213,7 +213,7 @@ TEST_F(ShellStartTest, PopupsHaveTheirChildrenInCreationOrder) {
                                                              {s, -1, "# Bytes:", 8, 55, 80, 24},
                                                              {s, 120, "3000", 75, 5, 80, 24},
                                                              {s, 121, "130", 75, 30, 80, 24},
-                                                             {s, 122, "128320", 75, 55, 80, 24},
+                                                             {s, 122, "80320", 75, 55, 80, 24},
                                                          });
   // The built-in experiment installs no command, so the list is one row high.
   ExpectChildren(Open(VornWindow::id_commands, "Commands"),
@@ -245,8 +245,9 @@ TEST_F(ShellStartTest, StatusShowsTheSizeOfTheNetworkWhenOpened) {
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(Driver().Text(status, StatusWindow::id_units_field), "130");
   EXPECT_EQ(Driver().Text(status, StatusWindow::id_links_field), "3000");
-  // 130 units of 64 bytes (the record and the member-table entry) and 3000 links of 40.
-  EXPECT_EQ(Driver().Text(status, StatusWindow::id_bytes_field), "128320");
+  // 130 units of 64 bytes (the record and the member-table entry) and 3000 links of 24 (their
+  // entries in the six columns).
+  EXPECT_EQ(Driver().Text(status, StatusWindow::id_bytes_field), "80320");
   EXPECT_EQ(AStaticNrUnits, status->Control(StatusWindow::id_units_field));
 }
 

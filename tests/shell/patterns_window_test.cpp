@@ -403,7 +403,8 @@ std::vector<uint32_t> Fingerprint() {
       unit* u = SetArray[i]->Members[k];
       for (float f : {u->Output, u->Netinput, u->Free1, u->Free2, u->Free3}) add(f);
       for (const link* l = u->Links; l != nullptr; l = l->Next)
-        for (float f : {l->Weight, l->Free1, l->Free2, l->Free3}) add(f);
+        for (float f : std::initializer_list<float>{l->Weight, l->Free1, l->Free2, l->Free3})
+          add(f);
     }
   }
   bits.push_back(RandomState());
