@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "model/float_flags.h"
-#include "model/link_walks.h"
 
 namespace vorn {
 
