@@ -14,6 +14,7 @@
 #include "model/map_measures.h"
 #include "model/patterns.h"
 #include "model/random.h"
+#include "model/readings.h"
 #include "model/records.h"
 #include "model/registry.h"
 #include "model/state.h"

@@ -5,6 +5,7 @@
 #include "model/links.h"
 #include "model/map_grid.h"
 #include "model/random.h"
+#include "model/readings.h"
 #include "model/records.h"
 #include "model/registry.h"
 
@@ -33,6 +34,7 @@ void ResetModel() {
   ForgetLinkOrder();
   FailAllocationsAfter(-1);
   ForgetIncomingLinks();
+  ForgetReadings();
   ForgetMapGrids();
 }
 

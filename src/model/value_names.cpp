@@ -3,9 +3,11 @@
 #include <charconv>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "model/features.h"
 #include "model/links.h"
+#include "model/readings.h"
 #include "model/records.h"
 #include "model/registry.h"
 
@@ -164,13 +166,48 @@ std::optional<float> NumberOf(std::string_view text, std::string& why) {
 
 }  // namespace
 
+namespace {
+
+// One side of a spaced name: its words joined by colons, the set's own words by spaces.
+std::string ColonWords(std::string_view part, bool feature_last) {
+  std::vector<std::string_view> words;
+  for (std::string_view rest = part;;) {
+    const std::string_view word = NextWord(rest);
+    if (word.empty()) break;
+    words.push_back(word);
+  }
+  std::size_t set_words = words.size();
+  std::string tail;
+  if (feature_last && set_words >= 2) tail = ":" + std::string(words[--set_words]);
+  if (set_words >= 2 && AllDigits(words[set_words - 1]))
+    tail = ":" + std::string(words[--set_words]) + tail;
+  std::string joined;
+  for (std::size_t i = 0; i < set_words; ++i) joined += (i == 0 ? "" : " ") + std::string(words[i]);
+  return joined + tail;
+}
+
+}  // namespace
+
+std::string ColonSpelling(std::string_view name) {
+  name = Trimmed(name);
+  if (name.find(':') != std::string_view::npos || name.find(' ') == std::string_view::npos)
+    return std::string(name);
+  if (const auto arrow = name.find("<-"); arrow != std::string_view::npos)
+    return ColonWords(name.substr(0, arrow), false) + "<-" +
+           ColonWords(name.substr(arrow + 2), true);
+  return ColonWords(name, true);
+}
+
 std::string AddValues(value_list& list, std::string_view name) {
   if (name.empty()) return "empty value name";
-  if (float* p = ParameterNamed(name)) {
+  for (float* p : {ParameterNamed(name), ReadingNamed(name)}) {
+    if (p == nullptr) continue;
     list.Names.emplace_back(name);
     list.Values.push_back(p);
     return {};
   }
+  const std::string spelt = ColonSpelling(name);
+  if (spelt != name) return AddValues(list, spelt);
   if (const auto arrow = name.find("<-"); arrow != std::string_view::npos) {
     return AddLinkValue(list, name, arrow);
   }

@@ -5,11 +5,16 @@
 //   OutputSet:37:Output               a feature of one unit: set name, unit index, feature name
 //   InputSet:Output                   that feature of every unit of the set, in index order
 //   OutputSet:37<-InputSet:3:Weight   a feature of the link into OutputSet:37 from InputSet:3
+//   QE                                a reading (readings.h), by its name
+//
+// The windows' spelling, with spaces where the colons are, names the same values:
+// "OutputSet 37 Output", "InputSet Output", "OutputSet 37 <- InputSet 3 Weight".
 //
 // Feature names are those of the control windows' feature lists (unit_feature_names,
-// link_feature_names), spelt as listed. A name that is a parameter's is that parameter; otherwise
-// the last colon parts the feature from what has it, and a set name may itself hold colons. A
-// link is the newest from its From unit in its To unit's list, as GetLink finds it.
+// link_feature_names), spelt as listed. A name that is a parameter's is that parameter, then a
+// reading's that reading; otherwise the last colon parts the feature from what has it, and a set
+// name may itself hold colons. A link is the newest from its From unit in its To unit's list, as
+// GetLink finds it.
 //
 // A name is resolved once, to the addresses of its floats; records never move and parameters
 // live for the whole run, so reading the values each cycle is one load per value. A link must
@@ -35,6 +40,17 @@ struct value_list {
 // A column name is written in its plain form: the set's Name, the index in decimal, the
 // feature as listed ("OutputSet:37:Output" for "OutputSet:037:Output").
 std::string AddValues(value_list& list, std::string_view name);
+
+// A name in the windows' spelling put in the colon form: the last word is the feature, a word of
+// digits before it the index and the words before that the set ("OutputSet 37 Output" gives
+// "OutputSet:37:Output"), each side of a link's "<-" alike. A name that holds a colon, or no
+// space, is given back as it is (blanks at its ends trimmed).
+std::string ColonSpelling(std::string_view name);
+
+// An example of each accepted form, for a refusal to show.
+inline constexpr const char* value_name_examples =
+    "OutputSet 44 Output or OutputSet:44:Output, InputSet:Output, "
+    "OutputSet:37<-InputSet:3:Weight, lrate, QE";
 
 // Reading every value into out[0 .. list.Size() - 1].
 // REQUIRES: out holds at least list.Size() floats.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "model/readings.h"
 #include "model/registry.h"
 #include "shell/boxes.h"
 #include "shell/message_channel.h"
@@ -92,7 +93,7 @@ void store_parameters_for_file_output() {
   const std::string name = FileNameField();
   const std::string chosen = TextOf(ComboParameters);
   if (chosen.empty()) return;
-  float* variable = ParameterNamed(chosen);
+  float* variable = BindableNamed(chosen);
   if (variable == nullptr) return;
   TWindow* window = FilesWind;
   if (!HoldsFile(FindFile(name.c_str()))) {
@@ -132,8 +133,7 @@ FilesWindow::FilesWindow(TWindow* parent, std::string_view title) : listed_windo
 
 void FilesWindow::SetupWindow() {
   listed_window::SetupWindow();
-  for (int16_t i = 0; IsInstalled(i); ++i)
-    combo_parameters_->AddString(up_names[i] != nullptr ? up_names[i] : "");
+  for (const std::string& name : BindableNames()) combo_parameters_->AddString(name);
 }
 
 void FilesWindow::Publish(FilesWindow* newest) {

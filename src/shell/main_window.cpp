@@ -15,6 +15,7 @@
 #include "shell/files_window.h"
 #include "shell/link_maps.h"
 #include "shell/parameters_window.h"
+#include "shell/patterns_window.h"
 #include "shell/pictures.h"
 #include "shell/plots_window.h"
 #include "shell/run_windows.h"
@@ -81,6 +82,7 @@ void VORN::InitMainWindow() {
   // goes back to it as it is now.
   if (experiment_.Build != nullptr) experiment_.Build();
   TakeStartState();
+  if (experiment_.Patterns != nullptr) AddMapReadings();
 }
 
 // The keys the whole shell answers, in one place: the picture keys of a drawing window, then

@@ -12,6 +12,7 @@
 
 #include "batch/pattern_labels.h"
 #include "model/model.h"
+#include "model/readings.h"
 #include "shell/boxes.h"
 #include "shell/cells.h"
 #include "shell/drawing_objects.h"
@@ -67,8 +68,14 @@ void EachOpen(F each) {
   }
 }
 
+// The map's errors as the latest measuring left them, read through the readings "QE" and "TE".
+float qe_reading = 0.0f;
+float te_reading = 0.0f;
+
+// Whether anything shows or reads the map's measures: a view open, or a reading bound.
 bool AnyViewOpen() {
-  return !open_patterns_windows.Empty() || !open_winner_maps.Empty() || !open_u_matrices.Empty();
+  return !open_patterns_windows.Empty() || !open_winner_maps.Empty() || !open_u_matrices.Empty() ||
+         ReadingAsked(&qe_reading) || ReadingAsked(&te_reading);
 }
 
 std::string ErrorText(const char* name, double value) {
@@ -425,8 +432,10 @@ void ShowPatternLabels() {
 void RefreshMapViews() {
   UpdateMapPlanes();
   const patterns_declaration* d = Declaration();
-  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr) return;
+  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr || !AnyViewOpen()) return;
   const map_measures m = MeasureMap(*d);
+  qe_reading = static_cast<float>(m.QE);
+  te_reading = static_cast<float>(m.TE);
   views.Winners = m.Winners;
   EachOpen<PatternsWindow>([&m](PatternsWindow& w) { w.ShowErrors(m); });
   EachOpen<WinnerMapWindow>([&m](WinnerMapWindow& w) { w.Show(m.Winners); });
@@ -447,6 +456,11 @@ void UpdatePatternWindows() {
 }
 
 void MapViewsRunStarts() { views.Since = 0; }
+
+void AddMapReadings() {
+  AddReading("QE", &qe_reading, &RefreshMapViews);
+  AddReading("TE", &te_reading, &RefreshMapViews);
+}
 
 void MapViewsRunEnds() {
   // The last cycle's network, unless that cycle was measured already.
@@ -500,6 +514,8 @@ void EndPresentation() {
 
 void ResetPatternWindows() {
   views = map_view_state{};
+  qe_reading = 0.0f;
+  te_reading = 0.0f;
   presented = presentation{};
   open_patterns_windows.Clear();
   open_winner_maps.Clear();

@@ -172,6 +172,11 @@ void RefreshMapViews();
 void UpdatePatternWindows();
 void MapViewsRunStarts();
 void MapViewsRunEnds();
+// The map's errors as readings (model/readings.h), "QE" and "TE": the values of the latest
+// measuring. Once bound (a plot, a file, "Pause when") they are measured as the views are, every
+// "Every:" cycles of a run and whenever the network shown changes, with or without a view open.
+// Added at start-up for an experiment that declares patterns.
+void AddMapReadings();
 // The cycles between refreshes during a run ("Every:"); 0 or less: no refresh during a run.
 int32_t MapViewsEvery();
 void SetMapViewsEvery(int32_t every);

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "batch/chart.h"
+#include "model/readings.h"
 #include "model/registry.h"
 #include "model/utf8.h"
 #include "shell/boxes.h"
@@ -157,9 +158,7 @@ PlotsWindow::PlotsWindow(TWindow* parent, std::string_view title) : listed_windo
 
 void PlotsWindow::SetupWindow() {
   listed_window::SetupWindow();
-  for (int i = 0; IsInstalled(i); ++i) {
-    parameter_->AddString(up_names[i] != nullptr ? up_names[i] : "");
-  }
+  for (const std::string& name : BindableNames()) parameter_->AddString(name);
   parameter_->AddString(time_entry);
   char name[24];
   std::snprintf(name, sizeof name, "%s%d", "Plot", static_cast<int>(currentplot));
@@ -184,7 +183,7 @@ void PlotsWindow::Publish(PlotsWindow* newest) {
 void PlotsWindow::SetPlot(int16_t axis) {
   const std::string name = TextOf(name_);
   const std::string entry = TextOf(parameter_);
-  float* value = ParameterNamed(entry);
+  float* value = BindableNamed(entry);
   if (entry == time_entry && IsPlotSlot(currentplot)) value = &plot_counter_array[currentplot];
   if (value == nullptr || name.empty()) return;
   // The duplicate test looks at the plot of that name; the binding goes to the plot being

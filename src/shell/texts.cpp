@@ -30,8 +30,14 @@ std::string Designation(const unit* u) {
 }
 
 unit* DesignatedUnit(std::string_view designation) {
-  const std::string_view set_name = WordOf(designation, 1);
-  const std::string_view index_word = WordOf(designation, 2);
+  std::string_view set_name = WordOf(designation, 1);
+  std::string_view index_word = WordOf(designation, 2);
+  // "OutputSet:44", the spelling of recordings and conditions: the last colon parts the index.
+  if (const auto colon = set_name.rfind(':');
+      index_word.empty() && colon != std::string_view::npos) {
+    index_word = set_name.substr(colon + 1);
+    set_name = set_name.substr(0, colon);
+  }
   if (set_name.empty() || index_word.empty()) return nullptr;
   // No set's name holds a NUL character; looked up as a C string, "Input\0x" would find "Input".
   if (set_name.find('\0') != std::string_view::npos) return nullptr;

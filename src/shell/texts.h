@@ -36,8 +36,9 @@ std::string Designation(const unit* u);
 // its second word is read as a decimal integer (optional sign, leading digits). There is none
 // when a word is missing, the set is unknown (a first word holding a NUL character names none),
 // or the index lies outside 0 .. Length - 1; an index too large for any integer is outside too.
-// Words are split at spaces, so a set whose name has one cannot be designated. Nothing is kept
-// of the text.
+// Words are split at spaces, so a set whose name has one cannot be designated. A single word is
+// read as "OutputSet:44" is, the last colon parting the set from the index. Nothing is kept of
+// the text.
 unit* DesignatedUnit(std::string_view designation);
 
 }  // namespace vorn

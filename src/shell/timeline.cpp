@@ -107,7 +107,10 @@ uint32_t HeaderOf(float word) {
   return header;
 }
 
-// "Pause when": the text as typed and, during a run, the condition it parses to.
+// "Pause when": the text as typed and, during a run, the condition it parses to; the example a
+// refusal shows.
+constexpr const char* pause_when_example =
+    "For example: OutputSet 44 Output >= 0.5, OutputSet:44:Output >= 0.5, lrate < 0.01 or QE < 5.2";
 std::string pause_when_text;
 condition pause_when;
 bool pause_when_set = false;
@@ -383,7 +386,7 @@ bool ParsePauseWhen(TWindow& owner) {
   condition c;
   const std::string error = ParseCondition(pause_when_text, c);
   if (!error.empty()) {
-    MessageBox(owner.HWindow, "Pause when: " + error, "Error", mb_ok);
+    MessageBox(owner.HWindow, "Pause when: " + error + "\n" + pause_when_example, "Error", mb_ok);
     return false;
   }
   pause_when = c;

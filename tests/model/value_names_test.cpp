@@ -121,6 +121,62 @@ TEST_F(ValueNamesTest, EachNameGivesItsColumnsOrTheMessageNamingTheBadWord) {
   EXPECT_EQ(Columns(std::string_view("InputSet\0x:Output", 17))[0].rfind("error: no set", 0), 0u);
 }
 
+// The windows write a unit's value with spaces where the colons are: both spellings name the
+// same floats under the same column names, and a spaced name that is wrong is told in colons.
+TEST_F(ValueNamesTest, TheWindowsSpellingNamesTheSameValues) {
+  const std::vector<name_case> cases = {
+      {"OutputSet 44 Output", {"OutputSet:44:Output"}},
+      {"  OutputSet 44 Output ", {"OutputSet:44:Output"}},
+      {"OutputSet  044  Free1", {"OutputSet:44:Free1"}},
+      {"InputSet Output",
+       {"InputSet:0:Output", "InputSet:1:Output", "InputSet:2:Output", "InputSet:3:Output"}},
+      {"OutputSet 37 <- InputSet 3 Weight", {"OutputSet:37<-InputSet:3:Weight"}},
+      {"OutputSet 37<-InputSet 3 Free2", {"OutputSet:37<-InputSet:3:Free2"}},
+      {"Outputset 44 Output", {"error: no set named \"Outputset\""}},
+      {"OutputSet 44",
+       {"error: no unit feature named \"44\" (a unit's are Output, Netinput, "
+        "Free1, Free2, Free3)"}},
+  };
+  for (const name_case& c : cases) EXPECT_EQ(Columns(c.name), c.columns) << c.name;
+  value_list spaced, colons;
+  ASSERT_EQ(AddValues(spaced, "OutputSet 37 <- InputSet 3 Weight"), "");
+  ASSERT_EQ(AddValues(colons, "OutputSet:37<-InputSet:3:Weight"), "");
+  EXPECT_EQ(spaced.Values, colons.Values);
+  condition c;
+  ASSERT_EQ(ParseCondition("OutputSet 44 Output >= 0.5", c), "");
+  EXPECT_EQ(c.Value, &output_->Members[44]->Output);
+  EXPECT_EQ(c.Name, "OutputSet:44:Output");
+}
+
+// A reading is named after the parameters and before the sets; the first time it is found it is
+// measured, so that what binds it reads a value at once.
+TEST_F(ValueNamesTest, AReadingIsFoundByItsNameAndMeasuredWhenFirstAsked) {
+  static float qe = 0.0f;
+  static int measured = 0;
+  measured = 0;
+  AddReading("QE", &qe, [] {
+    ++measured;
+    qe = 2.5f;
+  });
+  EXPECT_FALSE(ReadingAsked(&qe));
+  EXPECT_EQ(BindableNames(), (std::vector<std::string>{"lrate", "QE"}));
+  value_list list;
+  ASSERT_EQ(AddValues(list, "QE"), "");
+  EXPECT_EQ(list.Values, std::vector<float*>{&qe});
+  EXPECT_EQ(qe, 2.5f);
+  EXPECT_TRUE(ReadingAsked(&qe));
+  EXPECT_EQ(BindableNamed("QE"), &qe);
+  EXPECT_EQ(measured, 1);
+  EXPECT_EQ(BindableNamed("lrate"), &lrate_);
+  EXPECT_EQ(BindableNamed("TE"), nullptr);
+  // A parameter of the same name comes first.
+  static float own_qe = 0.0f;
+  InstallParameter("QE", &own_qe);
+  EXPECT_EQ(BindableNamed("QE"), &own_qe);
+  ForgetReadings();
+  EXPECT_EQ(ReadingNamed("QE"), nullptr);
+}
+
 TEST_F(ValueNamesTest, AFailedNameLeavesTheListAsItWas) {
   value_list list;
   ASSERT_EQ(AddValues(list, "lrate"), "");

@@ -124,7 +124,7 @@ TEST_F(FilesTest, WindowLayoutAndItsParameterList) {
   EXPECT_EQ(combo->ComboKind(), combo_kind::drop_down_list);
   EXPECT_EQ(combo->TextLimit(), 39);
   EXPECT_FALSE(combo->IsSorted());
-  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"lrate"}));
+  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"lrate", "QE", "TE"}));
   EXPECT_EQ(EditFiles, edit);
   EXPECT_EQ(ComboParameters, combo);
 }

@@ -49,6 +49,12 @@ TEST_F(DesignationTest, AFirstWordHoldingANulNamesNoSet) {
       // The index is read as far as its leading digits go, a NUL ending them as any letter does.
       {"OutputSet 3\0 7"s, output_, 3},
       {"OutputSet 3\0"s, output_, 3},
+      // The spelling of recordings and conditions designates the same units.
+      {"OutputSet:44", output_, 44},
+      {"Input:2", input_, 2},
+      {"OutputSet:", nullptr, 0},
+      {"OutputSet:100", nullptr, 0},
+      {"Outputset:4", nullptr, 0},
   };
   for (const designation_case& c : cases) {
     SCOPED_TRACE(c.Text);

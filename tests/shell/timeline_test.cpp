@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -13,7 +14,9 @@
 #include "experiment/experiment.h"
 #include "model/history.h"
 #include "model/random.h"
+#include "shell/files_window.h"
 #include "shell/patterns_window.h"
+#include "shell/plots_window.h"
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/timeline.h"
@@ -337,6 +340,103 @@ TEST_F(TimelineTest, TheMapViewsShowTheNetworkOfTheCycleShownAfterEveryMove) {
     shows_the_network();
   }
   std::remove(saved.c_str());
+}
+
+// The map's QE as the cycle after it measured it, every tenth cycle of a run, with no view open.
+std::vector<float>* qe_after = nullptr;
+void MeasuredRun() {
+  vorn::Run();
+  if (qe_after != nullptr && ++cycles_run % 10 == 0)
+    qe_after->push_back(static_cast<float>(MeasureMap(builtin_patterns).QE));
+}
+
+// QE and TE are values the windows bind like parameters: listed in the Plots and the Files
+// window, recorded every cycle with their last measurement (a measuring cycle's record holds the
+// new one), plotted as a learning curve, and tested by "Pause when" in either unit spelling's
+// company; all this with no map view open.
+TEST_F(TimelineTest, TheMapErrorsAreBoundRecordedPlottedAndPausedOn) {
+  ASSERT_TRUE(Driver().Close(Main()));
+  ResetShell();
+  ResetModel();
+  SetSeed(11u);
+  std::vector<float> expected;
+  qe_after = &expected;
+  cycles_run = 0;
+  Start({&vorn::Build, &MeasuredRun, &builtin_patterns});
+  run_ = Open(VornWindow::id_run, "Run");
+  session_ = Open(VornWindow::id_session, "Session");
+  const float at_start = static_cast<float>(MeasureMap(builtin_patterns).QE);
+
+  TWindow* plots = Open(VornWindow::id_plots, "Plots");
+  const auto* list = static_cast<TComboBox*>(plots->Control(PlotsWindow::id_parameter));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"lrate", "QE", "TE", "time"}));
+  ASSERT_TRUE(Driver().Type(plots, PlotsWindow::id_name, "curve"));
+  ASSERT_TRUE(Driver().Choose(plots, PlotsWindow::id_parameter, "time"));
+  ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_x));
+  ASSERT_TRUE(Driver().Choose(plots, PlotsWindow::id_parameter, "QE"));
+  ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_y));
+
+  TWindow* files = Open(VornWindow::id_files, "Files");
+  const std::string path = TempPath("qe.csv");
+  ASSERT_TRUE(Driver().Type(files, FilesWindow::id_name, path));
+  ASSERT_TRUE(Driver().Press(files, FilesWindow::id_open_writing));
+  ASSERT_TRUE(Driver().Choose(files, FilesWindow::id_parameter, "QE"));
+  ASSERT_TRUE(Driver().Press(files, FilesWindow::id_bind));
+  EXPECT_TRUE(Driver().Boxes().empty());
+  ASSERT_TRUE(Driver().Type(OpenPatternsWindow(Main()), PatternsWindow::id_every, "10"));
+  ASSERT_TRUE(Driver().Close(open_patterns_windows.Newest()));
+
+  RunCycles(run_, "35");
+  ASSERT_EQ(expected.size(), 3u);
+  CloseAllFiles();
+  // Python's csv module reads the recording back.
+  std::vector<float> recorded;
+  if (std::FILE* pipe =
+          popen(("python3 -c 'import csv,sys\nfor r in list(csv.reader(open(sys.argv[1])))"
+                 "[1:]: print(r[0])' " +
+                 path)
+                    .c_str(),
+                "r")) {
+    char line[64];
+    while (std::fgets(line, sizeof line, pipe)) recorded.push_back(std::strtof(line, nullptr));
+    pclose(pipe);
+  }
+  ASSERT_EQ(recorded.size(), 35u);
+  for (std::size_t c = 1; c <= 35; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(recorded[c - 1], c < 10 ? at_start : expected[c / 10 - 1]);
+  }
+  std::remove(path.c_str());
+
+  // A name that is none is refused with an example; the windows' spelling of a unit is taken.
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, "Q E < 3"));
+  RunCycles(run_, "5");
+  ASSERT_EQ(Driver().Boxes().size(), 1u);
+  EXPECT_NE(Driver().Boxes()[0].Text.find("For example: OutputSet 44 Output >= 0.5, "
+                                          "OutputSet:44:Output >= 0.5"),
+            std::string::npos);
+  Driver().ClearBoxes();
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, "OutputSet 44 Output > 1000"));
+  RunCycles(run_, "5");
+  EXPECT_TRUE(Driver().Boxes().empty());
+  EXPECT_EQ(cycles_run, 40);
+  // Pausing when QE reaches its value after cycle 50 pauses at cycle 50, where it is measured,
+  // not before: cycle 50 is run, then run again from cycle 40.
+  RunCycles(run_, "10");
+  ASSERT_EQ(expected.size(), 5u);
+  qe_after = nullptr;
+  const float q40 = expected[3], q50 = expected[4];
+  ASSERT_NE(q40, q50);
+  char condition[64];
+  std::snprintf(condition, sizeof condition, "QE %s %.9g",
+                q50 < q40 ? "<=" : ">=", static_cast<double>(q50));
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_cycle, "40"));
+  ASSERT_TRUE(Driver().Press(session_, id_timeline_go));
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, condition));
+  Driver().AnswerNextBox(id_yes);  // "Continue from cycle 40?"
+  RunCycles(run_, "100");
+  EXPECT_EQ(CountersNow().AllCycles, 50);
+  qe_after = nullptr;
 }
 
 // The memory line says what the timeline keeps as soon as the Session window opens.
