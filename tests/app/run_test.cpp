@@ -211,6 +211,18 @@ TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
   EXPECT_EQ(Output("ls -A '" + dir_ + "'"), "errors.txt\n");
 }
 
+// "cycle" is the "# All Cycles" count of the cycle a record is made after, going on from a
+// loaded state's count.
+TEST_F(RunTest, TheCycleIsAValueToRecord) {
+  ASSERT_EQ(
+      Run({"--cycles", "10", "--every", "3", "--record", "c.csv=cycle,lrate", "--save", "s.vorn"})
+          .Status,
+      0);
+  EXPECT_EQ(Contents(Path("c.csv")), "cycle,lrate\n3,0.05\n6,0.05\n9,0.05\n");
+  ASSERT_EQ(Run({"--load", "s.vorn", "--cycles", "3", "--record", "c.txt=cycle"}).Status, 0);
+  EXPECT_EQ(Contents(Path("c.txt")), "11.00000 \n12.00000 \n13.00000 \n");
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);
