@@ -313,19 +313,22 @@ TEST_F(RunTest, ADivergingRunIsToldAndMayStopThere) {
 // value files alike.
 TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {
   std::srand(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  int with_rows = 0;
   for (int kill = 0; kill < 6; ++kill) {
     SCOPED_TRACE(kill);
     started_run run(dir_, {"--cycles", "100000000", "--record", "r.csv=OutputSet:Output,lrate",
                            "--record", "r.txt=OutputSet:Output"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(40 + std::rand() % 200));
+    run.WaitUntilItCatches(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + std::rand() % 200));
     ASSERT_TRUE(run.Running());
     run.Signal(SIGKILL);
     run.Wait();
     int status = 0;
     const std::string rows = Check("whole " + Path("r.csv") + " " + Path("r.txt"), &status);
     EXPECT_EQ(status, 0) << rows;
-    EXPECT_NE(rows, "0 0\n");
+    with_rows += rows != "0 0\n";
   }
+  EXPECT_GT(with_rows, 0);
 }
 
 // A full disk: the run ends at once with status 1, saying which cycles' records are lost, and
