@@ -29,6 +29,7 @@
 #include "shell/set_windows.h"
 #include "shell/testing.h"
 #include "shell/timeline.h"
+#include "shell/timeline_group.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

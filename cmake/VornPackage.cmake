@@ -11,7 +11,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "cycle by cycle and shows every set as a matrix of red and blue squares. It"
   "carries a self-organising map of 14 animals. The libraries, headers and CMake"
   "package for workbenches with experiments of one's own are included:"
-  "find_package(vorn CONFIG) and vorn_add_workbench.")
+  "find_package(vorn CONFIG) and vorn_add_workbench. The Python module vorn"
+  "(import vorn) reaches the network, the batch run, the workbench and state"
+  "files from Python, with NumPy.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)  # the program only; static libraries keep their symbols
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
@@ -26,12 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 find_program(VORN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VORN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, python3-numpy")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, \
-libqt6widgets6, libxcb1, libpng16-16, libgif7, qt6-qpa-plugins")
+libqt6widgets6, libxcb1, libpng16-16, libgif7, qt6-qpa-plugins, python3-numpy")
 endif()
 # What building a workbench of one's own takes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-pandas")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev, \
 libpng-dev, libgif-dev")
 

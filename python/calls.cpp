@@ -19,6 +19,7 @@
 #include "model/statistics.h"
 #include "model/testing.h"
 #include "platform/application.h"
+#include "shell/message_channel.h"
 #include "shell/session.h"
 #include "shell/testing.h"
 
@@ -364,6 +365,10 @@ void AddGeneratorAndState(py::module_& m) {
       py::arg("seed"),
       "Every reseeding uses this seed instead of the clock (None: the clock again); with a seed "
       "the generator is reseeded now, so the draws from here on repeat.");
+  m.def(
+      "set_message", [](const std::string& text) { SetMessage(text.c_str()); }, py::arg("text"),
+      "Appends the text to the workbench's Messages list (nothing when no Messages window is "
+      "open).");
   m.def("reset", &Reset, "Starts a new empty network; objects of the old one raise ResetError.");
   m.def(
       "save_state",

@@ -90,12 +90,15 @@ const std::vector<table_shape>& Shapes() {
   throw py::value_error("cannot read " + path + ": " + why);
 }
 
-bool HasTable(sqlite3* db, const char* name) {
+bool HasTable(sqlite3* db, const char* name, const std::string& path) {
   statement find;
-  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1,
-                     &find.Stmt, nullptr);
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1,
+                         &find.Stmt, nullptr) != SQLITE_OK)
+    Refuse(path, sqlite3_errmsg(db));
   sqlite3_bind_text(find.Stmt, 1, name, -1, SQLITE_STATIC);
-  return sqlite3_step(find.Stmt) == SQLITE_ROW;
+  const int code = sqlite3_step(find.Stmt);
+  if (code != SQLITE_ROW && code != SQLITE_DONE) Refuse(path, sqlite3_errmsg(db));
+  return code == SQLITE_ROW;
 }
 
 void ReadValue(sqlite3_stmt* stmt, int c, column& into) {
@@ -329,11 +332,12 @@ std::shared_ptr<py_state> ReadState(const std::string& path) {
   auto state = std::make_shared<py_state>();
   state->Path = path;
   for (const char* needed : {"meta", "sets", "units", "links", "parameters"})
-    if (!HasTable(db.Db, needed))
+    if (!HasTable(db.Db, needed, path))
       Refuse(path, std::string("it is not a VORN state file: it has no table ") + needed);
   state->Meta = ReadMeta(db.Db, path);
   for (const table_shape& shape : Shapes())
-    if (HasTable(db.Db, shape.Name)) state->Tables[shape.Name] = ReadTable(db.Db, shape, path);
+    if (HasTable(db.Db, shape.Name, path))
+      state->Tables[shape.Name] = ReadTable(db.Db, shape, path);
   sqlite3_exec(db.Db, "ROLLBACK", nullptr, nullptr, nullptr);
   return state;
 }

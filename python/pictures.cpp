@@ -88,6 +88,9 @@ py::bytes GridPicturePng(set* s) {
   const picture_session session;
   TApplication* app = TApplication::Current();
   auto made = std::make_unique<TWindow>(app->MainWindow(), s->Name);
+  // The set window's frame, so that the picture is the client area a set window has.
+  made->Attr.Style =
+      style_popup | style_visible | style_overlapped_window | style_hscroll | style_vscroll;
   made->Attr.W = GridWindowWidth(s);
   made->Attr.H = GridWindowHeight(s);
   TWindow* window = app->MakeWindow(std::move(made));

@@ -13,7 +13,7 @@
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"
-#include "shell/timeline.h"
+#include "shell/timeline_group.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -259,6 +259,7 @@ void SessionWindow::ShowSeed() { seed_->SetText(SeedText()); }
 
 void SessionWindow::Publish(SessionWindow* newest) {
   SessionWind = newest;
+  SessionRows = newest;
   sessionwindow_open = newest != nullptr ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "shell/open_windows.h"
+#include "shell/rows.h"
 
 namespace vorn {
 
@@ -30,7 +31,7 @@ extern open_windows<SessionWindow> open_session_windows;
 // The state's rows and the Timeline group fill the left column; Patterns, Pictures and Movie, and
 // any group added later, the right one.
 // REQUIRES: rows are added before the window is made, that is, in the constructor.
-class SessionWindow : public listed_window<SessionWindow, open_session_windows> {
+class SessionWindow : public listed_window<SessionWindow, open_session_windows>, public rows {
  public:
   enum : int16_t {
     id_file = 300,
@@ -69,26 +70,16 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows> 
   SessionWindow(TWindow* parent, std::string_view title);
   ~SessionWindow() override;
 
-  // A button of a button row: its id, its text, its width and what a press does.
-  struct button {
-    int16_t Id;
-    std::string_view Text;
-    int16_t W;
-    std::function<void()> Action;
-  };
-
-  // Starts a group of rows under a title.
-  void AddGroup(std::string_view title);
-  // A row of a label and an edit field taking at most text_limit characters; returns the field.
-  TEdit* AddField(int16_t id, std::string_view label, std::string_view text, int16_t text_limit);
-  // A row of a label and a drop-down list showing up to `entries` entries; returns the list.
-  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries);
-  // A row of buttons, left to right. A button without an action answers what OnControl gives it.
-  void AddButtons(std::initializer_list<button> buttons);
-  // A row holding a slider across the window; returns it.
-  TSlider* AddSlider(int16_t id);
-  // A row of text across the window; returns it.
-  TStatic* AddText(int16_t id, std::string_view text);
+  // The rows (shell/rows.h), laid out as above.
+  using rows::button;
+  void AddGroup(std::string_view title) override;
+  TEdit* AddField(int16_t id, std::string_view label, std::string_view text,
+                  int16_t text_limit) override;
+  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries) override;
+  void AddButtons(std::initializer_list<button> buttons) override;
+  TSlider* AddSlider(int16_t id) override;
+  TStatic* AddText(int16_t id, std::string_view text) override;
+  TWindow& RowsWindow() override { return *this; }
 
   // The client y where the next row goes, and the left of its column.
   int16_t NextRow() const { return y_; }

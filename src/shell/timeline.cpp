@@ -1,8 +1,6 @@
 // The timeline: recording the run, reaching a cycle again, playing, pausing on a condition, and
-// undoing a person's changes; and the "Timeline" group of the Session window.
+// undoing a person's changes. Its group in the Session window is timeline_group.cpp's.
 #include "shell/timeline.h"
-#include "shell/compare_window.h"
-#include "shell/timeline_states.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +27,7 @@
 #include "shell/run_listeners.h"
 #include "shell/run_windows.h"
 #include "shell/session.h"
-#include "shell/session_window.h"
+#include "shell/timeline_states.h"
 #include "shell/window_registry.h"
 
 namespace vorn {
@@ -107,18 +105,14 @@ uint32_t HeaderOf(float word) {
   return header;
 }
 
-// "Pause when": the text as typed and, during a run, the condition it parses to; the example a
-// refusal shows.
+// "Pause when" as parsed when a run starts, and the example a refusal shows.
 constexpr const char* pause_when_example =
     "For example: OutputSet 44 Output >= 0.5, OutputSet:44:Output >= 0.5, lrate < 0.01 or QE < 5.2";
-std::string pause_when_text;
 condition pause_when;
 bool pause_when_set = false;
 char pause_message[160] = "";
 
-// "Cycles/s:" and "Memory (MB):" as typed.
-std::string rate_text;
-std::string memory_text = std::to_string(default_budget_mb);
+timeline_fields fields{"", "", std::to_string(default_budget_mb)};
 
 // One step of undo: the floats a change touched, with their values before and after it.
 struct change {
@@ -145,16 +139,11 @@ std::vector<change>& RedoSteps() {
 
 bool playing = false;
 
-// ---- the group's controls, in the open Session window ----
+// What shows the timeline; null: nothing does.
+void (*view)(timeline_news) = nullptr;
 
-template <class Control>
-Control* GroupControl(int16_t id) {
-  if (SessionWind == nullptr) return nullptr;
-  return static_cast<Control*>(SessionWind->Control(id));
-}
-
-int32_t SliderValue(int64_t c) {
-  return static_cast<int32_t>(std::clamp<int64_t>(c, 0, std::numeric_limits<int32_t>::max()));
+void Tell(timeline_news news) {
+  if (view != nullptr) view(news);
 }
 
 }  // namespace
@@ -176,29 +165,6 @@ int64_t CycleNamed(int64_t name) {
 }
 
 namespace {
-
-// "Cycles a to b kept, x MB": the kept range and the memory it holds.
-std::string KeptText() {
-  const history& h = History();
-  char text[120];
-  std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                static_cast<long long>(CycleName(h.Oldest())),
-                static_cast<long long>(CycleName(h.Newest())),
-                static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
-  return text;
-}
-
-// Shows the kept range, the cycle shown and the memory held in the group.
-void ShowTimeline() {
-  const history& h = History();
-  if (auto* slider = GroupControl<TSlider>(id_timeline_slider)) {
-    slider->SetRange(SliderValue(h.Oldest()), SliderValue(h.Newest()));
-    slider->SetPosition(SliderValue(shown_cycle));
-  }
-  if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
-    field->SetText(std::to_string(CycleName(shown_cycle)));
-  if (auto* kept = GroupControl<TStatic>(id_timeline_kept)) kept->SetText(KeptText());
-}
 
 // ---- recording ----
 
@@ -364,7 +330,7 @@ void Arrived() {
 void ShowReached() {
   PutCounters(CountersNow());
   ShowRestoredNetwork();
-  ShowTimeline();
+  Tell(timeline_news::shown);
 }
 
 // Replays the cycle after the one shown on the network as it is (a play goes on from where it
@@ -378,7 +344,7 @@ void StepForward(const experiment& exp, bool show) {
 
 // The rate typed, in cycles per second; 0: as fast as possible.
 double Rate() {
-  const char* text = rate_text.c_str();
+  const char* text = fields.Rate.c_str();
   char* end = nullptr;
   const double r = std::strtod(text, &end);
   if (end == text || !(r > 0.0)) return 0.0;
@@ -387,10 +353,10 @@ double Rate() {
 
 bool ParsePauseWhen(TWindow& owner) {
   pause_when_set = false;
-  const bool blank = pause_when_text.find_first_not_of(" \t") == std::string::npos;
+  const bool blank = fields.PauseWhen.find_first_not_of(" \t") == std::string::npos;
   if (blank) return true;
   condition c;
-  const std::string error = ParseCondition(pause_when_text, c);
+  const std::string error = ParseCondition(fields.PauseWhen, c);
   if (!error.empty()) {
     MessageBox(owner.HWindow, "Pause when: " + error + "\n" + pause_when_example, "Error", mb_ok);
     return false;
@@ -410,11 +376,12 @@ bool PauseWhenHolds(int64_t at) {
 
 void SetPlaying(bool on) {
   playing = on;
-  if (auto* pause = GroupControl<TButton>(id_timeline_pause)) pause->SetStops(on);
+  Tell(on ? timeline_news::play_starts : timeline_news::play_ends);
   if (RunWind != nullptr) RunWind->ShowRunning(on);
 }
 
-// Plays forwards (recorded cycles, then new ones) or backwards, at the typed rate.
+}  // namespace
+
 void Play(TWindow& owner, bool forwards) {
   BeginIfNeeded();
   if (!ParsePauseWhen(owner)) return;
@@ -488,6 +455,8 @@ void Play(TWindow& owner, bool forwards) {
   SetPlaying(false);
 }
 
+namespace {
+
 // ---- undo ----
 
 // The floats of the network in the order a state lists them, for diffing two states.
@@ -540,7 +509,7 @@ bool TimelineMayRun(TWindow& owner) {
   h.StateSlot() = ShownState();
   h.KeepState();
   last_capture_cycle = -1;
-  ShowTimeline();
+  Tell(timeline_news::shown);
   return true;
 }
 
@@ -598,7 +567,7 @@ void TimelineRunEnds() {
   SeenState() = ShownState();
   shown_cycle = h.Newest();
   last_capture_cycle = -1;  // the pause until the next run is no cycle's cost
-  ShowTimeline();
+  Tell(timeline_news::shown);
 }
 
 namespace {
@@ -642,6 +611,9 @@ bool GoToCycle(int64_t c, std::string* why) {
   ShowReached();
   return reached;
 }
+
+void ShowTimelineIn(void (*shows)(timeline_news)) { view = shows; }
+timeline_fields& TimelineFields() { return fields; }
 
 bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
   BeginIfNeeded();
@@ -735,64 +707,6 @@ bool TakeUndoKey(const TMessage& msg) {
   return true;
 }
 
-// ---- the group ----
-
-void AddTimelineGroup(SessionWindow& window) {
-  window.AddGroup("Timeline");
-  TSlider* slider = window.AddSlider(id_timeline_slider);
-  slider->SetRange(SliderValue(History().Oldest()), SliderValue(History().Newest()));
-  slider->SetPosition(SliderValue(shown_cycle));
-  window.AddField(id_timeline_cycle, "Cycle:", std::to_string(CycleName(shown_cycle)), 12);
-  auto go = [&window] {
-    const std::string text = window.Control(id_timeline_cycle)->Text();
-    char* end = nullptr;
-    const long long name = std::strtoll(text.c_str(), &end, 10);
-    std::string why;
-    if (end == text.c_str() || !GoToCycle(CycleNamed(name), &why)) {
-      if (!why.empty()) MessageBox(window.HWindow, why, "Error", mb_ok);
-      ShowTimeline();
-    }
-  };
-  window.AddButtons({
-      {id_timeline_go, "Go", 60, go},
-      {id_timeline_back, "Back", 60, [] { GoToCycle(shown_cycle - 1, nullptr); }},
-      {id_timeline_forward, "Forward", 70, [] { GoToCycle(shown_cycle + 1, nullptr); }},
-  });
-  window.AddField(id_timeline_rate, "Cycles/s:", rate_text, 7);
-  window.AddButtons({
-      {id_timeline_play, "Play", 60, [&window] { Play(window, true); }},
-      {id_timeline_play_back, "Play back", 80, [&window] { Play(window, false); }},
-      {id_timeline_pause, "Pause", 60, nullptr},
-  });
-  window.AddField(id_timeline_pause_when, "Pause when:", pause_when_text, 200);
-  window.AddField(id_timeline_memory, "Memory (MB):", memory_text, 6);
-  // The window being built is not yet the published one: its line is filled here.
-  window.AddText(id_timeline_kept, KeptText());
-  window.AddButtons({
-      {id_timeline_undo, "Undo", 60, [] { Undo(); }},
-      {id_timeline_redo, "Redo", 60, [] { Redo(); }},
-      {id_timeline_compare, "Compare…", 80,
-       [&window] { OpenCompareWindow(&window, "main", "main"); }},
-  });
-  window.OnControl(id_timeline_slider, [&window](TMessage&) {
-    GoToCycle(static_cast<TSlider*>(window.Control(id_timeline_slider))->Position(), nullptr);
-  });
-  window.OnControl(id_timeline_rate,
-                   [&window](TMessage&) { rate_text = window.Control(id_timeline_rate)->Text(); });
-  window.OnControl(id_timeline_pause_when, [&window](TMessage&) {
-    pause_when_text = window.Control(id_timeline_pause_when)->Text();
-  });
-  window.OnControl(id_timeline_memory, [&window](TMessage&) {
-    memory_text = window.Control(id_timeline_memory)->Text();
-    char* end = nullptr;
-    const long mb = std::strtol(memory_text.c_str(), &end, 10);
-    if (end != memory_text.c_str() && mb >= 1) {
-      History().SetBudget(static_cast<std::size_t>(mb) << 20);
-      ShowTimeline();
-    }
-  });
-}
-
 void ResetTimeline() {
   History().Clear();
   History().SetBudget(default_budget_mb << 20);
@@ -806,11 +720,9 @@ void ResetTimeline() {
   capture_ns = 3000.0;
   cycle_ns = 0.0;
   replay_ns = 0.0;
-  pause_when_text.clear();
   pause_when_set = false;
   pause_message[0] = '\0';
-  rate_text.clear();
-  memory_text = std::to_string(default_budget_mb);
+  fields = timeline_fields{"", "", std::to_string(default_budget_mb)};
   UndoSteps().clear();
   RedoSteps().clear();
   FileWords().clear();

@@ -3,9 +3,10 @@
 // that the network can be made exactly what it was after any of them, played at a speed forwards
 // and backwards, paused when a condition holds, and continued from an earlier cycle; and the
 // undoing of changes a person made between cycles. Its controls are the "Timeline" group of the
-// Session window.
+// Session window (timeline_group.h), which it tells through one hook and never names.
 //
-// The run driver (run_windows.cpp) reports each run and cycle here. A change made between cycles
+// The run driver tells each run and cycle to its listeners (run_listeners.h), the timeline among
+// them. A change made between cycles
 // by anything (a person, a command, a state loaded) is found when the next run starts, by
 // comparing the network with the one the last cycle left, and kept as a key state. Reaching a
 // cycle restores the nearest kept state and runs the experiment's Run again for the cycles
@@ -25,31 +26,24 @@
 
 namespace vorn {
 
-class SessionWindow;
 class history;
 struct network_snapshot;
 
-// The control ids of the Timeline group.
-enum : int16_t {
-  id_timeline_slider = 340,
-  id_timeline_cycle = 341,
-  id_timeline_go = 342,
-  id_timeline_back = 343,
-  id_timeline_forward = 344,
-  id_timeline_rate = 345,
-  id_timeline_play = 346,
-  id_timeline_play_back = 347,
-  id_timeline_pause = 348,
-  id_timeline_pause_when = 349,
-  id_timeline_memory = 350,
-  id_timeline_kept = 351,
-  id_timeline_undo = 352,
-  id_timeline_redo = 353,
-  id_timeline_compare = 354,
-};
+// What the timeline tells the one that shows it: the kept range or the cycle shown changed, or a
+// play starts or ends. ShowTimelineIn installs the one that shows it (the Session window's
+// "Timeline" group, shell/timeline_group.h); nothing is told until then.
+enum class timeline_news { shown, play_starts, play_ends };
+void ShowTimelineIn(void (*shows)(timeline_news news));
 
-// Adds the "Timeline" group to a Session window being built.
-void AddTimelineGroup(SessionWindow& window);
+// The group's fields as typed, which a play and the memory budget read: "Cycles/s:" (a rate in
+// cycles per second; blank or not above 0: as fast as possible), "Pause when:" (a condition,
+// parsed when a run or a play starts) and "Memory (MB):".
+struct timeline_fields {
+  std::string Rate;
+  std::string PauseWhen;
+  std::string Memory;
+};
+timeline_fields& TimelineFields();
 
 // What the timeline hears of each run (it installs these as a run listener, shell/run_listeners.h),
 // in this order: TimelineMayRun (false: the run does not happen), TimelineRunStarts, then for
@@ -63,6 +57,11 @@ void TimelineRunStarts();
 void TimelineFilesRead();
 bool TimelineCycleDone(bool one);
 void TimelineRunEnds();
+
+// Plays forwards (the recorded cycles after the one shown, then new ones, recorded as a run) or
+// backwards, at the typed rate, until the end of what is kept, "Pause when" holds, the group's
+// "Pause" or Esc stops it, or a signal ends the program. owner asks the questions.
+void Play(TWindow& owner, bool forwards);
 
 // Makes the network what it was after cycle c (clamped into the kept range) and refreshes every
 // window that shows it. False, with *why, when the history cannot make it so (a state that no

@@ -17,6 +17,7 @@ StatusWindow* StatusWind = nullptr;
 SetWindow* SetWind = nullptr;
 UnitWindow2* UnitWind = nullptr;
 TWindow* LinksWind = nullptr;
+rows* SessionRows = nullptr;
 
 int16_t filewindow_open = 0;
 int16_t sessionwindow_open = 0;
@@ -38,6 +39,7 @@ const start_values registry_start{CyclesWind,
                                   SetWind,
                                   UnitWind,
                                   LinksWind,
+                                  SessionRows,
                                   filewindow_open,
                                   sessionwindow_open,
                                   plotwindow_open,

@@ -22,6 +22,7 @@ class MessageWindow;
 class StatusWindow;
 class SetWindow;
 class UnitWindow2;
+class rows;
 
 extern CyclesWindow* CyclesWind;
 extern RunWindow* RunWind;
@@ -35,6 +36,7 @@ extern StatusWindow* StatusWind;
 extern SetWindow* SetWind;
 extern UnitWindow2* UnitWind;
 extern TWindow* LinksWind;  // the newest link map, of either kind
+extern rows* SessionRows;   // SessionWind's rows (shell/rows.h), for a group built in them
 
 // Windows that exist at most once at a time: 1 while one is open, 0 otherwise.
 extern int16_t filewindow_open;

@@ -43,6 +43,20 @@ elseif(MODE STREQUAL "package")
   if(NOT packaged STREQUAL licence)
     message(FATAL_ERROR "/usr/share/doc/vorn/copyright is not the licence")
   endif()
+  # The Python module, where Debian's python3 looks for it under /usr, imported from there with
+  # nothing of the build on its path.
+  file(GLOB python_module ${prefix}/lib/python3*/dist-packages/vorn.cpython-*.so)
+  if(NOT python_module)
+    message(FATAL_ERROR "the package holds no Python module vorn in /usr/lib/python3*/dist-packages")
+  endif()
+  get_filename_component(python_dir ${python_module} DIRECTORY)
+  if(NOT EXISTS ${python_dir}/vorn.pyi)
+    message(FATAL_ERROR "the package holds no vorn.pyi beside the Python module")
+  endif()
+  find_program(debian_python NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  run("import vorn from the package" ${CMAKE_COMMAND} -E env PYTHONPATH=${python_dir}
+      ${debian_python} -c "import vorn; assert vorn.__file__.startswith('${python_dir}'); \
+s = vorn.make_set('A', 2, 2); s.outputs = [[1, 2], [3, 4]]; assert s.outputs.sum() == 10")
   find_program(validate desktop-file-validate)
   if(validate)
     run("desktop-file-validate" ${validate} ${prefix}/share/applications/vorn.desktop)

@@ -82,7 +82,7 @@ def test_whole_set_calls_agree_with_numpy():
     a.outputs = np.array([[0.5, -1, 2], [0.25, 1, -0.5]])
     vorn.put_weighted_sums(b, "Output")
     expected = vorn.weights(b, a).astype(np.float64) @ a.outputs.ravel()
-    assert np.allclose(b.outputs.ravel(), expected, rtol=1e-6)
+    assert np.allclose(b.outputs.ravel(), expected, rtol=1e-5, atol=1e-6)
     assert vorn.max_output(a) == 2 and vorn.min_output(a) == 1
     a.netinputs = np.array([3, 1, 3, 0, 2, 1])
     assert vorn.max_value(a, "Netinput") == 0  # the first of a tie

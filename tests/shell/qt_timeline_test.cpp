@@ -23,6 +23,7 @@
 #include "shell/run_windows.h"
 #include "shell/session_window.h"
 #include "shell/timeline.h"
+#include "shell/timeline_group.h"
 
 namespace vorn {
 namespace {

@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/session_window.h"
 #include "shell/timeline.h"
+#include "shell/timeline_group.h"
 #include "shell_test.h"
 
 namespace vorn {
