@@ -64,8 +64,8 @@ TEST_F(RebuildTest, TheSameRecordsHoldTheNetworkAFreshStartWithTheSeedMakes) {
   EXPECT_EQ(SetMemberByName(in, "b"), in->Members[1]);
   EXPECT_EQ(LinksInMakingOrder().size(), 12u);
   EXPECT_EQ(nr_all_links, 12);
-  EXPECT_EQ(LinkSources(map->Members[3]), (std::vector<unit*>{in->Members[2], in->Members[1],
-                                                               in->Members[0]}));
+  EXPECT_EQ(LinkSources(map->Members[3]),
+            (std::vector<unit*>{in->Members[2], in->Members[1], in->Members[0]}));
   EXPECT_EQ(Seed(), std::nullopt);  // the seed in use is put back
   const std::vector<float> rebuilt = Weights();
   EXPECT_NE(rebuilt, built);
