@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -149,6 +151,16 @@ bool IsFormatKey(std::string_view key) {
   return false;
 }
 
+// The value of a decimal whole number in its plain spelling ("0", "-12", never "012" or "+1"),
+// within 64 bits; none for any other text.
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || std::to_string(value) != text) return {};
+  return value;
+}
+
 int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view experiment,
                 const std::vector<meta_entry>& extra, std::string* why) {
   int code = sqlite3_exec(db, state_schema, nullptr, nullptr, nullptr);
@@ -186,7 +198,10 @@ int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view exp
       *why = "The meta entry \"" + e.Key.substr(0, 40) + "\" is not one a program may add";
       return SQLITE_MISUSE;
     }
-    if ((code = put_text(e.Key.c_str(), e.Value)) != SQLITE_OK) return code;
+    // A whole number is stored as one (INTEGER), as the format's own counts are.
+    const std::optional<int64_t> number = WholeNumber(e.Value);
+    code = number ? put_integer(e.Key.c_str(), number) : put_text(e.Key.c_str(), e.Value);
+    if (code != SQLITE_OK) return code;
   }
 
   statement sets;
