@@ -522,10 +522,12 @@ class state_reader {
           seed = value;
         }
       } else if (meta_ != nullptr && !IsFormatKey(k)) {
-        // A further entry: kept when it is a text that is a name, skipped otherwise.
+        // A further entry: kept when it is a text that is a name, or a whole number (as its
+        // decimal text), skipped otherwise.
+        const int type = sqlite3_column_type(rows.Stmt, 1);
         const char* value_text = reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1));
         const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(rows.Stmt, 1));
-        if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT && value_text != nullptr &&
+        if ((type == SQLITE_TEXT || type == SQLITE_INTEGER) && value_text != nullptr &&
             k.size() <= longest_name && bytes <= longest_name &&
             std::memchr(value_text, '\0', bytes) == nullptr)
           meta_->Extra.push_back({std::string(k), std::string(value_text, bytes)});

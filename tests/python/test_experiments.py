@@ -13,11 +13,12 @@ PROGRAM = os.environ.get("VORN_PROGRAM", "")
 
 
 def tables(path):
-    """Every row of every table, read by Python's own sqlite3; the time of saving left out."""
+    """Every row of every table, read by Python's own sqlite3; the time of saving and the command
+    line it was saved by left out."""
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     names = [n for (n,) in db.execute("SELECT name FROM sqlite_schema WHERE type = 'table'")]
     rows = {n: db.execute(f'SELECT * FROM "{n}" ORDER BY 1').fetchall() for n in sorted(names)}
-    rows["meta"] = [r for r in rows["meta"] if r[0] != "saved_at"]
+    rows["meta"] = [r for r in rows["meta"] if r[0] not in ("saved_at", "command_line")]
     return rows
 
 
