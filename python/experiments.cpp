@@ -138,16 +138,22 @@ std::shared_ptr<py_patterns> MakePatterns(
 // are put aside (the run takes the signals to end after the cycle in progress) and are put back.
 class driving {
  public:
-  driving(const py_experiment& e, bool show) {
-    if (driven != nullptr) throw py::value_error("an experiment is being run already");
-    driven = &e;
-    showing_failures = show;
+  // A C++ experiment (the built-in one) needs no driving: a Python one may call it.
+  driving(const py_experiment& e, bool show) : python_(e.Exp.Build == &PythonBuild) {
+    if (python_ && driven != nullptr)
+      throw py::value_error("a Python experiment is being run already");
+    if (python_) {
+      driven = &e;
+      showing_failures = show;
+    }
     for (std::size_t i = 0; i < std::size(signals_); ++i)
       sigaction(signals_[i], nullptr, &saved_[i]);
   }
   ~driving() {
-    driven = nullptr;
-    showing_failures = false;
+    if (python_) {
+      driven = nullptr;
+      showing_failures = false;
+    }
     for (std::size_t i = 0; i < std::size(signals_); ++i)
       sigaction(signals_[i], &saved_[i], nullptr);
   }
@@ -155,6 +161,7 @@ class driving {
   driving& operator=(const driving&) = delete;
 
  private:
+  bool python_;
   static constexpr int signals_[3] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction saved_[3] = {};
 };
@@ -292,10 +299,26 @@ closed with the whole rows of the cycles done; nothing is saved then.)");
              const driving scope(e, false);
              if (e.Exp.Build != nullptr) e.Exp.Build();
            })
-      .def("run", [](const py_experiment& e) {
-        const driving scope(e, false);
-        if (e.Exp.Run != nullptr) e.Exp.Run();
-      });
+      .def(
+          "run",
+          [](const py_experiment& e, int64_t cycles) {
+            const driving scope(e, false);
+            if (e.Exp.Run == nullptr) return;
+            for (int64_t i = 0; i < cycles; ++i) e.Exp.Run();
+          },
+          py::arg("cycles") = 1,
+          "Runs the experiment's run this many times, one after the other, with nothing else "
+          "of a workbench's cycle (no files, no counters).")
+      .def_property_readonly(
+          "patterns",
+          [](const py_experiment& e) -> py::object {
+            if (e.Exp.Patterns == nullptr || e.Exp.Patterns->Table == nullptr) return py::none();
+            const driving scope(e, false);
+            const pattern_table t = e.Exp.Patterns->Table();
+            if (t.Values == nullptr) return py::none();
+            return py::array_t<float>({t.Rows, t.Columns}, t.Values);
+          },
+          "The declared patterns' values, one row per pattern (after build), or None.");
   m.def("experiment", &MakeExperiment, py::arg("build"), py::arg("run"),
         py::arg("patterns") = py::none(),
         "An experiment of two Python functions (and its patterns, a vorn.Patterns).");
