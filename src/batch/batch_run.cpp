@@ -11,6 +11,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -18,12 +19,14 @@
 #include "batch/counters.h"
 #include "batch/cycle.h"
 #include "batch/file_table.h"
+#include "batch/record_file.h"
 #include "batch/shutdown.h"
 #include "batch/value_file.h"
 #include "model/features.h"
 #include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
+#include "model/regular_file.h"
 
 namespace vorn {
 
@@ -79,59 +82,62 @@ bool Latin1Name(std::string_view utf8, std::string* latin1) {
   return true;
 }
 
-// Opens a regular file for writing a recording (emptied, or appended to), never waiting on a
-// pipe or device; null with errno set otherwise (ENODEV: no regular file).
-std::FILE* OpenRecordingFile(const std::string& path, bool append) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = ENODEV;
-    return nullptr;
+// The files a run reads and writes, each known by where its name leads: "x.csv", "./x.csv" and a
+// link to it are one file, which is named for one use only.
+class named_files {
+ public:
+  // "" when path leads to no file named yet (it is then added), else why not.
+  std::string Add(const std::string& path) {
+    std::string why = Find(path);
+    if (why.empty()) names_.push_back({Where(path), path});
+    return why;
   }
-  const int fd = ::open(
-      path.c_str(),
-      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
-  if (fd < 0) return nullptr;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = ENODEV;
-    return nullptr;
+  std::string Find(const std::string& path) const {
+    const std::string where = Where(path);
+    for (const auto& [known, given] : names_)
+      if (known == where)
+        return given == path ? path + " is named twice" : path + " is " + given + ", named already";
+    return {};
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, append ? "a" : "w");
-  if (file == nullptr) {
-    ::close(fd);
-    return nullptr;
+
+ private:
+  static std::string Where(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path where =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : where.string();
   }
-  // Records are small; the system is handed them in large pieces.
-  std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-  return file;
-}
+  std::vector<std::pair<std::string, std::string>> names_;  // where each leads, and as given
+};
 
 std::string SystemReason() {
   return errno == ENODEV ? "it is no regular file" : std::strerror(errno);
 }
 
-// A value file cut back to its first `bytes` bytes, which must hold `rows` records and end one.
-std::string CutValueFile(const std::string& path, int64_t rows, int64_t bytes) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return "cannot open " + path + ": " + std::strerror(errno);
+// A value file opened to append to, cut back to its first `bytes` bytes, which must hold `rows`
+// records and end one.
+std::string CutValueFile(record_file& file, int64_t rows, int64_t bytes) {
+  const std::string& path = file.Path();
+  const int fd = OpenRegular(path.c_str(), file_access::reading);
+  if (fd < 0) return "cannot open " + path + ": " + SystemReason();
   int64_t found = 0, offset = 0;
   char last = '\n';
   char chunk[1 << 14];
   while (offset < bytes) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, bytes - offset));
-    const std::size_t n = std::fread(chunk, 1, want, in);
-    if (n == 0) break;
+    const ssize_t got = ::read(fd, chunk, want);
+    if (got <= 0) break;
+    const auto n = static_cast<std::size_t>(got);
     for (std::size_t i = 0; i < n; ++i) found += chunk[i] == '\n';
     last = chunk[n - 1];
     offset += static_cast<int64_t>(n);
   }
-  std::fclose(in);
+  ::close(fd);
   if (offset < bytes || found != rows || last != '\n')
     return path + " does not hold the " + std::to_string(rows) +
            " records it held at the checkpoint";
-  if (::truncate(path.c_str(), bytes) != 0)
+  if (!file.CutTo(bytes).empty())
     return "cannot cut " + path + " to its first " + std::to_string(rows) +
            " records: " + std::strerror(errno);
   return {};
@@ -167,20 +173,13 @@ struct batch_run::recording {
   value_list Values;
   bool Csv = false;
   csv_recorder CsvFile;
-  std::FILE* Plain = nullptr;
-  int64_t PlainRows = 0;
-  std::string Line;     // the value file's record being formed, kept from record to record
-  std::string Failure;  // the first failure to write a value file
+  record_file Plain;
+  std::string Line;  // the value file's record being formed, kept from record to record
 
-  ~recording() {
-    if (Plain != nullptr) std::fclose(Plain);
-  }
-  int64_t Rows() const { return Csv ? CsvFile.Rows() : PlainRows; }
-  // The bytes of a value file handed to the system.
-  int64_t Bytes() const {
-    struct stat st {};
-    return Plain != nullptr && ::fstat(::fileno(Plain), &st) == 0 ? st.st_size : 0;
-  }
+  const record_file& File() const { return Csv ? CsvFile.File() : Plain; }
+  int64_t Rows() const { return File().Rows(); }
+  // The bytes of a value file in the file.
+  int64_t Bytes() const { return Plain.Bytes(); }
 };
 
 // A --feed: a reading file of the file table bound to one feature of a set.
@@ -229,13 +228,7 @@ int batch_run::ResolveNames() {
     set_numbers_.resize(set_values_.Size(), value);
   }
 
-  std::vector<std::string> paths;
-  auto named_twice = [&](const std::string& path) {
-    for (const std::string& p : paths)
-      if (p == path) return true;
-    paths.push_back(path);
-    return false;
-  };
+  named_files files;
 
   std::size_t widest = 0;
   for (const std::string& word : options_.Records) {
@@ -244,7 +237,7 @@ int batch_run::ResolveNames() {
       return Usage("--record " + word + " is not FILE=VALUE[,VALUE...]");
     auto r = std::make_unique<recording>();
     r->Path = std::string(path);
-    if (named_twice(r->Path)) return Usage(r->Path + " is named twice");
+    if (const std::string twice = files.Add(r->Path); !twice.empty()) return Usage(twice);
     r->Csv = EndsWith(path, ".csv");
     std::size_t start = 0;
     for (;;) {
@@ -268,7 +261,7 @@ int batch_run::ResolveNames() {
       return Usage("--feed " + word + " is not FILE=SET:FEATURE");
     feed f;
     f.Path = std::string(path);
-    if (named_twice(f.Path)) return Usage(f.Path + " is named twice");
+    if (const std::string twice = files.Add(f.Path); !twice.empty()) return Usage(twice);
     const std::size_t colon = target.rfind(':');
     value_list check;
     if (std::string why = AddValues(check, target); !why.empty())
@@ -284,6 +277,11 @@ int batch_run::ResolveNames() {
       return Usage("--feed " + word + ": " + std::string(target) + " is not SET:FEATURE");
     feeds_.push_back(std::move(f));
   }
+  // The state is never saved over a recording or a feed.
+  for (const std::string* path : {&options_.Save, &options_.Resume})
+    if (!path->empty())
+      if (const std::string twice = files.Find(*path); !twice.empty())
+        return Usage("the state cannot be saved to " + *path + ": " + twice);
   return -1;
 }
 
@@ -325,6 +323,20 @@ int batch_run::OpenFeeds(const state_file_meta* resumed) {
   return -1;
 }
 
+std::string batch_run::NamedAlready(const std::string& path) const {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  for (const std::unique_ptr<recording>& r : recordings_) {
+    const record_file& file = r->File();
+    if (file.IsOpen() && file.Device() == st.st_dev && file.Inode() == st.st_ino) return r->Path;
+  }
+  for (const feed& f : feeds_)
+    if (SlotOfOpenFile(f.Name.c_str()) == SlotOfOpenFile(path.c_str()) &&
+        SlotOfOpenFile(path.c_str()) < max_files)
+      return f.Path;
+  return {};
+}
+
 int batch_run::OpenRecordings(const state_file_meta* resumed) {
   for (std::size_t i = 0; i < recordings_.size(); ++i) {
     recording& r = *recordings_[i];
@@ -337,18 +349,27 @@ int batch_run::OpenRecordings(const state_file_meta* resumed) {
            !ParseCount(resumed->Find(run_meta::Key("recording", i + 1, "bytes")), &bytes)))
         return Failure(options_.Resume + " was saved by a run with other --record files");
     }
+    // One file under two names ("x.csv", "./x.csv", a link) would get two runs' rows mixed.
+    if (const std::string other = NamedAlready(r.Path); !other.empty())
+      return Failure("cannot open " + r.Path + ": it is " + other + ", named already");
+    std::string why;
     if (r.Csv) {
-      const std::string why = resumed != nullptr ? r.CsvFile.Resume(r.Path, r.Values.Names, rows)
-                                                 : r.CsvFile.Create(r.Path, r.Values.Names);
-      if (!why.empty()) return Failure(why);
-      continue;
+      why = resumed != nullptr ? r.CsvFile.Resume(r.Path, r.Values.Names, rows)
+                               : r.CsvFile.Create(r.Path, r.Values.Names);
+    } else {
+      why = r.Plain.Open(r.Path, resumed != nullptr ? file_access::appending : file_access::writing,
+                         rows);
+      if (why.empty() && resumed != nullptr) why = CutValueFile(r.Plain, rows, bytes);
     }
-    if (resumed != nullptr) {
-      if (std::string why = CutValueFile(r.Path, rows, bytes); !why.empty()) return Failure(why);
-    }
-    r.Plain = OpenRecordingFile(r.Path, resumed != nullptr);
-    if (r.Plain == nullptr) return Failure("cannot open " + r.Path + ": " + SystemReason());
-    r.PlainRows = rows;
+    if (!why.empty()) return Failure(why);
+  }
+  // The state goes to a regular file that no recording or feed is.
+  for (const std::string* path : {&options_.Save, &options_.Resume}) {
+    if (path->empty()) continue;
+    if (SaveTargetOf(*path).empty())
+      return Failure("cannot save to " + *path + ": " + SystemReason());
+    if (const std::string other = NamedAlready(*path); !other.empty())
+      return Failure("cannot save to " + *path + ": it is " + other + ", named already");
   }
   if (resumed != nullptr &&
       resumed->Find(run_meta::Key("recording", recordings_.size() + 1, "file")))
@@ -415,16 +436,14 @@ void batch_run::Record() {
   for (const std::unique_ptr<recording>& r : recordings_) {
     ReadValues(r->Values, values);
     if (r->Csv) {
-      r->CsvFile.Record(values);
+      r->CsvFile.Record(values, total_);
       continue;
     }
     record_line line(r->Line);
     for (std::size_t i = 0; i < r->Values.Size(); ++i) line.Add(values[i]);
     line.End();
     const std::string_view text = line.Text();
-    if (std::fwrite(text.data(), 1, text.size(), r->Plain) != text.size() && r->Failure.empty())
-      r->Failure = "cannot write " + r->Path + ": " + std::strerror(errno);
-    ++r->PlainRows;
+    r->Plain.Add(text, total_);
   }
 }
 
@@ -438,9 +457,10 @@ bool batch_run::Cycle() {
   SetCounters({run_cycles_, total_});
   if (!recordings_.empty() && total_ % options_.Every == 0) {
     Record();
+    // A record lost to the disk ends the run, saying which cycles' records are lost.
     for (const std::unique_ptr<recording>& r : recordings_) {
-      if (!r->Failure.empty()) {
-        Say(r->Failure);
+      if (r->File().Failed()) {
+        Say(r->Csv ? r->CsvFile.Flush() : r->Plain.Flush());
         return false;
       }
     }
@@ -459,30 +479,15 @@ bool batch_run::Cycle() {
 }
 
 std::string batch_run::FlushRecordings() {
-  for (const std::unique_ptr<recording>& r : recordings_) {
-    if (r->Csv) {
-      if (std::string why = r->CsvFile.Flush(); !why.empty()) return why;
-    } else {
-      if (std::fflush(r->Plain) != 0 && r->Failure.empty())
-        r->Failure = "cannot write " + r->Path + ": " + std::strerror(errno);
-      if (!r->Failure.empty()) return r->Failure;
-    }
-  }
+  for (const std::unique_ptr<recording>& r : recordings_)
+    if (std::string why = r->Csv ? r->CsvFile.Flush() : r->Plain.Flush(); !why.empty()) return why;
   return {};
 }
 
 std::string batch_run::CloseRecordings() {
   std::string first;
   for (const std::unique_ptr<recording>& r : recordings_) {
-    std::string why;
-    if (r->Csv) {
-      why = r->CsvFile.Close();
-    } else if (r->Plain != nullptr) {
-      why = r->Failure;
-      if (std::fclose(r->Plain) != 0 && why.empty())
-        why = "cannot write " + r->Path + ": " + std::strerror(errno);
-      r->Plain = nullptr;
-    }
+    const std::string why = r->Csv ? r->CsvFile.Close() : r->Plain.Close();
     if (first.empty()) first = why;
   }
   return first;

@@ -94,6 +94,8 @@ class batch_run {
   std::string AddMapError(value_list& list, std::string_view name);
   int OpenFeeds(const state_file_meta* resumed);
   int OpenRecordings(const state_file_meta* resumed);
+  // The recording or feed (as named) that is the file path names, else "".
+  std::string NamedAlready(const std::string& path) const;
   void Record();
   // Hands every record to the system (a checkpoint finds them all in the files); "" or why not.
   std::string FlushRecordings();

@@ -16,6 +16,7 @@
 #include "batch/value_file.h"
 #include "model/csv_text.h"
 #include "model/features.h"
+#include "model/regular_file.h"
 #include "model/utf8.h"
 
 namespace vorn {
@@ -126,52 +127,17 @@ struct file_path {
 
 bool HoldsFile(int f) { return f >= 0 && f < max_files && file_name_array[f][0] != '\0'; }
 
-// The open does not block, and what was opened is checked before it is used: a regular file, and
-// not one in the table already. A file opened for writing is emptied only then.
+// The one opener of regular files, with the table's own check on top: not a file it holds.
 std::FILE* OpenRegularFile(const char* name, open_mode mode) {
-  const file_path path(name);
-  struct stat st;
-  if (::stat(path.text, &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      errno = ENODEV;
-      return nullptr;
-    }
-    if (SlotOfIdentity(IdentityOf(st)) < max_files) {
-      errno = EBUSY;
-      return nullptr;
-    }
-  }
-  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  const char* stdio_mode = "r";
-  switch (mode) {
-    case open_mode::reading: flags |= O_RDONLY; break;
-    case open_mode::writing:
-      flags |= O_WRONLY | O_CREAT;
-      stdio_mode = "w";
-      break;
-    case open_mode::appending:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
-      stdio_mode = "a";
-      break;
-  }
-  const int fd = ::open(path.text, flags, 0666);
+  static constexpr file_access access[] = {file_access::reading, file_access::writing,
+                                           file_access::appending};
+  static constexpr const char* stdio_mode[] = {"r", "w", "a"};
+  const auto index = static_cast<std::size_t>(mode);
+  const int fd = OpenRegular(name, access[index], [](const struct stat& st, const void*) {
+    return SlotOfIdentity(IdentityOf(st)) == max_files;
+  });
   if (fd < 0) return nullptr;
-  // Something else may have taken the name since the test above.
-  int refused = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    refused = ENODEV;
-  } else if (SlotOfIdentity(IdentityOf(st)) < max_files) {
-    refused = EBUSY;
-  } else if (mode == open_mode::writing && ::ftruncate(fd, 0) != 0) {
-    refused = errno;
-  }
-  if (refused != 0) {
-    ::close(fd);
-    errno = refused;
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* stream = ::fdopen(fd, stdio_mode);
+  std::FILE* stream = ::fdopen(fd, stdio_mode[index]);
   if (stream == nullptr) ::close(fd);
   return stream;
 }

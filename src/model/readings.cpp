@@ -56,7 +56,8 @@ float* BindableNamed(std::string_view name) {
 
 std::vector<std::string> BindableNames() {
   std::vector<std::string> names;
-  for (int i = 0; IsInstalled(i); ++i) names.emplace_back(up_names[i] != nullptr ? up_names[i] : "");
+  for (int i = 0; IsInstalled(i); ++i)
+    names.emplace_back(up_names[i] != nullptr ? up_names[i] : "");
   for (const reading& r : All()) names.push_back(r.Name);
   return names;
 }

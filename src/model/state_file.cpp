@@ -21,6 +21,7 @@
 #include "model/limits.h"
 #include "model/links.h"
 #include "model/records.h"
+#include "model/regular_file.h"
 #include "model/sentence.h"
 #include "model/utf8.h"
 
@@ -722,9 +723,15 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
     return false;
   };
   if (path.empty()) return fail("No file name was given");
+  // A device, a pipe or a link that leads to neither is never replaced by a plain file; a link
+  // to a file stays a link, and the file it leads to is replaced.
   std::string directory, name;
   SplitPath(path, &directory, &name);
   if (name.empty()) return fail(Sentence("%s names a directory, not a file", path.c_str()));
+  const std::string target = SaveTargetOf(path);
+  if (target.empty())
+    return fail(Sentence("Cannot replace %s: it is no regular file", path.c_str()));
+  SplitPath(target, &directory, &name);
 
   // The new file beside the target, so that the rename cannot cross file systems.
   std::string temporary = directory + "/." + name + ".saving-XXXXXX";
@@ -734,7 +741,7 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   // The file gets the mode a new file gets, or the mode of the file it replaces.
   struct stat old {};
   mode_t mode = 0;
-  if (::stat(path.c_str(), &old) == 0) {
+  if (::stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -774,7 +781,7 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   }
   if (!SyncPath(temporary, O_RDONLY))
     return give_up(Sentence("Cannot write %s: %s", path.c_str(), std::strerror(errno)));
-  if (::rename(temporary.c_str(), path.c_str()) != 0)
+  if (::rename(temporary.c_str(), target.c_str()) != 0)
     return give_up(Sentence("Cannot replace %s: %s", path.c_str(), std::strerror(errno)));
   // The rename itself reaches the disk with the directory.
   SyncPath(directory, O_RDONLY | O_DIRECTORY);

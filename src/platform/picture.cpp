@@ -3,6 +3,7 @@
 // lands whole, followed by the trailer.
 #include "platform/picture.h"
 
+#include "model/regular_file.h"
 #include "platform/gif_lzw.h"
 
 #include <fcntl.h>
@@ -31,7 +32,8 @@ void Say(std::string* error, std::string text) {
 }
 
 std::string SystemError(const std::string& what, const std::string& path, int number) {
-  return "cannot " + what + " " + path + ": " + std::strerror(number);
+  return "cannot " + what + " " + path + ": " +
+         (number == ENODEV ? "it is no regular file" : std::strerror(number));
 }
 
 // Writes all of data at offset; false with errno set when the system takes less.
@@ -53,16 +55,9 @@ bool WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
   return true;
 }
 
-int CreateFile(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-// What a failed write leaves is removed only when it is a file of its own: a device or a pipe
-// named as the path is never taken away.
-bool IsFile(int fd) {
-  struct stat status {};
-  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
+// Pictures go to regular files only: a directory, device or pipe is refused before anything is
+// written (or emptied), and never waited on; what a failed write leaves is the picture's own.
+int CreateFile(const std::string& path) { return OpenRegular(path.c_str(), file_access::writing); }
 
 // A rectangle of a frame: what one GIF image of the movie holds.
 struct frame_part {
@@ -201,7 +196,6 @@ bool WritePng(const surface& pixels, const std::string& path, std::string* error
     Say(error, SystemError("create", path, errno));
     return false;
   }
-  const bool own_file = IsFile(fd);
   bool written = WriteAt(fd, png.data(), png.size(), 0);
   int number = errno;
   // A file system that writes late may report the full disk only when the file is closed.
@@ -210,7 +204,7 @@ bool WritePng(const surface& pixels, const std::string& path, std::string* error
     number = errno;
   }
   if (written) return true;
-  if (own_file) unlink(path.c_str());
+  unlink(path.c_str());
   Say(error, SystemError("write", path, number));
   return false;
 }
@@ -258,7 +252,7 @@ bool gif_movie::Open(const std::string& path, int width, int height, std::string
     Say(error, std::string("cannot start the movie: ") + GifErrorString(gif ? gif->Error : code));
   }
   if (!encoded || !Commit(error)) {
-    if (IsFile(fd_)) unlink(path.c_str());
+    unlink(path.c_str());
     Finish(nullptr);
     return false;
   }

@@ -4,11 +4,16 @@
   run_check.py csv FILE          the header, then each row's numbers as float32 bits in hex
   run_check.py count STATE       the state's count of all cycles (meta all_cycles)
   run_check.py meta STATE KEY... each key's value in the state's meta table, a line each
+  run_check.py whole FILE...     each file's count of rows, exit 1 unless every row is whole:
+                                 a CSV file (.csv) read by csv, its rows as wide as its header,
+                                 a value file read line by line, all its lines as wide as the
+                                 first; every field a number, every file ending in a line end
   run_check.py same STATE STATE  exit 0 when both hold the same network, counters and generator
                                  (every table; of the meta table all but the time of saving
                                  and the paths of the run's files)
 """
 import csv
+import fcntl
 import sqlite3
 import struct
 import sys
@@ -24,6 +29,28 @@ def dump_csv(path):
         print(",".join(next(rows)))
         for row in rows:
             print(" ".join(float_bits(x) for x in row))
+
+
+def whole_rows(path):
+    with open(path, newline="") as f:
+        # A run's writer holds its file locked until everything it was given is written.
+        fcntl.flock(f, fcntl.LOCK_SH)
+        text = f.read()
+    if text and not text.endswith("\n"):
+        sys.exit("%s ends inside a row" % path)
+    if path.endswith(".csv"):
+        rows = list(csv.reader(text.splitlines()))
+        header, rows = rows[0], rows[1:]
+        width = len(header)
+    else:
+        rows = [line.split() for line in text.splitlines()]
+        width = len(rows[0]) if rows else 0
+    for i, row in enumerate(rows):
+        if len(row) != width:
+            sys.exit("%s: row %d holds %d fields, not %d" % (path, i + 1, len(row), width))
+        for field in row:
+            float(field)
+    return len(rows)
 
 
 def tables(path):
@@ -46,6 +73,8 @@ def main():
     elif what == "count":
         db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
         print(db.execute("SELECT value FROM meta WHERE key='all_cycles'").fetchone()[0])
+    elif what == "whole":
+        print(" ".join(str(whole_rows(path)) for path in sys.argv[2:]))
     elif what == "meta":
         db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
         for key in sys.argv[3:]:

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,18 @@ class started_run {
   }
 
   void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  // Waits (10 s at most) until the program has a handler for the signal (SigCgt in its status).
+  void WaitUntilItCatches(int signal_number) const {
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (int wait = 0; wait < 1000 && Running(); ++wait) {
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:") &&
+            (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1) & 1) != 0)
+          return;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
   bool Running() const {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -180,6 +193,11 @@ TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
       {{"--seed", "-0", "--cycles", "1"}, "-0"},
       {{"--cycles", "1", "--load", ""}, "--load"},
       {{"--cycles", "1", "--save", ""}, "--save"},
+      // One file for one use, whatever it is called.
+      {{"--cycles", "1", "--record", "x.csv=lrate", "--record", "./x.csv=lrate"},
+       "./x.csv is x.csv"},
+      {{"--cycles", "1", "--record", "s.vorn=lrate", "--save", "./s.vorn"}, "./s.vorn is s.vorn"},
+      {{"--cycles", "1", "--feed", "f.txt=InputSet:Output", "--resume", "f.txt"}, "f.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Named);
@@ -219,7 +237,17 @@ TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
       {{"--cycles", "1", "--load", "none.vorn"}, "cannot load none.vorn: no such file"},
       {{"--cycles", "1", "--load", "text.vorn"}, "not a VORN state file"},
       {{"--cycles", "1", "--save", "nodir/s.vorn"}, "nodir"},
+      // Pipes are refused, never waited on; nor is one replaced by a state.
+      {{"--cycles", "5", "--record", "pipe.csv=lrate"},
+       "cannot open pipe.csv: it is no regular file"},
+      {{"--cycles", "5", "--record", "pipe.txt=lrate"},
+       "cannot open pipe.txt: it is no regular file"},
+      {{"--cycles", "5", "--save", "pipe.vorn"}, "cannot save to pipe.vorn: it is no regular file"},
+      {{"--cycles", "5", "--save", "to_pipe.vorn"}, "it is no regular file"},
   };
+  for (const char* pipe : {"pipe.csv", "pipe.txt", "pipe.vorn"})
+    ASSERT_EQ(::mkfifo(Path(pipe).c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe.vorn", Path("to_pipe.vorn").c_str()), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Says);
     const outcome result = Run(c.Args);
@@ -228,6 +256,59 @@ TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
     EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
     EXPECT_NE(result.Errors.find(c.Says), std::string::npos) << result.Errors;
   }
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path("to_pipe.vorn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(Path("pipe.vorn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// SIGKILL at any moment leaves whole rows only, in CSV files as Python's csv reads them and in
+// value files alike.
+TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {
+  std::srand(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  for (int kill = 0; kill < 6; ++kill) {
+    SCOPED_TRACE(kill);
+    started_run run(dir_, {"--cycles", "100000000", "--record", "r.csv=OutputSet:Output,lrate",
+                           "--record", "r.txt=OutputSet:Output"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 + std::rand() % 200));
+    ASSERT_TRUE(run.Running());
+    run.Signal(SIGKILL);
+    run.Wait();
+    int status = 0;
+    const std::string rows = Check("whole " + Path("r.csv") + " " + Path("r.txt"), &status);
+    EXPECT_EQ(status, 0) << rows;
+    EXPECT_NE(rows, "0 0\n");
+  }
+}
+
+// A full disk: the run ends at once with status 1, saying which cycles' records are lost, and
+// every file holds whole rows up to the last record the disk took.
+TEST_F(RunTest, AFullDiskEndsTheRunWithWholeRowsAndTheCyclesLost) {
+  ::mkdir(Path("small").c_str(), 0755);
+  if (::mount("tmpfs", Path("small").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+  for (const char* file : {"small/r.csv", "small/r.txt"}) {
+    SCOPED_TRACE(file);
+    const outcome result =
+        Run({"--cycles", "1000000", "--record", std::string(file) + "=OutputSet:Output"});
+    EXPECT_EQ(result.Status, 1) << result.Errors;
+    EXPECT_TRUE(OneLine(result.Errors)) << result.Errors;
+    EXPECT_NE(result.Errors.find("cannot write " + std::string(file) +
+                                 ": No space left on device; the record"),
+              std::string::npos)
+        << result.Errors;
+    int status = 0;
+    const std::string rows = Check("whole " + Path(file), &status);
+    EXPECT_EQ(status, 0) << rows;
+    // The first cycle lost is the one after the last row kept.
+    const std::size_t lost = result.Errors.find(" cycle");
+    ASSERT_NE(lost, std::string::npos);
+    const std::string first = result.Errors.substr(result.Errors.find_first_of("0123456789", lost));
+    EXPECT_EQ(std::stoi(first), std::stoi(rows) + 1) << result.Errors;
+    ::unlink(Path(file).c_str());
+  }
+  ::umount2(Path("small").c_str(), MNT_DETACH);
 }
 
 // The run's records are the workbench's cycles: the same network, seeded alike, run cycle by
@@ -348,6 +429,8 @@ TEST_F(RunTest, AResumedRunStoppedAndKilledEndsAsOneWithoutAStop) {
   outcome last;
   for (int start = 0; start < 40 && stops < 6; ++start) {
     started_run run(Path("stopped"), args);
+    // Signalled once it catches SIGTERM: a loaded machine may take long to start a program.
+    run.WaitUntilItCatches(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(60 + 25 * start));
     if (!run.Running()) {
       last = run.Wait();

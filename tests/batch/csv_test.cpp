@@ -1,9 +1,15 @@
 #include "batch/csv.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -105,7 +111,7 @@ TEST_F(CsvRecorderTest, FailuresNameTheFile) {
   csv_recorder recorder;
   const std::string missing = (dir_ / "no" / "such.csv").string();
   EXPECT_EQ(recorder.Create(missing, names_),
-            "cannot create " + missing + ": No such file or directory");
+            "cannot open " + missing + ": No such file or directory");
   EXPECT_EQ(recorder.Resume(missing, names_, 0),
             "cannot open " + missing + ": No such file or directory");
   EXPECT_FALSE(recorder.IsOpen());
@@ -122,10 +128,48 @@ TEST_F(CsvRecorderTest, FailuresNameTheFile) {
   EXPECT_FALSE(recorder.IsOpen());
   EXPECT_EQ(Contents(), "cycle,half\n0,0\n1,0.5\n");
 
-  // A full device: the failure is told by the flush that finds it.
-  if (std::filesystem::exists("/dev/full")) {
-    ASSERT_EQ(recorder.Create("/dev/full", names_).rfind("cannot write /dev/full: ", 0), 0u);
+  // Only a regular file is written: a pipe is refused at once, never waited on.
+  const std::string fifo = (dir_ / "fifo.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(recorder.Create(fifo, names_), "cannot open " + fifo + ": it is no regular file");
+  EXPECT_EQ(recorder.Resume(fifo, names_, 0), "cannot open " + fifo + ": it is no regular file");
+}
+
+// A disk that fills up: the file ends with the last whole row it took, the loss is kept from the
+// first row that did not fit, and it names the cycles whose rows were lost.
+TEST_F(CsvRecorderTest, AFullDiskLeavesWholeRowsAndNamesTheCyclesLost) {
+  const std::filesystem::path small = dir_ / "small";
+  std::filesystem::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+  const std::string path = (small / "full.csv").string();
+  {
+    csv_recorder recorder;
+    ASSERT_EQ(recorder.Create(path, names_), "");
+    int64_t cycle = 0;
+    while (!recorder.Failed() && cycle < 100000) {
+      const float row[] = {static_cast<float>(cycle) + 0.123456f, 1.0f / 3};
+      recorder.Record(row, ++cycle);
+    }
+    ASSERT_TRUE(recorder.Failed());
+    const std::string why = recorder.Close();
+    EXPECT_EQ(why.rfind("cannot write " + path + ": No space left on device; the record", 0), 0u)
+        << why;
+    const std::string last = std::to_string(cycle);
+    EXPECT_TRUE(why.ends_with(" to " + last + " are lost") ||
+                why.ends_with("; the record of cycle " + last + " is lost"))
+        << why;
   }
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ::umount2(small.c_str(), MNT_DETACH);
+  ASSERT_GT(text.size(), 30000u);
+  ASSERT_EQ(text.back(), '\n');
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  for (int row = 0; std::getline(lines, line); ++row)
+    ASSERT_EQ(line, FloatText(static_cast<float>(row) + 0.123456f) + "," + FloatText(1.0f / 3));
 }
 
 }  // namespace

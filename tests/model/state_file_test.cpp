@@ -385,6 +385,39 @@ TEST_F(StateFileTest, AFailedSaveLeavesTheEarlierFile) {
   EXPECT_EQ(why.rfind("Cannot replace " + Path("adir") + ": ", 0), 0u) << why;
   EXPECT_EQ(Contents(path), earlier);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"adir\n", "kept.vorn\n"}));
+
+  // A pipe, and links to one and to nothing, are never replaced by a plain file.
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe", Path("to_pipe").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", Path("to_nothing").c_str()), 0);
+  for (const char* name : {"pipe", "to_pipe", "to_nothing"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(SaveStateFile(Path(name), taken, "", &why));
+    EXPECT_EQ(why, "Cannot replace " + Path(name) + ": it is no regular file");
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(Path("to_pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A save to a link to a state file replaces the file it leads to; the link stays a link.
+TEST_F(StateFileTest, ASaveThroughALinkKeepsTheLink) {
+  const std::string path = Path("kept.vorn");
+  SaveSmallNetwork(path);
+  ASSERT_EQ(::symlink("kept.vorn", Path("link.vorn").c_str()), 0);
+  network_snapshot taken;
+  CaptureState({}, taken);
+  taken.Counters.AllCycles = 77;
+  std::string why;
+  ASSERT_TRUE(SaveStateFile(Path("link.vorn"), taken, "", &why)) << why;
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path("link.vorn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  network_snapshot read;
+  ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
+  EXPECT_EQ(read.Counters.AllCycles, 77);
 }
 
 TEST_F(StateFileTest, ASaveIntoAReadOnlyDirectoryFails) {

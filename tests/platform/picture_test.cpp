@@ -433,11 +433,15 @@ TEST_F(PictureTest, AFrameThatCannotBeAddedLeavesTheMovieAsItWas) {
 TEST_F(PictureTest, PathsThatCannotBeWrittenAreReportedNotThrown) {
   const surface pixels = Picture(5, 5, 3);
   const std::string missing = PathOf("no/such/dir/x");
+  // A pipe is refused before anything is written or emptied, and never waited on.
+  const std::string fifo = PathOf("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const struct {
     std::string Path;
     std::string Why;
   } cases[] = {
-      {dir_.string(), "Is a directory"},
+      {dir_.string(), "it is no regular file"},
+      {fifo, "it is no regular file"},
       {missing, "No such file or directory"},
       {"/proc/vorn_picture", "No such file or directory"},  // a file system that makes no files
   };
