@@ -76,9 +76,12 @@ void history::Clear() {
   begun_ = false;
 }
 
-void history::Begin(const network_snapshot& start) {
+void history::Begin(const network_snapshot& start, int64_t at) {
   Clear();
   begun_ = true;
+  newest_ = at;
+  newest_state_ = at;
+  entries_start_ = at + 1;
   StateSlot() = start;
   KeepState();
 }
@@ -206,7 +209,8 @@ void history::TrimFront() {
 }
 
 void history::Thin() {
-  while (bytes_ > budget_ && states_.size() > 1) {
+  const std::size_t least = keep_first_ ? 2 : 1;
+  while (bytes_ > budget_ && states_.size() > least) {
     bool dropped = false;
     // Every other state of the older half, where the gap it leaves stays within MaxGap and it
     // carries no key state.
@@ -226,8 +230,17 @@ void history::Thin() {
       }
     }
     if (!dropped && bytes_ > budget_) {
-      Drop(states_.begin());
-      TrimFront();
+      if (keep_first_) {
+        // The first stays: the oldest after it that carries no key state goes, and the replay
+        // from the one before it grows; none such: nothing more can go.
+        auto at = std::next(states_.begin());
+        while (at != std::prev(states_.end()) && keys_.contains(at->first)) ++at;
+        if (at == std::prev(states_.end())) break;
+        Drop(at);
+      } else {
+        Drop(states_.begin());
+        TrimFront();
+      }
     }
   }
   // Thinned states are storage no longer counted; a few are kept to capture into.

@@ -42,8 +42,9 @@ struct cycle_entry {
 
 class history {
  public:
-  // Starts again with `start` as cycle 0; the tuning stays.
-  void Begin(const network_snapshot& start);
+  // Starts again with `start` as cycle `at` (0 unless it goes on from another history's cycle,
+  // as a branch does); the tuning stays.
+  void Begin(const network_snapshot& start, int64_t at = 0);
   bool Begun() const { return begun_; }
   void Clear();
 
@@ -52,7 +53,11 @@ class history {
   void SetInterval(int32_t cycles) { interval_ = cycles < 1 ? 1 : cycles; }
   int32_t Interval() const { return interval_; }
   void SetMaxGap(int32_t cycles) { max_gap_ = cycles < 1 ? 1 : cycles; }
+  int32_t MaxGap() const { return max_gap_; }
   void SetBudget(std::size_t bytes);
+  // With keep_first, thinning never takes the first state (a branch's fork), so the history
+  // stays reachable from its start: at least the first and the newest state stay.
+  void SetKeepFirst(bool keep_first) { keep_first_ = keep_first; }
   std::size_t Budget() const { return budget_; }
   // The bytes held now.
   std::size_t Bytes() const { return bytes_; }
@@ -105,6 +110,7 @@ class history {
   void Thin();
 
   bool begun_ = false;
+  bool keep_first_ = false;
   int32_t interval_ = 16;
   int32_t max_gap_ = 4096;
   std::size_t budget_ = std::size_t{256} << 20;

@@ -161,10 +161,9 @@ uint8_t UMatrixGrey(const u_matrix& u, double value);
 // with them, after the labels changed from outside the windows (a state loaded, "Start over").
 void ShowPatternLabels();
 // Every map view measured and drawn anew (the Components and Weight space windows marked stale),
-// and the errors shown in every Patterns window. Called
-// whenever the network shown changes outside a run (a state loaded or started over, a timeline
-// move, an undo, a presentation, a change made in a window), so that the views always show the
-// network of the cycle shown.
+// and the errors shown in every Patterns window. Called whenever the network shown changes
+// outside a run (a state loaded or started over, a timeline move, an undo, a presentation, a
+// change made in a window), so that the views always show the network of the cycle shown.
 void RefreshMapViews();
 // Called after each cycle's Run: counts it, and refreshes the views at every "Every:"-th cycle
 // counted from the run's start (MapViewsRunStarts). MapViewsRunEnds refreshes them for the

@@ -11,6 +11,7 @@
 namespace vorn {
 
 class TComboBox;
+enum class combo_kind : uint8_t;
 class TEdit;
 class TSlider;
 class TStatic;
@@ -31,8 +32,13 @@ class rows {
   // A row of a label and an edit field taking at most text_limit characters; returns the field.
   virtual TEdit* AddField(int16_t id, std::string_view label, std::string_view text,
                           int16_t text_limit) = 0;
-  // A row of a label and a drop-down list showing up to `entries` entries; returns the list.
-  virtual TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries) = 0;
+  // A row of a label and a drop-down list showing up to `entries` entries, not typed in unless
+  // kind says so; returns the list.
+  virtual TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries, combo_kind kind,
+                               int16_t text_limit) = 0;
+  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries) {
+    return AddChoice(id, label, entries, combo_kind::drop_down_list, 0);
+  }
   // A row of buttons, left to right. A button without an action answers what OnControl gives it.
   virtual void AddButtons(std::initializer_list<button> buttons) = 0;
   // A row holding a slider across the window; returns it.

@@ -218,12 +218,12 @@ TEdit* SessionWindow::AddField(int16_t id, std::string_view label, std::string_v
   return field;
 }
 
-TComboBox* SessionWindow::AddChoice(int16_t id, std::string_view label, int16_t entries) {
+TComboBox* SessionWindow::AddChoice(int16_t id, std::string_view label, int16_t entries,
+                                    combo_kind kind, int16_t text_limit) {
   MakeChild<TStatic>(-1, label, static_cast<int16_t>(left_ + margin),
                      static_cast<int16_t>(y_ + label_drop), label_width, field_height);
-  TComboBox* choice =
-      MakeChild<TComboBox>(id, static_cast<int16_t>(left_ + field_x), y_, field_width,
-                           ChoiceHeight(entries), combo_kind::drop_down_list, 0);
+  TComboBox* choice = MakeChild<TComboBox>(id, static_cast<int16_t>(left_ + field_x), y_,
+                                           field_width, ChoiceHeight(entries), kind, text_limit);
   EndRow(field_height);
   return choice;
 }

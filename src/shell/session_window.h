@@ -75,7 +75,9 @@ class SessionWindow : public listed_window<SessionWindow, open_session_windows>,
   void AddGroup(std::string_view title) override;
   TEdit* AddField(int16_t id, std::string_view label, std::string_view text,
                   int16_t text_limit) override;
-  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries) override;
+  using rows::AddChoice;
+  TComboBox* AddChoice(int16_t id, std::string_view label, int16_t entries, combo_kind kind,
+                       int16_t text_limit) override;
   void AddButtons(std::initializer_list<button> buttons) override;
   TSlider* AddSlider(int16_t id) override;
   TStatic* AddText(int16_t id, std::string_view text) override;

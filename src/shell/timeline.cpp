@@ -15,6 +15,7 @@
 #include "batch/counters.h"
 #include "batch/file_table.h"
 #include "batch/shutdown.h"
+#include "model/branches.h"
 #include "model/features.h"
 #include "model/history.h"
 #include "model/links.h"
@@ -51,10 +52,18 @@ constexpr auto screen_interval = std::chrono::milliseconds(16);
 constexpr std::size_t default_budget_mb = 256;
 constexpr std::size_t max_undo_steps = 200;
 
-history& History() {
-  static auto* h = new history;
-  return *h;
+// Every branch of the run; the shown one's history records.
+branches& Line() {
+  static auto* b = new branches;
+  return *b;
 }
+history& History() { return Line().Current(); }
+int64_t LineOldest() { return Line().Oldest(Line().Shown()); }
+int64_t LineNewest() { return Line().Newest(Line().Shown()); }
+
+// True while a state of another branch than the one shown is reached (StateOfBranch, a branch
+// chosen): the network is not then the line's, so reaching never goes on from it.
+bool elsewhere = false;
 
 // The network as the cycle shown left it (or as it was when the run began), to find changes
 // made from outside before the next run; and the network as the undo last saw it.
@@ -143,19 +152,20 @@ void Tell(timeline_news news) {
 }  // namespace
 
 int64_t CycleName(int64_t t) {
-  const history& h = History();
+  const history& h = Line().EntryOf(t);
   if (t > h.Oldest() && t <= h.Newest())
     return int64_t{static_cast<uint32_t>(h.Entry(t).AllCycles)};
-  const network_snapshot* oldest = h.StateAt(h.Oldest());
+  const history& first = Line().StatesOf(LineOldest());
+  const network_snapshot* oldest = first.StateAt(first.Oldest());
   return oldest != nullptr ? oldest->Counters.AllCycles : t;
 }
 
 int64_t CycleNamed(int64_t name) {
-  const history& h = History();
-  for (int64_t t = h.Newest(); t >= h.Oldest(); --t)
+  const int64_t oldest = LineOldest(), newest = LineNewest();
+  for (int64_t t = newest; t >= oldest; --t)
     if (CycleName(t) == name) return t;
   // None: counted on from the newest cycle's name, held in the kept range.
-  return std::clamp(h.Newest() - (CycleName(h.Newest()) - name), h.Oldest(), h.Newest());
+  return std::clamp(newest - (CycleName(newest) - name), oldest, newest);
 }
 
 namespace {
@@ -223,7 +233,7 @@ void PutFileWords(const std::vector<float>& words) {
 
 // Runs cycle t again on the network as cycle t - 1 left it.
 void ReplayCycle(const experiment& exp, int64_t t) {
-  history& h = History();
+  history& h = Line().EntryOf(t);
   const cycle_entry& e = h.Entry(t);
   cycle = e.Cycle;
   AllCycles = e.AllCycles;
@@ -243,7 +253,7 @@ experiment TheExperiment() {
 }
 
 // Sets the shell's counters as they were after cycle t.
-void PutCountersAfter(int64_t t) { SetCounters(CountersAfter(History().Entry(t))); }
+void PutCountersAfter(int64_t t) { SetCounters(CountersAfter(Line().EntryOf(t).Entry(t))); }
 
 // Told once: a replayed cycle whose network differs, bit for bit, from the state kept for it.
 void TellDivergence(int64_t t) {
@@ -261,11 +271,12 @@ void TellDivergence(int64_t t) {
 // way that has a kept state the replayed network is compared with it (the only cost beyond the
 // replay); one that differs is told once and the kept state goes on from there.
 void ReplayFrom(const experiment& exp, int64_t from, int64_t c) {
-  history& h = History();
   for (int64_t t = from + 1; t <= c; ++t) {
+    // Cycle t follows its own branch's key state, and a branch's fork is its own first state.
+    history& h = Line().EntryOf(t);
     if (const network_snapshot* key = h.KeyAt(t - 1)) RestoreState(*key, nullptr, nullptr);
     ReplayCycle(exp, t);
-    const network_snapshot* kept = h.StateAt(t);
+    const network_snapshot* kept = Line().StatesOf(t).StateAt(t);
     if (kept == nullptr) continue;
     CaptureState(CountersAfter(h.Entry(t)), Scratch());
     if (SameNetwork(Scratch(), *kept)) continue;
@@ -287,10 +298,10 @@ bool NetworkIsShown() {
 // slider dragged on by neighbouring positions, a play), so that the replay passes and checks the
 // kept state on the way; else from the newest kept state at or before c.
 bool Reach(int64_t c, std::string* why) {
-  history& h = History();
+  history& h = Line().StatesOf(c);
   const experiment exp = TheExperiment();
   const int64_t s = h.StartFor(c);
-  if (shown_cycle < c && s <= shown_cycle + 1 && NetworkIsShown()) {
+  if (!elsewhere && shown_cycle < c && s <= shown_cycle + 1 && NetworkIsShown()) {
     ReplayFrom(exp, shown_cycle, c);
     return true;
   }
@@ -396,7 +407,7 @@ void Play(TWindow& owner, bool forwards) {
   while (!EndProgramIfAsked()) {
     bool paused = false;
     if (!forwards) {
-      if (shown_cycle <= h.Oldest()) break;
+      if (shown_cycle <= LineOldest()) break;
       if (!Reach(shown_cycle - 1, nullptr)) break;
       Arrived();
       paused = PauseWhenHolds(shown_cycle);
@@ -485,6 +496,30 @@ void Apply(const change& c, bool after) {
   SetRandomState(after ? c.RandomAfter : c.RandomBefore);
 }
 
+// ---- branches ----
+
+// Starts a branch at the cycle shown, from the network as that cycle left it, and shows it.
+void StartBranch() {
+  Line().Fork(shown_cycle, ShownState(), CycleName(shown_cycle));
+  last_capture_cycle = -1;
+  Tell(timeline_news::shown);
+}
+
+// Going on from an earlier cycle than the newest of the branch shown (a run, a play, a change
+// made there) starts a branch at it, once the person agrees: the question is owned by owner, or
+// by the main window. False when refused.
+bool ForkIfEarlier(TWindow* owner) {
+  if (shown_cycle >= LineNewest()) return true;
+  if (owner == nullptr && TApplication::Current() != nullptr)
+    owner = TApplication::Current()->MainWindow();
+  const std::string question =
+      "Continue from cycle " + std::to_string(CycleName(shown_cycle)) + " as a new branch?";
+  if (MessageBox(owner != nullptr ? owner->HWindow : 0, question, "Timeline", mb_yes_no) != id_yes)
+    return false;
+  StartBranch();
+  return true;
+}
+
 }  // namespace
 
 // ---- the run driver's reports ----
@@ -492,29 +527,15 @@ void Apply(const change& c, bool after) {
 bool TimelineMayRun(TWindow& owner) {
   BeginIfNeeded();
   if (!ParsePauseWhen(owner)) return false;
-  history& h = History();
-  if (shown_cycle >= h.Newest()) return true;
-  const std::string question = "Continue from cycle " + std::to_string(CycleName(shown_cycle)) +
-                               "? Cycles after it will be discarded.";
-  if (MessageBox(owner.HWindow, question, "Timeline", mb_yes_no) != id_yes) return false;
-  h.DiscardAfter(shown_cycle);
-  // The state the shown cycle left is kept, so that a change made since can follow it.
-  h.StateSlot() = ShownState();
-  h.KeepState();
-  last_capture_cycle = -1;
-  Tell(timeline_news::shown);
-  return true;
+  return ForkIfEarlier(&owner);
 }
 
 void TimelineRunStarts() {
   BeginIfNeeded();
+  // Reached without the question only from a test's own driver: a branch starts anyway.
+  if (shown_cycle < LineNewest()) StartBranch();
   history& h = History();
-  if (shown_cycle < h.Newest()) {
-    // Reached only when the question was not asked (a test's own driver): continue anyway.
-    h.DiscardAfter(shown_cycle);
-    h.StateSlot() = ShownState();
-    h.KeepState();
-  }
+  Line().Balance();
   CaptureState(CountersNow(), Scratch());
   if (h.StateAt(h.Newest()) == nullptr) {
     h.StateSlot() = ShownState();
@@ -565,15 +586,29 @@ void TimelineRunEnds() {
 
 namespace {
 
-std::vector<std::string> BranchNames() { return {"main"}; }
+std::vector<std::string> BranchNames() {
+  std::vector<std::string> names;
+  for (int b = 0; b < Line().Count(); ++b) names.push_back(Line().At(b).Name);
+  return names;
+}
 
 bool StateOfBranch(std::string_view branch, std::optional<int64_t> cycle, network_snapshot& into,
                    std::string* why) {
-  if (branch != "main") {
+  const int b = Line().Named(branch);
+  if (b < 0) {
     if (why != nullptr) *why = "There is no branch " + std::string(branch);
     return false;
   }
-  return StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+  const int shown = Line().Shown();
+  if (b == shown) return StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+  // Along the other branch's line, which is then not the one shown: the network shown and the
+  // line come back as they were.
+  Line().Look(b);
+  elsewhere = true;
+  const bool found = StateOfCycle(cycle ? CycleNamed(*cycle) : NewestCycle(), into, why);
+  elsewhere = false;
+  Line().Look(shown);
+  return found;
 }
 
 // The timeline listens to every run a person makes and to every change a person makes, for the
@@ -597,8 +632,7 @@ const bool listening = [] {
 
 bool GoToCycle(int64_t c, std::string* why) {
   BeginIfNeeded();
-  history& h = History();
-  c = std::clamp(c, h.Oldest(), h.Newest());
+  c = std::clamp(c, LineOldest(), LineNewest());
   const bool reached = Reach(c, why);
   Arrived();
   ShowReached();
@@ -610,11 +644,10 @@ timeline_fields& TimelineFields() { return fields; }
 
 bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
   BeginIfNeeded();
-  history& h = History();
-  c = std::clamp(c, h.Oldest(), h.Newest());
+  c = std::clamp(c, LineOldest(), LineNewest());
   network_snapshot now;
   CaptureState(CountersNow(), now);
-  if (c == shown_cycle && SameNetwork(now, ShownState())) {
+  if (!elsewhere && c == shown_cycle && SameNetwork(now, ShownState())) {
     into = now;
     return true;
   }
@@ -628,14 +661,39 @@ bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why) {
 }
 
 int64_t ShownCycle() { return shown_cycle; }
-int64_t OldestCycle() { return History().Oldest(); }
-int64_t NewestCycle() { return History().Newest(); }
+int64_t OldestCycle() { return LineOldest(); }
+int64_t NewestCycle() { return LineNewest(); }
+branches& TimelineBranches() { return Line(); }
+
+void ChooseBranch(int b) {
+  if (b < 0 || b >= Line().Count()) return;
+  BeginIfNeeded();
+  Line().Show(b);
+  Line().Balance();
+  // The network is the other branch's: its newest is reached from its own kept state.
+  elsewhere = true;
+  GoToCycle(LineNewest(), nullptr);
+  elsewhere = false;
+}
+
+bool RenameBranch(const std::string& name) {
+  const int other = Line().Named(name);
+  if (name.empty() || (other >= 0 && other != Line().Shown())) return false;
+  Line().At(Line().Shown()).Name = name;
+  return true;
+}
 history& Timeline() { return History(); }
 void SetReplayExperiment(const experiment& exp) { replay_experiment = exp; }
 
 // ---- undo ----
 
 void TakeChange() {
+  // A change made at an earlier cycle goes on from it as a new branch, or is put back.
+  if (History().Begun() && !ForkIfEarlier(nullptr)) {
+    RestoreState(SeenState(), nullptr, nullptr);
+    ShowRestoredNetwork();
+    return;
+  }
   network_snapshot& now = Scratch();
   CaptureState(CountersNow(), now);
   network_snapshot& seen = SeenState();
@@ -697,8 +755,9 @@ bool TakeUndoKey(const TMessage& msg) {
 }
 
 void ResetTimeline() {
-  History().Clear();
-  History().SetBudget(default_budget_mb << 20);
+  Line().Clear();
+  Line().SetBudget(default_budget_mb << 20);
+  elsewhere = false;
   History().SetInterval(16);
   History().SetMaxGap(4096);
   ShownState() = network_snapshot{};

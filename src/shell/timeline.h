@@ -26,6 +26,7 @@
 
 namespace vorn {
 
+class branches;
 class history;
 struct network_snapshot;
 
@@ -50,8 +51,10 @@ timeline_fields& TimelineFields();
 // each cycle TimelineFilesRead right after ReadFiles and TimelineCycleDone right after the
 // experiment's Run (true: "Pause when" holds, and the run ends after this cycle's refresh with
 // the pause's line in the Messages list), then TimelineRunEnds.
-// TimelineMayRun asks "Continue from cycle c? ..." (owned by owner) when an earlier cycle is
-// shown, and on Yes forgets the cycles after it.
+// TimelineMayRun asks "Continue from cycle c as a new branch?" (owned by owner) when an earlier
+// cycle is shown, and on Yes starts a branch there (model/branches.h): the cycles after it stay
+// on the branch they belong to. A change a person makes at an earlier cycle asks the same, and
+// on No is put back.
 bool TimelineMayRun(TWindow& owner);
 void TimelineRunStarts();
 void TimelineFilesRead();
@@ -71,8 +74,15 @@ bool GoToCycle(int64_t c, std::string* why);
 // changing what the network shows: it is made so, taken, and put back as it was. False, with
 // *why, as GoToCycle.
 bool StateOfCycle(int64_t c, network_snapshot& into, std::string* why);
-// The cycle the network shows, and the kept range, as the timeline's positions: 0 is the network
-// it began with, t the network after the t-th cycle it recorded (the slider's positions).
+// The branches: the one shown, whose line the slider, Go, Back, Forward and Play move along
+// (its cycles up to its fork are its parent's). ChooseBranch shows branch b at its newest
+// cycle; RenameBranch gives the branch shown a name no other has (false: not taken).
+branches& TimelineBranches();
+void ChooseBranch(int b);
+bool RenameBranch(const std::string& name);
+// The cycle the network shows, and the kept range of the branch shown, as the timeline's
+// positions: 0 is the network it began with, t the network after the t-th cycle recorded along
+// the branch's line (the slider's positions).
 int64_t ShownCycle();
 int64_t OldestCycle();
 int64_t NewestCycle();
@@ -96,8 +106,8 @@ bool Redo();
 // key. A text field with the keyboard keeps them for its own undo and never sends them.
 bool TakeUndoKey(const TMessage& msg);
 
-// The history itself, and the experiment that replays cycles when no application carries one;
-// for tests and benchmarks.
+// The history of the branch shown, and the experiment that replays cycles when no application
+// carries one; for tests and benchmarks.
 history& Timeline();
 struct experiment;
 void SetReplayExperiment(const experiment& exp);

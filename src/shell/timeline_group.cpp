@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/history.h"
+#include "model/branches.h"
 #include "platform/platform.h"
 #include "shell/compare_window.h"
 #include "shell/rows.h"
@@ -25,26 +25,41 @@ Control* GroupControl(int16_t id) {
   return static_cast<Control*>(SessionRows->RowsWindow().Control(id));
 }
 
+// A branch's name is at most this many characters.
+constexpr int16_t max_branch_name = 60;
+
 int32_t SliderValue(int64_t c) {
   return static_cast<int32_t>(std::clamp<int64_t>(c, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // "Cycles a to b kept, x MB": the kept range and the memory it holds.
 std::string KeptText() {
-  const history& h = Timeline();
   char text[120];
   std::snprintf(text, sizeof text, "Cycles %lld to %lld kept, %.1f MB",
-                static_cast<long long>(CycleName(h.Oldest())),
-                static_cast<long long>(CycleName(h.Newest())),
-                static_cast<double>(h.Bytes()) / (1024.0 * 1024.0));
+                static_cast<long long>(CycleName(OldestCycle())),
+                static_cast<long long>(CycleName(NewestCycle())),
+                static_cast<double>(TimelineBranches().Bytes()) / (1024.0 * 1024.0));
   return text;
 }
 
-// Shows the kept range, the cycle shown and the memory held in the group.
+// The "Branch:" list: every branch, the shown one chosen.
+void ListBranches(TComboBox& list) {
+  const branches& b = TimelineBranches();
+  if (list.GetCount() == b.Count() && list.GetSelIndex() == b.Shown()) {
+    bool same = true;
+    for (int i = 0; i < b.Count() && same; ++i) same = list.GetString(i) == b.At(i).Name;
+    if (same) return;
+  }
+  list.ClearList();
+  for (int i = 0; i < b.Count(); ++i) list.AddString(b.At(i).Name);
+  list.SetSelIndex(b.Shown());
+}
+
+// Shows the branches, the kept range, the cycle shown and the memory held in the group.
 void ShowTimeline() {
-  const history& h = Timeline();
+  if (auto* list = GroupControl<TComboBox>(id_timeline_branch)) ListBranches(*list);
   if (auto* slider = GroupControl<TSlider>(id_timeline_slider)) {
-    slider->SetRange(SliderValue(h.Oldest()), SliderValue(h.Newest()));
+    slider->SetRange(SliderValue(OldestCycle()), SliderValue(NewestCycle()));
     slider->SetPosition(SliderValue(ShownCycle()));
   }
   if (auto* field = GroupControl<TEdit>(id_timeline_cycle))
@@ -69,8 +84,16 @@ const bool shows = (ShowTimelineIn(&Tell), true);
 void AddTimelineGroup(rows& into) {
   TWindow& window = into.RowsWindow();
   into.AddGroup("Timeline");
+  ListBranches(
+      *into.AddChoice(id_timeline_branch, "Branch:", 8, combo_kind::drop_down, max_branch_name));
+  window.OnControl(id_timeline_branch, [&window](TMessage& msg) {
+    auto* list = static_cast<TComboBox*>(window.Control(id_timeline_branch));
+    if (msg.NotifyCode() == notify_sel_change) ChooseBranch(list->GetSelIndex());
+    // Typed into, the list renames the branch shown, as a pattern's label is renamed.
+    if (msg.NotifyCode() == notify_edit_change && RenameBranch(list->Text())) ListBranches(*list);
+  });
   TSlider* slider = into.AddSlider(id_timeline_slider);
-  slider->SetRange(SliderValue(Timeline().Oldest()), SliderValue(Timeline().Newest()));
+  slider->SetRange(SliderValue(OldestCycle()), SliderValue(NewestCycle()));
   slider->SetPosition(SliderValue(ShownCycle()));
   into.AddField(id_timeline_cycle, "Cycle:", std::to_string(CycleName(ShownCycle())), 12);
   auto go = [&window] {
@@ -119,7 +142,7 @@ void AddTimelineGroup(rows& into) {
     char* end = nullptr;
     const long mb = std::strtol(memory.c_str(), &end, 10);
     if (end != memory.c_str() && mb >= 1) {
-      Timeline().SetBudget(static_cast<std::size_t>(mb) << 20);
+      TimelineBranches().SetBudget(static_cast<std::size_t>(mb) << 20);
       ShowTimeline();
     }
   });

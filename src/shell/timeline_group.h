@@ -1,8 +1,8 @@
 #pragma once
-// The "Timeline" group of the Session window: the slider and "Cycle:" over the kept range, Go,
-// Back and Forward, the rate and Play, Play back and Pause, "Pause when:", the memory budget and
-// what is kept, Undo and Redo. What they do is the timeline's (timeline.h); the group shows it
-// when the timeline tells it to.
+// The "Timeline" group of the Session window: the "Branch:" list, the slider and "Cycle:" over the
+// kept range, Go, Back and Forward, the rate and Play, Play back and Pause, "Pause when:", the
+// memory budget and what is kept, Undo and Redo. What they do is the timeline's (timeline.h); the
+// group shows it when the timeline tells it to.
 
 #include <cstdint>
 
@@ -27,6 +27,7 @@ enum : int16_t {
   id_timeline_undo = 352,
   id_timeline_redo = 353,
   id_timeline_compare = 354,
+  id_timeline_branch = 355,  // "Branch:": the branch shown, renamed by typing
 };
 
 // Adds the group to the rows of a Session window being built.

@@ -12,6 +12,7 @@
 
 #include "batch/file_table.h"
 #include "experiment/experiment.h"
+#include "model/branches.h"
 #include "model/history.h"
 #include "model/random.h"
 #include "shell/files_window.h"
@@ -154,29 +155,34 @@ TEST_F(TimelineTest, EveryCycleIsReachedAgainBitForBitAfterOutsideChangesAndFile
   std::remove(saved.c_str());
 }
 
-TEST_F(TimelineTest, RunningFromAnEarlierCycleAsksOnceAndContinuesFromIt) {
+TEST_F(TimelineTest, RunningFromAnEarlierCycleAsksOnceAndStartsABranchThere) {
   RunCycles(run_, "100");
-  network_snapshot at40;
+  network_snapshot at40, at100;
+  CaptureState({}, at100);
   ASSERT_TRUE(GoToCycle(40, nullptr));
   CaptureState({}, at40);
   EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "40");
   EXPECT_EQ(static_cast<TSlider*>(session_->Control(id_timeline_slider))->Position(), 40);
 
-  // No: nothing runs, nothing is forgotten.
+  // No: nothing runs, no branch starts.
   Driver().AnswerNextBox(id_no);
   RunCycles(run_, "10");
   ASSERT_EQ(Driver().Boxes().size(), 1u);
-  EXPECT_EQ(Driver().Boxes()[0].Text, "Continue from cycle 40? Cycles after it will be discarded.");
+  EXPECT_EQ(Driver().Boxes()[0].Text, "Continue from cycle 40 as a new branch?");
   EXPECT_EQ(NewestCycle(), 100);
+  auto* list = static_cast<TComboBox*>(session_->Control(id_timeline_branch));
+  EXPECT_EQ(list->Entries(), std::vector<std::string>{"main"});
 
-  // Yes: the cycles after 40 go, and 10 more follow 40, counted from it.
+  // Yes: a branch from 40 with 10 cycles, counted from it; main keeps its 100.
   Driver().ClearBoxes();
   Driver().AnswerNextBox(id_yes);
   RunCycles(run_, "10");
   EXPECT_EQ(Driver().Boxes().size(), 1u);
   EXPECT_EQ(NewestCycle(), 50);
   EXPECT_EQ(AllCycles, 51);
-  // Cycle 40 is still what it was, and running on asks no more.
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"main", "branch 1 (from 40)"}));
+  EXPECT_EQ(list->GetSelIndex(), 1);
+  // Its cycles up to the fork are main's, and running on at its newest asks no more.
   ASSERT_TRUE(GoToCycle(40, nullptr));
   network_snapshot now;
   CaptureState({}, now);
@@ -186,6 +192,46 @@ TEST_F(TimelineTest, RunningFromAnEarlierCycleAsksOnceAndContinuesFromIt) {
   RunCycles(run_, "5");
   EXPECT_TRUE(Driver().Boxes().empty());
   EXPECT_EQ(NewestCycle(), 55);
+
+  // Choosing main shows its newest cycle, as it was; the slider moves along main again.
+  ASSERT_TRUE(Driver().Choose(session_, id_timeline_branch, "main"));
+  EXPECT_EQ(NewestCycle(), 100);
+  EXPECT_EQ(ShownCycle(), 100);
+  CaptureState({}, now);
+  EXPECT_TRUE(SameNetwork(now, at100));
+  EXPECT_EQ(Driver().Text(session_, id_timeline_cycle), "100");
+  // Typed into, the list renames the branch shown.
+  ASSERT_TRUE(Driver().Choose(session_, id_timeline_branch, 1));
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_branch, "half rate"));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"main", "half rate"}));
+  EXPECT_EQ(NewestCycle(), 55);
+}
+
+TEST_F(TimelineTest, AChangeAtAnEarlierCycleAsksAndIsPutBackOnNoOrStartsABranchOnYes) {
+  RunCycles(run_, "60");
+  ASSERT_TRUE(GoToCycle(20, nullptr));
+  network_snapshot at20;
+  CaptureState({}, at20);
+  TWindow* parameters = Open(VornWindow::id_parameters, "Parameters");
+  ASSERT_NE(parameters, nullptr);
+  auto change_rate = [&] {
+    lrate = 0.025f;
+    NoteChange();
+  };
+  Driver().AnswerNextBox(id_no);
+  change_rate();
+  network_snapshot now;
+  CaptureState({}, now);
+  EXPECT_TRUE(SameNetwork(now, at20));
+  EXPECT_EQ(NewestCycle(), 60);
+  Driver().AnswerNextBox(id_yes);
+  change_rate();
+  EXPECT_EQ(lrate, 0.025f);
+  EXPECT_EQ(TimelineBranches().Count(), 2);
+  EXPECT_EQ(NewestCycle(), 20);
+  // Ctrl+Z undoes the branch's first change as any other.
+  ASSERT_TRUE(Undo());
+  EXPECT_EQ(lrate, 0.05f);
 }
 
 TEST_F(TimelineTest, PauseWhenEndsARunAfterTheCycleWhereItHoldsAndSaysSo) {
