@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/builtin_experiment.h"
+#include "app/data_map_experiment.h"
 #include "app/workbench.h"
 #include "batch/batch_run.h"
 #include "bindings.h"
@@ -265,9 +266,41 @@ int Workbench(const py_experiment& e, const std::string& caption, std::optional<
   return RunWorkbench(static_cast<int>(words.size()), argv.data());
 }
 
+// The map options in their command-line spelling: a pair (START, END) as START:END, a number as
+// Python writes it, True and False as on and off are not options, so every value is one word.
+std::string OptionWord(const py::handle& value) {
+  if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
+    std::string word;
+    for (const py::handle part : value) word += (word.empty() ? "" : ":") + OptionWord(part);
+    return word;
+  }
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  return py::repr(value).cast<std::string>();
+}
+
+std::shared_ptr<py_experiment> DataMap(const std::string& path, const py::kwargs& options) {
+  std::vector<std::pair<std::string, std::string>> words;
+  for (const auto& [name, value] : options)
+    words.emplace_back(py::str(name).cast<std::string>(), OptionWord(value));
+  data_map_options resolved;
+  std::string why;
+  if (ReadMapOptions(words, resolved, &why) != 0) throw py::value_error(why);
+  auto e = std::make_shared<py_experiment>();
+  if (MakeDataMap(path, resolved, &e->Exp, &why) != 0) throw py::value_error(why);
+  return e;
+}
+
 }  // namespace
 
 void AddExperiments(py::module_& m) {
+  m.def("data_map", &DataMap, py::arg("path"),
+        R"(The data map of a CSV file as an experiment: what `vorn --map PATH` makes.
+
+The options are those of --map in Python's spelling: rows=10, cols=12, grid="hex",
+topology="torus", neighbourhood="bubble", rate=(0.5, 0.01), radius=(5, 1), decay="exponential",
+steps=1000, init="sample", normalise="range", training="batch", label="name". One data map exists
+at a time: a later call replaces the map an earlier experiment drives. A refused file or option
+raises ValueError with the reason.)");
   m.def("run_batch", &RunBatchCall, py::arg("experiment"), py::kw_only(),
         py::arg("cycles") = py::none(), py::arg("until") = py::none(), py::arg("seed") = py::none(),
         py::arg("record") = py::none(), py::arg("every") = 1, py::arg("save") = "",
