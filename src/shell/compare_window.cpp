@@ -199,6 +199,15 @@ void CompareWindow::Refresh() {
 
 void CompareWindow::FindSides() {
   sides_stale_ = false;
+  // Branches made or renamed since are listed; what is typed stays.
+  const std::vector<std::string> names = Branches();
+  for (TComboBox* choice : {a_choice_, b_choice_}) {
+    if (choice->Entries() == names) continue;
+    const std::string typed = choice->Text();
+    choice->ClearList();
+    for (const std::string& name : names) choice->AddString(name);
+    choice->SetText(typed);
+  }
   Find(id_a, id_a_cycle, a_);
   Find(id_b, id_b_cycle, b_);
   std::string why;
