@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data_map_experiment.h"
 #include "batch/file_table.h"
 #include "batch/shutdown.h"
 #include "model/random.h"
@@ -43,9 +44,10 @@ std::string ProgramName(const char* argv0) {
 
 // The batch run's usage, for its messages and the workbench's help.
 constexpr const char run_usage[] =
-    "run --cycles N | --until TOTAL [--seed S] [--load FILE] [--save FILE] [--resume FILE] "
+    "run --cycles N | --until TOTAL [--map DATA.csv [map options]] [--seed S] [--load FILE] "
+    "[--save FILE] [--resume FILE] "
     "[--checkpoint-every K] [--set NAME=VALUE]... [--record FILE=VALUE[,VALUE...]]... "
-    "[--every K] [--feed FILE=SET:FEATURE]... [--quiet]";
+    "[--every K] [--feed FILE=SET:FEATURE]... [--quiet] [--stop-on-nonfinite]";
 
 // A count as typed: decimal digits only, from 0 to `most`. A leading 0 is no octal and a leading
 // 0x no hexadecimal; the word is handed on without its leading zeros, so that the option's own
@@ -118,6 +120,9 @@ void DescribeRunOptions(CLI::App& run, batch_options& into) {
       ->type_name("FILE=SET:FEATURE")
       ->allow_extra_args(false);
   run.add_flag("--quiet", into.Quiet, "No progress line and no summary on stderr");
+  run.add_flag("--stop-on-nonfinite", into.StopOnNonFinite,
+               "End the run (status 3, records and --save kept) after the first cycle that leaves "
+               "a unit feature or link weight not finite (which is told in any case)");
 }
 
 // What the batch run's options must be beyond their types, each refusal naming the word.
@@ -135,6 +140,45 @@ void CheckRunOptions(const CLI::App& run, const batch_options& options) {
     refuse("--checkpoint-every", word("--checkpoint-every") + " is below 1");
   if (run.count("--every") > 0 && options.Every < 1)
     refuse("--every", word("--every") + " is below 1");
+}
+
+// The words of the map options as given, one per option of MapOptionsHelp, for the workbench and
+// for `run`.
+struct map_words {
+  std::string Map;
+  std::vector<std::string> Values = std::vector<std::string>(MapOptionsHelp().size());
+};
+
+// --map and the map options, in a group of their own.
+void DescribeMapOptions(CLI::App& app, map_words& into) {
+  const std::string group = "Map of your own data (with --map)";
+  app.add_option("--map", into.Map,
+                 "Train a self-organising map of the CSV file DATA (a header row, then a row per "
+                 "sample; numeric columns are features, a text column labels the rows) instead "
+                 "of the experiment")
+      ->type_name("DATA.csv")
+      ->group(group);
+  for (std::size_t k = 0; k < MapOptionsHelp().size(); ++k) {
+    const map_option_help& h = MapOptionsHelp()[k];
+    app.add_option(std::string("--") + h.Name, into.Values[k], h.Help)
+        ->type_name(h.Value)
+        ->group(group);
+  }
+}
+
+// The map options given, into `into`: a map option without --map, or a bad word, refused.
+void TakeMapOptions(const CLI::App& app, const map_words& words, command_line& into) {
+  std::vector<std::pair<std::string, std::string>> given;
+  for (std::size_t k = 0; k < MapOptionsHelp().size(); ++k) {
+    const std::string name = std::string("--") + MapOptionsHelp()[k].Name;
+    if (app.count(name) == 0) continue;
+    if (into.Map.empty() && words.Map.empty())
+      throw CLI::ValidationError(name, "a map option needs --map DATA.csv");
+    given.emplace_back(name, words.Values[k]);
+  }
+  if (!words.Map.empty()) into.Map = words.Map;
+  std::string why;
+  if (ReadMapOptions(given, into.MapOptions, &why) != 0) throw CLI::ValidationError(why);
 }
 
 // The options of every workbench program, and the subcommand `run` with the batch run's.
@@ -227,6 +271,19 @@ class loading_vorn : public VORN {
   std::string program_;
 };
 
+// The data map that --map asks for, its schedule as long as the first run unless told: a batch
+// run's --cycles or --until (a workbench's is left to the map: 100 epochs). 0, or the status to
+// exit with after saying why.
+int MakeMapExperiment(const command_line& options, const std::string& program, experiment* exp) {
+  data_map_options map = options.MapOptions;
+  if (map.Steps == 0 && options.Batch)
+    map.Steps = options.Run.Cycles ? *options.Run.Cycles : options.Run.Until.value_or(0);
+  std::string why;
+  const int status = MakeDataMap(options.Map, map, exp, &why);
+  if (status != 0) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+  return status;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
@@ -238,11 +295,21 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
   const bool batch = argc > 1 && std::string_view(argv[1]) == "run";
   const std::string usage =
       batch ? program + " " + run_usage
-            : program + " [--seed N] [--load FILE] [--board DIR] [--help] [--version]";
+            : program +
+                  " [--seed N] [--load FILE] [--board DIR] [--map DATA.csv [map options]] "
+                  "[--help] [--version]";
+  map_words workbench_words;
+  map_words run_words;
+  DescribeMapOptions(app, workbench_words);
+  DescribeMapOptions(*run, run_words);
   try {
     app.parse(argc, argv);
     into.Batch = run->parsed();
-    if (into.Batch) CheckRunOptions(*run, into.Run);
+    TakeMapOptions(app, workbench_words, into);
+    if (into.Batch) {
+      CheckRunOptions(*run, into.Run);
+      TakeMapOptions(*run, run_words, into);
+    }
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
@@ -283,12 +350,16 @@ int RunWorkbench(int argc, char** argv) {
     return 1;
   }
   const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+  experiment exp = registered->Experiment();
+  if (!options.Map.empty()) {
+    if (const int status = MakeMapExperiment(options, program, &exp); status != 0) return status;
+  }
   // A batch run starts no Qt at all. The workbench's own --seed and --load before `run` count
   // for it as its own.
   if (options.Batch) {
     if (!options.Run.Seed) options.Run.Seed = options.Seed;
     if (options.Run.Load.empty()) options.Run.Load = options.Load;
-    return RunBatch(options.Run, registered->Experiment(), registered->Caption(), program);
+    return RunBatch(options.Run, exp, registered->Caption(), program);
   }
   std::string why;
   // One line instead of an abort inside Qt, with the way to run without a display.
@@ -301,7 +372,7 @@ int RunWorkbench(int argc, char** argv) {
   StartShutdownWatcher();
   int status = 0;
   {
-    loading_vorn app(registered->Caption(), registered->Experiment(), options,
+    loading_vorn app(registered->Caption(), exp, options,
                      ProgramName(argc > 0 ? argv[0] : nullptr));
     qt_presenter presenter(app, qt_argc, argv);
     // Qt takes the user's locale; numbers are read and written with a decimal point whatever it is.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "batch/batch_run.h"
+#include "experiment/data_map_options.h"
 #include "shell/main_window.h"
 
 namespace vorn {
@@ -42,13 +43,15 @@ struct command_line {
   std::string Board;             // --board DIR: a Board of DIR's state files opens; "" for none
   bool Batch = false;            // the subcommand run: a batch run without a display
   batch_options Run;             // its options
+  std::string Map;               // --map DATA.csv: a map of that table instead of the experiment
+  data_map_options MapOptions;   // the map options (--rows, --grid, ...), read and checked
 };
 
 // Reads the command line into `into`: the workbench's options, or the subcommand `run` with its
-// own (batch_options). Returns -1 when the program is to go on, otherwise the status to exit
-// with at once: 0 after --help or --version (printed on stdout; `run --help` gives the run's
-// options), 2 after a word it does not know or a bad value (one line on stderr naming it, with
-// the usage).
+// own (batch_options); either may name a data map with --map and its options, which need --map.
+// Returns -1 when the program is to go on, otherwise the status to exit with at once: 0 after
+// --help or --version (printed on stdout; `run --help` gives the run's options), 2 after a word it
+// does not know or a bad value (one line on stderr naming it, with the usage).
 int ParseCommandLine(int argc, const char* const* argv, command_line& into);
 
 // Runs the program's one registered workbench on the display until its main window closes, or
@@ -56,7 +59,9 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into);
 // the exit status. The command line is read first (ParseCommandLine); with `run` it makes a batch
 // run instead (RunBatch), which starts no Qt and needs no display. Without a display, without
 // exactly one workbench registered, or with a --load file that cannot be loaded, it says why in
-// one line on stderr and returns 1.
+// one line on stderr and returns 1. With --map it runs the data map of that file instead of the
+// registered experiment (data_map_experiment.h), a table it refuses said in one line with status
+// 1 before anything is opened.
 int RunWorkbench(int argc, char** argv);
 
 }  // namespace vorn

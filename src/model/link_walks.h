@@ -71,8 +71,10 @@ bool UpToDate(const incoming_links& in);
 // Forgets every gathering (the model's reset for tests).
 void ForgetIncomingLinks();
 
-// The bytes the gatherings and the journal take now.
+// The bytes the gatherings and the journal take now, and the bytes the model holds now for its
+// networks all told: the records and their tables (RecordTableBytes, records.h) and these.
 int64_t GatheringBytes();
+int64_t ModelBytes();
 
 // The journal of link making, for views that show links (link maps) and for the gatherings: a
 // view notes LinksMade() when it looks at the links, and later asks which units got links since
@@ -112,15 +114,24 @@ void PutWeightedSums(set* s, int16_t field);
 // members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
 void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
 
+// The walks beneath PutWeightedSums, for the model's other whole-set steps (map_kernels.h).
+// The Outputs of the gathering's sources, in its order, in room kept until the next call.
+const float* SourceOutputsOf(const incoming_links& in);
+// Puts into out[i], for every member i that is not null, its weighted sum of `x` (distance
+// false) or the sum of the squares of its weights' distances to `x` (true), each formed in its
+// list order as PutWeightedSums forms a sum; `x` holds the Outputs of the gathering's sources (a
+// link in no ordered run reads its From's Output). Large sets are walked on several threads,
+// each member on one. REQUIRES: `out` holds in.Set->Length values.
+void WalkMembers(const incoming_links& in, const float* x, bool distance, float* out);
+// Moves every weight of every member i whose factor[i] is not 0 toward its source's Output:
+//   Weight = Weight + factor[i] * (x - Weight)
+// in float, x read as WalkMembers reads it; large sets on several threads as WalkMembers.
+void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor);
+
 // Below this many links a set is walked on the calling thread alone: up to about this size one
 // thread walks it in a tenth of a millisecond or less, the records lying in its caches, and the
 // hand-over of parts to other threads costs about what they would save (measured with
 // bench/large_networks_bench.cpp: a set of 10^5 links is walked faster by one thread, one of
 // 3 x 10^5 about twice as fast by eight).
 inline constexpr int64_t parallel_walk_links = int64_t{1} << 18;
-// At most this many threads share a walk, the caller included: the walks are bound by memory
-// traffic, which more threads than this no longer speed up, and the program's other work and
-// the machine's other users keep the rest.
-inline constexpr int max_walk_threads = 8;
-
 }  // namespace vorn

@@ -1,0 +1,531 @@
+// The data map: its network, its initialisations, its online and batch cycles and its patterns.
+#include "experiment/data_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "model/links.h"
+#include "model/map_grid.h"
+#include "model/map_kernels.h"
+#include "model/random.h"
+#include "model/registry.h"
+#include "model/utf8.h"
+#include "model/walk_pool.h"
+
+namespace vorn {
+
+namespace {
+
+data_map* current = nullptr;  // never freed: the sets' names point into it
+
+// The parameters, as the registry keeps them.
+struct map_parameters {
+  float Rate = 0;
+  float Radius = 0;
+  float RateStart = 0;
+  float RateEnd = 0;
+  float RadiusStart = 0;
+  float RadiusEnd = 0;
+  float Steps = 0;
+  float Step = 0;  // steps trained, as a float; step_count is the count itself
+};
+map_parameters parameters;
+int64_t step_count = 0;
+
+// Names that sets and units keep for the whole run.
+const char* KeptName(std::string name) {
+  static auto* names = new std::deque<std::string>;
+  names->push_back(std::move(name));
+  return names->back().c_str();
+}
+
+// 30 bits of the generator, two draws.
+uint32_t Draw30() {
+  const auto high = static_cast<uint32_t>(rand());
+  return (high << 15) | static_cast<uint32_t>(rand());
+}
+
+// A row drawn at random, 0 to n - 1.
+int64_t DrawRow(int64_t n) {
+  return static_cast<int64_t>((static_cast<uint64_t>(Draw30()) * static_cast<uint64_t>(n)) >> 30);
+}
+
+// The neighbourhood factors of one radius, worked out once per radius: the Gaussian is the
+// product of a factor across and one down, each from a table by the distance in half cells
+// across and in rows down.
+class neighbourhood {
+ public:
+  void Prepare(const set* map, map_neighbourhood kind, double radius) {
+    const map_grid grid = MapGridOf(map);
+    if (map == map_ && kind == kind_ && radius == radius_ && grid.Shape == grid_.Shape &&
+        grid.Topology == grid_.Topology && map->Length == static_cast<int>(row_.size()))
+      return;
+    map_ = map;
+    kind_ = kind;
+    radius_ = radius;
+    grid_ = grid;
+    rows_ = map->Rows;
+    columns_ = map->Columns;
+    const bool hex = grid.Shape == grid_shape::hexagonal;
+    height_ = hex ? std::sqrt(3.0) / 2.0 : 1.0;
+    half_across_.resize(static_cast<std::size_t>(map->Length));
+    row_.resize(static_cast<std::size_t>(map->Length));
+    for (int i = 0; i < map->Length; ++i) {
+      row_[i] = i / columns_;
+      half_across_[i] = 2 * (i % columns_) + (hex && row_[i] % 2 == 1 ? 1 : 0);
+    }
+    across_.assign(static_cast<std::size_t>(2 * columns_ + 2), 0.0);
+    down_.assign(static_cast<std::size_t>(rows_ + 1), 0.0);
+    const double twice_r2 = 2.0 * radius * radius;
+    for (std::size_t d = 0; d < across_.size(); ++d) {
+      const double x = 0.5 * static_cast<double>(d);
+      across_[d] = radius > 0 ? std::exp(-x * x / twice_r2) : (d == 0 ? 1.0 : 0.0);
+    }
+    for (std::size_t d = 0; d < down_.size(); ++d) {
+      const double y = height_ * static_cast<double>(d);
+      down_[d] = radius > 0 ? std::exp(-y * y / twice_r2) : (d == 0 ? 1.0 : 0.0);
+    }
+  }
+
+  double Factor(int a, int b) const {
+    int across = std::abs(half_across_[a] - half_across_[b]);
+    int down = std::abs(row_[a] - row_[b]);
+    if (grid_.Topology == grid_topology::toroidal) {
+      across = std::min(across, 2 * columns_ - across);
+      down = std::min(down, rows_ - down);
+    }
+    if (kind_ == map_neighbourhood::gaussian) return across_[across] * down_[down];
+    const double x = 0.5 * across;
+    const double y = height_ * down;
+    const double reach = radius_ + 1e-9;
+    return x * x + y * y <= reach * reach ? 1.0 : 0.0;
+  }
+
+ private:
+  const set* map_ = nullptr;
+  map_neighbourhood kind_ = map_neighbourhood::gaussian;
+  double radius_ = -1;
+  map_grid grid_;
+  int rows_ = 0;
+  int columns_ = 0;
+  double height_ = 1;
+  std::vector<int> half_across_;  // per member: its centre across, in half cells
+  std::vector<int> row_;          // per member: its row
+  std::vector<double> across_;    // by the distance across in half cells
+  std::vector<double> down_;      // by the distance down in rows
+};
+
+neighbourhood& Neighbourhood() {
+  static auto* n = new neighbourhood;
+  return *n;
+}
+
+// Room kept between cycles: one value per map unit.
+std::vector<float>& Distances() {
+  static auto* d = new std::vector<float>;
+  return *d;
+}
+std::vector<float>& Factors() {
+  static auto* f = new std::vector<float>;
+  return *f;
+}
+
+bool Built() { return current != nullptr && current->Input != nullptr && current->Map != nullptr; }
+int Features() { return current->Table.FeatureCount(); }
+
+// Row r of the normalised table into the input's Outputs.
+void PresentRow(int64_t r) {
+  const float* row = current->Rows.data() + static_cast<std::size_t>(r) * Features();
+  for (int k = 0; k < Features(); ++k) current->Input->Members[k]->Output = row[k];
+}
+
+// The first of the smallest distances (a NaN never wins); -1 when every one is NaN.
+int16_t Nearest(const float* d, int16_t members) {
+  int16_t best = -1;
+  for (int16_t i = 0; i < members; ++i)
+    if (d[i] == d[i] && (best < 0 || d[i] < d[best])) best = i;
+  return best;
+}
+
+// The map's answer to the Outputs of its input: every unit's squared distance in Netinput, the
+// factors about the winner at `radius` in Output and in Factors(); the winner comes back.
+int16_t Answer(double radius) {
+  set* map = current->Map;
+  std::vector<float>& d = Distances();
+  std::vector<float>& h = Factors();
+  d.resize(static_cast<std::size_t>(map->Length));
+  h.assign(static_cast<std::size_t>(map->Length), 0.0f);
+  SquaredDistances(map, current->Input, d.data());
+  const int16_t winner = Nearest(d.data(), map->Length);
+  neighbourhood& near = Neighbourhood();
+  near.Prepare(map, current->Options.Neighbourhood, radius);
+  for (int16_t i = 0; i < map->Length; ++i) {
+    unit* u = map->Members[i];
+    h[i] = winner < 0 ? 0.0f : static_cast<float>(near.Factor(winner, i));
+    u->Netinput = d[i];
+    u->Output = h[i];
+  }
+  return winner;
+}
+
+// The rate and the radius of the schedule at the current step, into their parameters.
+void FollowSchedule() {
+  // A state loaded or restored puts its own step back.
+  if (static_cast<float>(step_count) != parameters.Step)
+    step_count = static_cast<int64_t>(std::llround(parameters.Step));
+  const map_decay decay = current->Options.Decay;
+  const double steps = parameters.Steps;
+  const auto at = static_cast<double>(step_count);
+  parameters.Rate =
+      static_cast<float>(ScheduleValue(decay, parameters.RateStart, parameters.RateEnd, steps, at));
+  parameters.Radius = static_cast<float>(
+      ScheduleValue(decay, parameters.RadiusStart, parameters.RadiusEnd, steps, at));
+}
+
+void StepDone() {
+  ++step_count;
+  parameters.Step = static_cast<float>(step_count);
+}
+
+// One online step on row r, at the schedule's current rate and radius.
+void OnlineStep(int64_t r) {
+  PresentRow(r);
+  Answer(parameters.Radius);
+  std::vector<float>& h = Factors();
+  const double rate = parameters.Rate;
+  for (float& factor : h) factor = static_cast<float>(rate * factor);
+  MoveTowardSource(current->Map, current->Input, h.data());
+}
+
+}  // namespace
+
+namespace batch_epoch {
+
+// The work of one batch epoch, shared among threads: first the winners of blocks of rows, then
+// the means of blocks of units. Each row's winner and each unit's mean are worked out in one
+// order whatever thread takes them, so the epoch's result does not depend on their number.
+struct work {
+  const float* Rows = nullptr;  // n x f, row after row
+  int64_t N = 0;
+  int F = 0;
+  int M = 0;
+  std::vector<float> Codebook;  // f x M: feature k of every unit side by side
+  std::vector<int16_t> Winner;  // per row
+  std::vector<double> Sums;     // M x f: the rows each unit won, summed
+  std::vector<double> Counts;   // per unit: the rows it won
+  std::vector<int> Winning;     // the units that won any row, ascending
+  std::vector<double> Means;    // M x f, the new weights
+  std::vector<uint8_t> Moved;   // per unit: 1 when a row was won near it
+  const neighbourhood* Near = nullptr;
+};
+
+constexpr int64_t rows_per_part = 256;
+constexpr int units_per_part = 8;
+
+void Winners(void* context, int32_t part) {
+  work& w = *static_cast<work*>(context);
+  std::vector<float> d(static_cast<std::size_t>(w.M));
+  const int64_t end = std::min<int64_t>(w.N, (part + 1) * rows_per_part);
+  for (int64_t r = part * rows_per_part; r < end; ++r) {
+    const float* x = w.Rows + r * w.F;
+    std::fill(d.begin(), d.end(), 0.0f);
+    for (int k = 0; k < w.F; ++k) {
+      const float xk = x[k];
+      const float* column = w.Codebook.data() + static_cast<std::size_t>(k) * w.M;
+      for (int j = 0; j < w.M; ++j) {
+        const float t = xk - column[j];
+        d[j] = d[j] + t * t;
+      }
+    }
+    w.Winner[r] = Nearest(d.data(), static_cast<int16_t>(w.M));
+  }
+}
+
+void Means(void* context, int32_t part) {
+  work& w = *static_cast<work*>(context);
+  const int end = std::min(w.M, (part + 1) * units_per_part);
+  for (int i = part * units_per_part; i < end; ++i) {
+    double* mean = w.Means.data() + static_cast<std::size_t>(i) * w.F;
+    double weight = 0;
+    for (const int j : w.Winning) {
+      const double h = w.Near->Factor(i, j);
+      if (h == 0) continue;
+      weight += h * w.Counts[j];
+      const double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
+      for (int k = 0; k < w.F; ++k) mean[k] += h * sum[k];
+    }
+    w.Moved[i] = weight > 0 ? 1 : 0;
+    if (weight > 0)
+      for (int k = 0; k < w.F; ++k) mean[k] /= weight;
+  }
+}
+
+int32_t Parts(int64_t count, int64_t per_part) {
+  return static_cast<int32_t>((count + per_part - 1) / per_part);
+}
+
+// The codebook from the links, feature-major; and the means back into them.
+void TakeCodebook(work& w) {
+  w.Codebook.assign(static_cast<std::size_t>(w.F) * w.M, 0.0f);
+  for (int i = 0; i < w.M; ++i) {
+    for (const link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
+      if (l->From->Set == current->Input)
+        w.Codebook[static_cast<std::size_t>(l->From->Index) * w.M + i] = l->Weight;
+    }
+  }
+}
+
+void PutMeans(const work& w) {
+  for (int i = 0; i < w.M; ++i) {
+    if (w.Moved[i] == 0) continue;
+    const double* mean = w.Means.data() + static_cast<std::size_t>(i) * w.F;
+    for (link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
+      if (l->From->Set == current->Input) l->Weight = static_cast<float>(mean[l->From->Index]);
+    }
+  }
+}
+
+void Run(double radius) {
+  work w;
+  w.Rows = current->Rows.data();
+  w.N = current->Table.Rows();
+  w.F = Features();
+  w.M = current->Map->Length;
+  TakeCodebook(w);
+  w.Winner.assign(static_cast<std::size_t>(w.N), -1);
+  RunOnWorkers(Parts(w.N, rows_per_part), Winners, &w);
+  w.Sums.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
+  w.Counts.assign(static_cast<std::size_t>(w.M), 0.0);
+  for (int64_t r = 0; r < w.N; ++r) {
+    const int16_t j = w.Winner[r];
+    if (j < 0) continue;
+    w.Counts[j] += 1;
+    double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
+    const float* x = w.Rows + r * w.F;
+    for (int k = 0; k < w.F; ++k) sum[k] += x[k];
+  }
+  for (int j = 0; j < w.M; ++j)
+    if (w.Counts[j] > 0) w.Winning.push_back(j);
+  neighbourhood& near = Neighbourhood();
+  near.Prepare(current->Map, current->Options.Neighbourhood, radius);
+  w.Near = &near;
+  w.Means.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
+  w.Moved.assign(static_cast<std::size_t>(w.M), 0);
+  RunOnWorkers(Parts(w.M, units_per_part), Means, &w);
+  PutMeans(w);
+}
+
+}  // namespace batch_epoch
+
+namespace {
+
+// The first weights by the options' rule, member-major (M x f).
+std::vector<double> FirstWeights() {
+  const data_map& m = *current;
+  const int f = Features();
+  const int units = m.Map->Length;
+  const int64_t n = m.Table.Rows();
+  std::vector<double> w(static_cast<std::size_t>(units) * f, 0.0);
+  if (m.Options.Init == map_init::random) {
+    std::vector<double> low(f, std::numeric_limits<double>::infinity());
+    std::vector<double> high(f, -std::numeric_limits<double>::infinity());
+    for (std::size_t at = 0; at < m.Rows.size(); ++at) {
+      low[at % f] = std::min<double>(low[at % f], m.Rows[at]);
+      high[at % f] = std::max<double>(high[at % f], m.Rows[at]);
+    }
+    for (std::size_t at = 0; at < w.size(); ++at)
+      w[at] = low[at % f] + (high[at % f] - low[at % f]) * (Draw30() / double(1u << 30));
+  } else if (m.Options.Init == map_init::sample) {
+    // Each row at most once while there are enough rows: the first `units` of a shuffle.
+    std::vector<int64_t> order;
+    if (n >= units) {
+      order.resize(static_cast<std::size_t>(n));
+      for (int64_t r = 0; r < n; ++r) order[r] = r;
+    }
+    for (int i = 0; i < units; ++i) {
+      int64_t row = DrawRow(n - (order.empty() ? 0 : i));
+      if (!order.empty()) {
+        std::swap(order[i], order[i + row]);
+        row = order[i];
+      }
+      for (int k = 0; k < f; ++k) w[static_cast<std::size_t>(i) * f + k] = m.Rows[row * f + k];
+    }
+  } else {
+    // The plane through the mean along the two largest components, the map spanning one
+    // standard deviation each way; the longer side along the first.
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < units; ++i) {
+      const grid_point p = GridCentre(m.Map, static_cast<int16_t>(i));
+      left = std::min(left, p.X);
+      right = std::max(right, p.X);
+      top = std::min(top, p.Y);
+      bottom = std::max(bottom, p.Y);
+    }
+    const bool wide = right - left >= bottom - top;
+    const principal_components& pc = m.Components;
+    for (int i = 0; i < units; ++i) {
+      const grid_point p = GridCentre(m.Map, static_cast<int16_t>(i));
+      const double x = right > left ? 2 * (p.X - left) / (right - left) - 1 : 0;
+      const double y = bottom > top ? 2 * (p.Y - top) / (bottom - top) - 1 : 0;
+      const double a = (wide ? x : y) * std::sqrt(pc.FirstValue);
+      const double b = (wide ? y : x) * std::sqrt(pc.SecondValue);
+      for (int k = 0; k < f; ++k)
+        w[static_cast<std::size_t>(i) * f + k] = pc.Mean[k] + a * pc.First[k] + b * pc.Second[k];
+    }
+  }
+  return w;
+}
+
+void Initialise() {
+  const std::vector<double> w = FirstWeights();
+  const int f = Features();
+  for (int16_t i = 0; i < current->Map->Length; ++i) {
+    for (link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
+      if (l->From->Set == current->Input)
+        l->Weight = static_cast<float>(w[static_cast<std::size_t>(i) * f + l->From->Index]);
+    }
+  }
+  step_count = 0;
+  parameters.Step = 0;
+  FollowSchedule();
+}
+
+void InstallParameters() {
+  const data_map_options& o = current->Options;
+  parameters = {};
+  parameters.RateStart = static_cast<float>(o.RateStart);
+  parameters.RateEnd = static_cast<float>(o.RateEnd);
+  parameters.RadiusStart = static_cast<float>(*o.RadiusStart);
+  parameters.RadiusEnd = static_cast<float>(*o.RadiusEnd);
+  parameters.Steps = static_cast<float>(o.Steps);
+  InstallParameter("rate", &parameters.Rate);
+  InstallParameter("radius", &parameters.Radius);
+  InstallParameter("rate_start", &parameters.RateStart);
+  InstallParameter("rate_end", &parameters.RateEnd);
+  InstallParameter("radius_start", &parameters.RadiusStart);
+  InstallParameter("radius_end", &parameters.RadiusEnd);
+  InstallParameter("steps", &parameters.Steps);
+  InstallParameter("step", &parameters.Step);
+  InstallCommand("reinitialise", DataMapReinitialise);
+  InstallCommand("epoch", DataMapEpoch);
+}
+
+// The input set's name: the file's, cut to what a set's name may be, and never "Map".
+std::string InputName(const std::string& table) {
+  const std::string name(FirstCharacters(table, max_set_name));
+  return name.empty() || name == "Map" ? "Data" : name;
+}
+
+}  // namespace
+
+int PrepareDataMap(data_table table, const data_map_options& options, std::string* why) {
+  if (!CheckMapOptions(options, why)) return options_refused;
+  auto m = std::make_unique<data_map>();  // kept for the whole run once made
+  m->Table = std::move(table);
+  m->Options = options;
+  m->Scaling = ScalingOf(m->Table, options.Normalise);
+  m->Rows = NormalisedRows(m->Table, m->Scaling);
+  m->Components = PrincipalComponents(m->Rows.data(), m->Table.Rows(), m->Table.FeatureCount());
+  const map_size size = MapSizeFor(options, m->Table.Rows(), m->Components);
+  m->Options.Rows = size.Rows;
+  m->Options.Columns = size.Columns;
+  if (!m->Options.RadiusStart) m->Options.RadiusStart = std::max(size.Rows, size.Columns) / 2.0;
+  if (!m->Options.RadiusEnd) m->Options.RadiusEnd = 1.0;
+  if (m->Options.Steps <= 0)
+    m->Options.Steps = options.Training == map_training::batch ? 100 : 100 * m->Table.Rows();
+  current = m.release();  // the one before stays: names of its sets may still be shown
+  return 0;
+}
+
+int LoadDataMap(const std::string& path, const data_map_options& options, std::string* why) {
+  if (!CheckMapOptions(options, why)) return options_refused;
+  data_table table;
+  if (!ReadDataCsv(path, options.Label, table, why)) return data_refused;
+  return PrepareDataMap(std::move(table), options, why);
+}
+
+bool HaveDataMap() { return current != nullptr; }
+const data_map& CurrentDataMap() { return *current; }
+
+void DataMapBuild() {
+  if (current == nullptr) return;
+  data_map& m = *current;
+  Squaresize = 20;
+  randomize();
+  InstallParameters();
+  m.Input = MakeSet(KeptName(InputName(m.Table.Name)), 1, static_cast<int16_t>(Features()));
+  for (int k = 0; k < Features(); ++k)
+    SetUnitName(m.Input->Members[k], m.Table.Features[k].c_str());
+  m.Map =
+      MakeSet("Map", static_cast<int16_t>(m.Options.Rows), static_cast<int16_t>(m.Options.Columns));
+  SetMapGrid(m.Map, {m.Options.Grid, m.Options.Topology});
+  SetFeatureUnits(m.Input, m.Scaling.Offset, m.Scaling.Scale);
+  ConnectSets(m.Input, m.Map, 0.0f, 0.0f);
+  m.Labels.clear();
+  for (int64_t r = 0; r < std::min(m.Table.Rows(), max_data_patterns); ++r)
+    m.Labels.push_back(m.Table.Labels[r].c_str());
+  Initialise();
+}
+
+void DataMapRun() {
+  if (!Built()) return;
+  FollowSchedule();
+  if (current->Options.Training == map_training::online) {
+    OnlineStep(DrawRow(current->Table.Rows()));
+  } else {
+    batch_epoch::Run(parameters.Radius);
+    PresentRow(current->Table.Rows() - 1);
+    Answer(parameters.Radius);
+  }
+  StepDone();
+}
+
+void DataMapReinitialise() {
+  if (Built()) Initialise();
+}
+
+void DataMapEpoch() {
+  if (!Built()) return;
+  if (current->Options.Training == map_training::batch) {
+    DataMapRun();
+    return;
+  }
+  const int64_t n = current->Table.Rows();
+  std::vector<int64_t> order(static_cast<std::size_t>(n));
+  for (int64_t r = 0; r < n; ++r) order[r] = r;
+  for (int64_t r = 0; r + 1 < n; ++r) std::swap(order[r], order[r + DrawRow(n - r)]);
+  for (const int64_t r : order) {
+    FollowSchedule();
+    OnlineStep(r);
+    StepDone();
+  }
+}
+
+pattern_table DataMapPatterns() {
+  if (!Built()) return {};
+  return {current->Input,
+          current->Map,
+          static_cast<int16_t>(current->Labels.size()),
+          static_cast<int16_t>(Features()),
+          current->Rows.data(),
+          current->Labels.data()};
+}
+
+void DataMapRecall(int16_t p) {
+  if (!Built() || p < 0 || p >= std::min(current->Table.Rows(), max_data_patterns)) return;
+  PresentRow(p);
+  Answer(parameters.Radius);
+}
+
+double DataMapFactor(int16_t a, int16_t b, double radius) {
+  if (!Built()) return 0;
+  neighbourhood& near = Neighbourhood();
+  near.Prepare(current->Map, current->Options.Neighbourhood, radius);
+  return near.Factor(a, b);
+}
+
+}  // namespace vorn
