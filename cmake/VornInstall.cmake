@@ -13,10 +13,11 @@ install(TARGETS ${vorn_libraries} EXPORT vornTargets
 
 # Headers keep their layer's directory, so "model/model.h" reads the same installed or not. Each
 # layer's headers are taken as they are at install time, except those no experiment includes:
-# the model's arena (the records' storage) and its sentence helper, the platform's internals and its display check (both
-# behind qt_presenter), and the program's own choice of experiment.
-set(vorn_private_headers model/arena.h model/sentence.h platform/internal.h platform/display_check.h
-    platform/qt_display.h app/builtin_experiment.h)
+# the model's arena (the records' storage), its walk kernels and walk pool (behind link_walks.h)
+# and its sentence helper, the platform's internals and its display check (both behind
+# qt_presenter), and the program's own choice of experiment.
+set(vorn_private_headers model/arena.h model/walk_kernels.h model/walk_pool.h model/sentence.h
+    platform/internal.h platform/display_check.h platform/qt_display.h app/builtin_experiment.h)
 foreach(layer model experiment batch platform shell app)
   set(excluded)
   foreach(header ${vorn_private_headers})

@@ -13,6 +13,7 @@
 
 #include "bindings.h"
 #include "model/features.h"
+#include "model/link_walks.h"
 #include "model/links.h"
 #include "model/random.h"
 #include "model/registry.h"

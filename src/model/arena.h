@@ -11,9 +11,12 @@
 #include <new>
 #include <vector>
 
-#include "model/records.h"
-
 namespace vorn {
+
+// The records themselves are records.h's.
+struct set;
+struct unit;
+struct link;
 
 // A never-freed pool of records of one kind, handed out in order. Each chunk starts at a
 // multiple of `chunk_alignment` bytes.

@@ -441,6 +441,8 @@ void ForgetIncomingLinks() {
   Gatherings().clear();
 }
 
+int64_t ModelBytes() { return RecordTableBytes() + GatheringBytes(); }
+
 int64_t GatheringBytes() {
   int64_t bytes = sizeof(journal);
   for (const auto& [s, g] : Gatherings()) {

@@ -71,8 +71,10 @@ bool UpToDate(const incoming_links& in);
 // Forgets every gathering (the model's reset for tests).
 void ForgetIncomingLinks();
 
-// The bytes the gatherings and the journal take now.
+// The bytes the gatherings and the journal take now, and the bytes the model holds now for its
+// networks all told: the records and their tables (RecordTableBytes, records.h) and these.
 int64_t GatheringBytes();
+int64_t ModelBytes();
 
 // The journal of link making, for views that show links (link maps) and for the gatherings: a
 // view notes LinksMade() when it looks at the links, and later asks which units got links since
@@ -118,9 +120,4 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
 // bench/large_networks_bench.cpp: a set of 10^5 links is walked faster by one thread, one of
 // 3 x 10^5 about twice as fast by eight).
 inline constexpr int64_t parallel_walk_links = int64_t{1} << 18;
-// At most this many threads share a walk, the caller included: the walks are bound by memory
-// traffic, which more threads than this no longer speed up, and the program's other work and
-// the machine's other users keep the rest.
-inline constexpr int max_walk_threads = 8;
-
 }  // namespace vorn

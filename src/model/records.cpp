@@ -9,9 +9,7 @@
 #include <unordered_set>
 
 #include "model/arena.h"
-#include "model/link_walks.h"
 #include "model/records.h"
-#include "model/testing.h"
 #include "model/utf8.h"
 
 namespace vorn {
@@ -247,15 +245,14 @@ uint32_t NumberOf(const unit* u) {
   return (c << unit_chunk_shift) + static_cast<uint32_t>((address - chunk) / sizeof(unit));
 }
 
-int64_t ModelBytes() {
+int64_t RecordTableBytes() {
   int64_t tables = 0;
   for (const auto& [s, table] : NameTables()) {
     tables += static_cast<int64_t>(sizeof(table)) +
               static_cast<int64_t>(table.size()) *
                   static_cast<int64_t>(sizeof(name_table::value_type) + hash_node_bytes);
   }
-  return RecordBytes() + member_table_bytes + name_bytes + tables + GatheringBytes() +
-         NextTableBytes();
+  return RecordBytes() + member_table_bytes + name_bytes + tables + NextTableBytes();
 }
 
 set* AllocateSet() { return set_arena.Allocate(); }

@@ -174,7 +174,8 @@ struct set {
 // The Status window's estimate of the memory a network takes: each unit's record and its entry
 // in its set's member table, and each link's entries in its columns. The gathering of a set's
 // links for the whole-set walks (link_walks.h) adds about one link_run per member, a few per cent
-// at most for networks made by connection patterns; ModelBytes gives the whole figure.
+// at most for networks made by connection patterns; ModelBytes (link_walks.h) gives the whole
+// figure.
 inline constexpr int32_t unit_record_bytes = sizeof(unit) + sizeof(unit*);
 inline constexpr int32_t link_record_bytes = link_columns * sizeof(float);
 
@@ -227,9 +228,13 @@ unit* MatrixMember(set* matrix, int16_t row, int16_t col);  // index Columns x r
 int16_t SetLength(set* s);
 set* FindSet(const char* setname);  // the first registered set with that exact name
 
-// The bytes the model holds now for its networks: every record made (tests' resets do not free
-// them), the member tables, the units' names, the tables of the name lookups and the gatherings
-// of link_walks.h with the journal of link making.
-int64_t ModelBytes();
+// The bytes the records hold now: every record made (tests' resets do not free them), the member
+// tables, the units' names and the tables of the name lookups. ModelBytes (link_walks.h) adds the
+// gatherings of the whole-set walks for the whole figure.
+int64_t RecordTableBytes();
+
+// For tests: the next n unit or link allocations succeed and every later one fails; a negative
+// n lets every allocation succeed again.
+void FailAllocationsAfter(int32_t n);
 
 }  // namespace vorn

@@ -1,10 +1,9 @@
 #pragma once
 // Finding the strongest or weakest unit of a set and computing weighted input sums; the sums of a
-// whole set at once (PutWeightedSums) are among the whole-set walks of link_walks.h.
+// whole set at once (PutWeightedSums) are among the whole-set walks, declared in link_walks.h.
 
 #include <cstdint>
 
-#include "model/link_walks.h"
 #include "model/records.h"
 
 namespace vorn {

@@ -11,8 +11,4 @@ namespace vorn {
 // freed; their addresses stay valid.
 void ResetModel();
 
-// The next n unit or link allocations succeed and every later one fails; a negative n
-// lets every allocation succeed again.
-void FailAllocationsAfter(int32_t n);
-
 }  // namespace vorn

@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "model/link_walks.h"
-
 namespace vorn {
 
 namespace {

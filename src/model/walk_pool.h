@@ -12,6 +12,11 @@
 
 namespace vorn {
 
+// At most this many threads share a walk, the caller included: the walks are bound by memory
+// traffic, which more threads than this no longer speed up, and the program's other work and
+// the machine's other users keep the rest.
+inline constexpr int max_walk_threads = 8;
+
 // The work of one job: part `part` of `parts`, on whichever thread takes it.
 using walk_part = void (*)(void* context, int32_t part);
 
