@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "experiment/data_map.h"
 #include "batch/cycle.h"
+#include "experiment/data_map.h"
 
 namespace vorn {
 

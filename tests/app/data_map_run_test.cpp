@@ -56,7 +56,8 @@ class DataMapRunTest : public ::testing::Test {
   }
   bool Same(const std::string& a, const std::string& b) {
     int status = -1;
-    const std::string said = Output("python3 " RUN_CHECK " same " + Path(a) + " " + Path(b), &status);
+    const std::string said =
+        Output("python3 " RUN_CHECK " same " + Path(a) + " " + Path(b), &status);
     EXPECT_EQ(said, "");
     return status == 0;
   }
@@ -85,11 +86,10 @@ TEST_F(DataMapRunTest, TheErrorsOfATrainedIrisMapAreThoseAPlainComputationFindsI
   for (const grid& g : {grid{"rect", "flat"}, grid{"hex", "torus"}}) {
     SCOPED_TRACE(std::string(g.shape) + " " + g.topology);
     int status = -1;
-    const std::string said =
-        Run("--map " + data_dir + "/iris.csv --rows 6 --cols 10 --grid " + g.shape +
-                " --topology " + g.topology +
-                " --cycles 1500 --seed 5 --record e.csv=QE,TE --every 1500 --save s.vorn",
-            &status);
+    const std::string said = Run(
+        "--map " + data_dir + "/iris.csv --rows 6 --cols 10 --grid " + g.shape + " --topology " +
+            g.topology + " --cycles 1500 --seed 5 --record e.csv=QE,TE --every 1500 --save s.vorn",
+        &status);
     ASSERT_EQ(status, 0) << said;
     const std::vector<double> recorded = LastRecord(Path("e.csv"));
     ASSERT_EQ(recorded.size(), 2u);
@@ -115,7 +115,8 @@ TEST_F(DataMapRunTest, ARefusedTableIsStatus1AndARefusedOptionStatus2NothingWrit
   for (const refusal& r :
        {refusal{"--map bad.csv", 1, "vorn: bad.csv:3: column \"b\": \"x\" is not a number\n"},
         refusal{"--map none.csv", 1, "vorn: none.csv: No such file or directory\n"},
-        refusal{"--map bad.csv --grid hexagonal", 2, "vorn: --grid: \"hexagonal\" is not rect or hex"},
+        refusal{"--map bad.csv --grid hexagonal", 2,
+                "vorn: --grid: \"hexagonal\" is not rect or hex"},
         refusal{"--map bad.csv --rows 1", 2, "vorn: --rows: \"1\" is not a whole number from 2"},
         refusal{"--grid hex", 2, "vorn: --grid: a map option needs --map DATA.csv"}}) {
     SCOPED_TRACE(r.words);
@@ -135,8 +136,10 @@ TEST_F(DataMapRunTest, ARefusedTableIsStatus1AndARefusedOptionStatus2NothingWrit
 TEST_F(DataMapRunTest, RunNSaveLoadRunMIsRunNPlusMOnlineAndBatch) {
   for (const std::string training : {"online", "batch"}) {
     SCOPED_TRACE(training);
-    const std::string map = "--map " + data_dir + "/iris.csv --grid hex --steps 400 --seed 11 "
-                            "--training " + training + " --init sample";
+    const std::string map = "--map " + data_dir +
+                            "/iris.csv --grid hex --steps 400 --seed 11 "
+                            "--training " +
+                            training + " --init sample";
     int status = -1;
     Run(map + " --until 250 --resume stopped.vorn", &status);
     ASSERT_EQ(status, 0);
@@ -149,7 +152,8 @@ TEST_F(DataMapRunTest, RunNSaveLoadRunMIsRunNPlusMOnlineAndBatch) {
 }
 
 TEST_F(DataMapRunTest, ABatchEpochIsTheSameOnAnyNumberOfThreads) {
-  const std::string map = "--map " + data_dir + "/clusters.csv --training batch --cycles 3 --seed 2";
+  const std::string map =
+      "--map " + data_dir + "/clusters.csv --training batch --cycles 3 --seed 2";
   int status = -1;
   Run(map + " --save one.vorn", &status, "VORN_THREADS=1");
   ASSERT_EQ(status, 0);

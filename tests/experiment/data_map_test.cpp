@@ -68,7 +68,8 @@ class DataMapTest : public ::testing::Test {
   }
   static void SetWeights(const std::vector<std::vector<float>>& w) {
     for (int16_t i = 0; i < Map()->Length; ++i)
-      for (int16_t k = 0; k < static_cast<int16_t>(w[i].size()); ++k) Weight(i, k)->Weight = w[i][k];
+      for (int16_t k = 0; k < static_cast<int16_t>(w[i].size()); ++k)
+        Weight(i, k)->Weight = w[i][k];
   }
 };
 
@@ -94,23 +95,23 @@ TEST_P(MapOptionTest, EachSpellingIsTakenOrRefusedNamingTheWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, MapOptionTest,
-    ::testing::Values(option_case{"rows", "7", ""}, option_case{"grid", "hex", ""},
-                      option_case{"topology", "torus", ""}, option_case{"rate", "0.5:0.01", ""},
-                      option_case{"radius", "3", ""}, option_case{"decay", "inverse", ""},
-                      option_case{"steps", "100", ""}, option_case{"init", "sample", ""},
-                      option_case{"normalise", "range", ""}, option_case{"training", "batch", ""},
-                      option_case{"neighbourhood", "bubble", ""}, option_case{"label", "species", ""},
-                      option_case{"rows", "1", "--rows: \"1\" is not a whole number from 2"},
-                      option_case{"cols", "2.5", "--cols: \"2.5\" is not a whole number from 2"},
-                      option_case{"rows", "5001", "--rows: \"5001\" makes more than 10000 units"},
-                      option_case{"grid", "hexagon", "--grid: \"hexagon\" is not rect or hex"},
-                      option_case{"decay", "log",
-                                  "--decay: \"log\" is not linear, exponential or inverse"},
-                      option_case{"rate", "0.5:", "--rate: \"0.5:\" is not START or START:END (numbers)"},
-                      option_case{"radius", "x", "--radius: \"x\" is not START or START:END (numbers)"},
-                      option_case{"steps", "0", "--steps: \"0\" is not a whole number from 1"},
-                      option_case{"label", "", "--label: give the name of a column"},
-                      option_case{"size", "3", "--size: no such map option"}));
+    ::testing::Values(
+        option_case{"rows", "7", ""}, option_case{"grid", "hex", ""},
+        option_case{"topology", "torus", ""}, option_case{"rate", "0.5:0.01", ""},
+        option_case{"radius", "3", ""}, option_case{"decay", "inverse", ""},
+        option_case{"steps", "100", ""}, option_case{"init", "sample", ""},
+        option_case{"normalise", "range", ""}, option_case{"training", "batch", ""},
+        option_case{"neighbourhood", "bubble", ""}, option_case{"label", "species", ""},
+        option_case{"rows", "1", "--rows: \"1\" is not a whole number from 2"},
+        option_case{"cols", "2.5", "--cols: \"2.5\" is not a whole number from 2"},
+        option_case{"rows", "5001", "--rows: \"5001\" makes more than 10000 units"},
+        option_case{"grid", "hexagon", "--grid: \"hexagon\" is not rect or hex"},
+        option_case{"decay", "log", "--decay: \"log\" is not linear, exponential or inverse"},
+        option_case{"rate", "0.5:", "--rate: \"0.5:\" is not START or START:END (numbers)"},
+        option_case{"radius", "x", "--radius: \"x\" is not START or START:END (numbers)"},
+        option_case{"steps", "0", "--steps: \"0\" is not a whole number from 1"},
+        option_case{"label", "", "--label: give the name of a column"},
+        option_case{"size", "3", "--size: no such map option"}));
 
 TEST(MapOptionsTest, TogetherTheyMakeAMapOfAtMostTenThousandUnitsAndADecayThatCanEnd) {
   std::string why;
@@ -136,15 +137,14 @@ TEST(ScheduleTest, ValuesAtChosenSteps) {
     map_decay decay;
     double start, end, steps, step, value;
   };
-  for (const at& c : {at{map_decay::linear, 1, 0, 10, 0, 1}, at{map_decay::linear, 1, 0, 10, 5, 0.5},
-                      at{map_decay::linear, 2, 4, 8, 2, 2.5},
-                      at{map_decay::exponential, 1, 0.01, 10, 5, 0.1},
-                      at{map_decay::exponential, 8, 2, 4, 2, 4},
-                      at{map_decay::inverse, 1, 0.01, 10, 5, 1 / 50.5},
-                      at{map_decay::inverse, 6, 2, 4, 2, 3},
-                      at{map_decay::linear, 1, 0, 10, 10, 0},    // END from N on
-                      at{map_decay::inverse, 1, 0.5, 10, 99, 0.5},
-                      at{map_decay::exponential, 1, 0.5, 0, 0, 0.5}}) {  // no steps: END
+  for (const at& c :
+       {at{map_decay::linear, 1, 0, 10, 0, 1}, at{map_decay::linear, 1, 0, 10, 5, 0.5},
+        at{map_decay::linear, 2, 4, 8, 2, 2.5}, at{map_decay::exponential, 1, 0.01, 10, 5, 0.1},
+        at{map_decay::exponential, 8, 2, 4, 2, 4}, at{map_decay::inverse, 1, 0.01, 10, 5, 1 / 50.5},
+        at{map_decay::inverse, 6, 2, 4, 2, 3},
+        at{map_decay::linear, 1, 0, 10, 10, 0},  // END from N on
+        at{map_decay::inverse, 1, 0.5, 10, 99, 0.5},
+        at{map_decay::exponential, 1, 0.5, 0, 0, 0.5}}) {  // no steps: END
     EXPECT_NEAR(ScheduleValue(c.decay, c.start, c.end, c.steps, c.step), c.value, 1e-15)
         << static_cast<int>(c.decay) << " at " << c.step;
   }
@@ -170,9 +170,11 @@ class FactorTest : public DataMapTest, public ::testing::WithParamInterface<fact
 
 TEST_P(FactorTest, ByTheGridDistanceBetweenCentres) {
   const factor_case& c = GetParam();
-  Make(Table(1, {0, 1, 2}),
-       Options({{"rows", std::to_string(c.rows)}, {"cols", "4"}, {"grid", c.grid},
-                {"topology", c.topology}, {"neighbourhood", c.neighbourhood}}));
+  Make(Table(1, {0, 1, 2}), Options({{"rows", std::to_string(c.rows)},
+                                     {"cols", "4"},
+                                     {"grid", c.grid},
+                                     {"topology", c.topology},
+                                     {"neighbourhood", c.neighbourhood}}));
   EXPECT_NEAR(DataMapFactor(c.a, c.b, c.radius), c.factor, 1e-15);
   EXPECT_NEAR(DataMapFactor(c.b, c.a, c.radius), c.factor, 1e-15);
 }
@@ -202,7 +204,8 @@ TEST_F(DataMapTest, OneOnlineStepByHand) {
        Options({{"rows", "3"}, {"cols", "4"}, {"rate", "0.5"}, {"radius", "1"}}));
   std::vector<std::vector<float>> w(12);
   for (int i = 0; i < 12; ++i)
-    for (int k = 0; k < 3; ++k) w[i].push_back(0.1f * static_cast<float>(i) + static_cast<float>(k));
+    for (int k = 0; k < 3; ++k)
+      w[i].push_back(0.1f * static_cast<float>(i) + static_cast<float>(k));
   SetWeights(w);
   DataMapRun();
   const float x[3] = {1, 2, 3};
@@ -222,8 +225,8 @@ TEST_F(DataMapTest, OneOnlineStepByHand) {
 // and 2 (5 is as near 4 as 6: the first of equals), so unit 3 wins nothing; at radius 1 a unit's
 // neighbours across or down weigh a = exp(-1/2), the one across the diagonal b = exp(-1).
 TEST_F(DataMapTest, OneBatchEpochAndTheHitCountsByHand) {
-  Make(Table(1, {0, 1, 4, 5}), Options({{"rows", "2"}, {"cols", "2"}, {"training", "batch"},
-                                        {"radius", "1"}}));
+  Make(Table(1, {0, 1, 4, 5}),
+       Options({{"rows", "2"}, {"cols", "2"}, {"training", "batch"}, {"radius", "1"}}));
   SetWeights({{0}, {1}, {4}, {6}});
   const winners_table before = MeasureMap(data_map_patterns).Winners;
   EXPECT_EQ(before.Winner, (std::vector<int16_t>{0, 1, 2, 2}));
@@ -242,9 +245,12 @@ TEST_F(DataMapTest, OneBatchEpochAndTheHitCountsByHand) {
 }
 
 TEST_F(DataMapTest, TheRateAndTheRadiusFollowTheirScheduleAsParameters) {
-  Make(Table(1, {0, 1, 2, 3}),
-       Options({{"rows", "2"}, {"cols", "3"}, {"rate", "1:0.01"}, {"radius", "4:1"},
-                {"decay", "exponential"}, {"steps", "10"}}));
+  Make(Table(1, {0, 1, 2, 3}), Options({{"rows", "2"},
+                                        {"cols", "3"},
+                                        {"rate", "1:0.01"},
+                                        {"radius", "4:1"},
+                                        {"decay", "exponential"},
+                                        {"steps", "10"}}));
   EXPECT_FLOAT_EQ(*ParameterNamed("rate"), 1.0f);
   for (int c = 0; c < 5; ++c) DataMapRun();
   // The fifth cycle was step 4.
@@ -308,7 +314,8 @@ TEST_F(DataMapTest, PrincipalComponentInitialisationAgainstAnEigenDecomposition)
   double cov[3][3] = {};
   for (int r = 0; r < n; ++r)
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) cov[i][j] += (rows[r * 3 + i] - mean[i]) * (rows[r * 3 + j] - mean[j]) / n;
+      for (int j = 0; j < 3; ++j)
+        cov[i][j] += (rows[r * 3 + i] - mean[i]) * (rows[r * 3 + j] - mean[j]) / n;
   double v[3][3];
   Jacobi(cov, v);
   int order[3] = {0, 1, 2};
@@ -340,7 +347,8 @@ TEST_F(DataMapTest, PrincipalComponentInitialisationAgainstAnEigenDecomposition)
   } at[] = {{0, -1, -1}, {11, 1, 1}, {5, -1.0 / 3, 0}, {3, 1, -1}};
   for (const auto& u : at) {
     for (int16_t k = 0; k < 3; ++k) {
-      EXPECT_NEAR(Weight(u.unit, k)->Weight, mean[k] + u.x * s1 * e[0][k] + u.y * s2 * e[1][k], 1e-6)
+      EXPECT_NEAR(Weight(u.unit, k)->Weight, mean[k] + u.x * s1 * e[0][k] + u.y * s2 * e[1][k],
+                  1e-6)
           << u.unit << " " << k;
     }
   }
@@ -439,7 +447,8 @@ TEST_F(DataMapTest, ThreeWellSeparatedClustersEachFillOneConnectedRegion) {
     Make(Table(5, values), Options(words));
     for (int c = 0; c < (batch ? 30 : 6000); ++c) DataMapRun();
     const std::vector<int> cells = CellClusters(cluster_of);
-    for (int cluster = 0; cluster < 3; ++cluster) EXPECT_TRUE(OneRegion(Map(), cells, cluster)) << cluster;
+    for (int cluster = 0; cluster < 3; ++cluster)
+      EXPECT_TRUE(OneRegion(Map(), cells, cluster)) << cluster;
   }
 }
 
