@@ -2,8 +2,11 @@
 // round after round, the same number of cycles of the built-in experiment's Run alone, of the
 // shell's cycle (DoOneCycle: the reading files, Run, the refresh with no window open), of the
 // batch loop with nothing recorded and of the batch loop recording a CSV of 100 values
-// (OutputSet:Output) into /dev/null. The medians give what the driver costs over Run (goal: at
+// (OutputSet:Output) into a file. The medians give what the driver costs over Run (goal: at
 // most 5%) and what the CSV adds, in model cycles (goal: at most half of one).
+//
+// BM_FiniteWatch: the built-in's Run alone against Run watched for a network that is no longer
+// finite (the batch run's and the shell's watch, finite_check.h), in turn: goal at most 2%.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "batch/batch_run.h"
 #include "experiment/experiment.h"
 #include "in_turn.h"
+#include "model/finite_check.h"
 #include "model/model.h"
 #include "model/testing.h"
 #include "shell/run_windows.h"
@@ -39,11 +43,7 @@ void BM_BatchRunInterleaved(benchmark::State& state) {
   }
   const std::string dir = pattern;
   const std::string csv = dir + "/values.csv";
-  // The CSV's bytes are formed and written in full; the system drops them.
-  if (::symlink("/dev/null", csv.c_str()) != 0) {
-    state.SkipWithError("no link to /dev/null");
-    return;
-  }
+  // Written in full to a file of the temporary directory (recordings go to regular files only).
   const experiment exp{&Build, &Run};
   batch_options plain;
   plain.Cycles = int64_t{1} << 50;
@@ -87,6 +87,39 @@ void BM_BatchRunInterleaved(benchmark::State& state) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_BatchRunInterleaved)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_FiniteWatch(benchmark::State& state) {
+  ResetModel();
+  SetSeed(1u);
+  Build();
+  constexpr int cycles = 2000;
+  std::vector<double> plain, watched;
+  int round = 0;
+  std::string name, value;
+  bool found = false;
+  for (auto _ : state) {
+    InTurn(round, {[&] {
+                     plain.push_back(SecondsPerCycle(cycles, [](int n) {
+                       for (int i = 0; i < n; ++i) Run();
+                     }));
+                   },
+                   [&] {
+                     watched.push_back(SecondsPerCycle(cycles, [&](int n) {
+                       for (int i = 0; i < n; ++i) {
+                         StartFiniteWatch();
+                         Run();
+                         found |= FoundNonFinite(&name, &value);
+                       }
+                     }));
+                   }});
+  }
+  const double p = Median(plain), w = Median(watched);
+  state.counters["run_ns"] = p * 1e9;
+  state.counters["watched_run_ns"] = w * 1e9;
+  state.counters["watch_cost_percent"] = (w / p - 1.0) * 100.0;
+  state.counters["found"] = found ? 1 : 0;
+}
+BENCHMARK(BM_FiniteWatch)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

@@ -47,7 +47,7 @@ constexpr const char run_usage[] =
     "run --cycles N | --until TOTAL [--map DATA.csv [map options]] [--seed S] [--load FILE] "
     "[--save FILE] [--resume FILE] "
     "[--checkpoint-every K] [--set NAME=VALUE]... [--record FILE=VALUE[,VALUE...]]... "
-    "[--every K] [--feed FILE=SET:FEATURE]... [--quiet]";
+    "[--every K] [--feed FILE=SET:FEATURE]... [--quiet] [--stop-on-nonfinite]";
 
 // A count as typed: decimal digits only, from 0 to `most`. A leading 0 is no octal and a leading
 // 0x no hexadecimal; the word is handed on without its leading zeros, so that the option's own
@@ -120,6 +120,9 @@ void DescribeRunOptions(CLI::App& run, batch_options& into) {
       ->type_name("FILE=SET:FEATURE")
       ->allow_extra_args(false);
   run.add_flag("--quiet", into.Quiet, "No progress line and no summary on stderr");
+  run.add_flag("--stop-on-nonfinite", into.StopOnNonFinite,
+               "End the run (status 3, records and --save kept) after the first cycle that leaves "
+               "a unit feature or link weight not finite (which is told in any case)");
 }
 
 // What the batch run's options must be beyond their types, each refusal naming the word.

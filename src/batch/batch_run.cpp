@@ -23,6 +23,7 @@
 #include "batch/shutdown.h"
 #include "batch/value_file.h"
 #include "model/features.h"
+#include "model/finite_check.h"
 #include "model/map_measures.h"
 #include "model/random.h"
 #include "model/records.h"
@@ -448,6 +449,7 @@ void batch_run::Record() {
 }
 
 bool batch_run::Cycle() {
+  if (!nonfinite_told_) StartFiniteWatch();
   DoBatchCycle(experiment_);
   ++run_cycles_;
   ++total_;
@@ -455,6 +457,12 @@ bool batch_run::Cycle() {
   ++since_first_;
   // The counters as a Run window leaves them: one past the cycles done.
   SetCounters({run_cycles_, total_});
+  if (std::string name, value; !nonfinite_told_ && FoundNonFinite(&name, &value)) {
+    nonfinite_told_ = true;
+    meter_.Clear();
+    Say(NonFiniteSentence(total_, name, value));
+    stop_nonfinite_ = options_.StopOnNonFinite;
+  }
   if (!recordings_.empty() && total_ % options_.Every == 0) {
     Record();
     // A record lost to the disk ends the run, saying which cycles' records are lost.
@@ -524,7 +532,7 @@ std::string batch_run::SaveState(bool all) {
 
 bool batch_run::Loop(int64_t n) {
   const int64_t end = std::min(target_, made_ + n);
-  while (made_ < end && ShutdownSignal() == 0) {
+  while (made_ < end && ShutdownSignal() == 0 && !stop_nonfinite_) {
     if (!Cycle()) return false;
     meter_.Update(made_, target_);
   }
@@ -562,7 +570,8 @@ int batch_run::Run() {
       line += "; stopped by " + SignalName(signal_number) + " at cycle " + std::to_string(total_);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
-  return signal_number != 0 ? 128 + signal_number : batch_done;
+  if (signal_number != 0) return 128 + signal_number;
+  return stop_nonfinite_ ? batch_nonfinite : batch_done;
 }
 
 int RunBatch(const batch_options& options, const experiment& exp, std::string_view caption,

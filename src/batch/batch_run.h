@@ -42,12 +42,14 @@ struct batch_options {
   int64_t Every = 1;                 // --every K: a record after every K-th cycle
   std::vector<std::string> Feeds;    // --feed FILE=SET:FEATURE
   bool Quiet = false;                // --quiet: no progress line and no summary
+  bool StopOnNonFinite = false;      // --stop-on-nonfinite: end when the network diverges
 };
 
 // The exit statuses; a run ended by a signal exits with 128 + the signal.
 inline constexpr int batch_done = 0;
-inline constexpr int batch_failed = 1;  // a failure while running: a file, a state
-inline constexpr int batch_usage = 2;   // a bad command line: a name, a number
+inline constexpr int batch_failed = 1;     // a failure while running: a file, a state
+inline constexpr int batch_usage = 2;      // a bad command line: a name, a number
+inline constexpr int batch_nonfinite = 3;  // --stop-on-nonfinite ended it: the network diverged
 
 // The keys a batch run adds to the meta table of the states it saves.
 namespace run_meta {
@@ -124,6 +126,8 @@ class batch_run {
   int64_t since_first_ = 0;  // cycles made since the run's first start (the feeds' reads)
   int64_t target_ = 0;       // cycles this start is to make
   bool failed_ = false;
+  bool nonfinite_told_ = false;  // the first cycle after which the network is not finite is told
+  bool stop_nonfinite_ = false;  // and --stop-on-nonfinite ends the run there
   progress_meter meter_;
   network_snapshot state_;
 };

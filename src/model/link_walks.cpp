@@ -215,23 +215,31 @@ std::vector<float>& SourceOutputs() {
   return *outputs;
 }
 
-// Member i's weighted sum from its runs, `x` holding the sources' Outputs.
-float GatheredSum(const incoming_links& in, const float* x, int16_t i) {
+// What one link adds to a member's running value: its weighted input, or the square of its
+// weight's distance to its source's Output.
+template <bool distance>
+float Added(float sum, float x, float w) {
+  if (distance) {
+    const float d = x - w;
+    return sum + d * d;
+  }
+  return sum + x * w;
+}
+
+// Member i's weighted sum (or squared distance) from its runs, `x` holding the sources' Outputs.
+template <bool distance>
+float GatheredValue(const incoming_links& in, const float* x, int16_t i) {
   float sum = 0.0f;
   for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
     const link_run& run = in.Runs[r];
     if (run.Head != nullptr && run.Index >= 0) {
       const float* xr = x + run.Index;
-      for (int32_t k = 0; k < run.Count; ++k) sum = sum + xr[k] * run.Head[-k].Weight;
-    } else if (run.Head != nullptr) {
-      for (int32_t k = 0; k < run.Count; ++k) {
-        const link* l = run.Head - k;
-        sum = sum + l->From->Output * l->Weight;
-      }
+      for (int32_t k = 0; k < run.Count; ++k)
+        sum = Added<distance>(sum, xr[k], run.Head[-k].Weight);
     } else {
       for (int32_t k = 0; k < run.Count; ++k) {
-        const link* l = in.Loose[run.Index + k];
-        sum = sum + l->From->Output * l->Weight;
+        const link* l = in.LinkIn(run, k);
+        sum = Added<distance>(sum, l->From->Output, l->Weight);
       }
     }
   }
@@ -261,7 +269,7 @@ struct run_cursor {
 // each comes from Sources[k]. With fewer than side_by_side, the lanes left over sum the last
 // member again and are not kept.
 void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t members,
-                    float* sums) {
+                    float* sums, side_by_side_loop loop) {
   const int32_t n = in.Count[i];
   for (int j = 0; j < side_by_side; ++j) sums[j] = 0.0f;
   // Mostly each member's links are one run, as a connection pattern makes them.
@@ -275,7 +283,7 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t
     one_run_each = one_run_each && in.RunCount[member] == 1;
   }
   if (one_run_each) {
-    SumSideBySide(heads, x, n, sums);
+    loop(heads, x, n, sums);
     return;
   }
   run_cursor c[side_by_side];
@@ -287,7 +295,7 @@ void SideBySideSums(const incoming_links& in, const float* x, int16_t i, int16_t
     for (const run_cursor& cj : c) m = std::min(m, cj.left);
     const link* h[side_by_side];
     for (int j = 0; j < side_by_side; ++j) h[j] = c[j].at;
-    SumSideBySide(h, x + k, m, sums);
+    loop(h, x + k, m, sums);
     k += m;
     if (k == n) break;
     for (run_cursor& cj : c) {
@@ -358,6 +366,12 @@ void WalkParts(const std::vector<member_range>& parts, Walk& walk,
         (*jp->walk)((*jp->parts)[p]);
       },
       &j, order);
+}
+
+// Room for one value per member, kept between calls.
+std::vector<float>& MemberValues() {
+  static auto* values = new std::vector<float>;
+  return *values;
 }
 
 // ---- The weight-update kernel.
@@ -471,24 +485,62 @@ void PutWeightedSums(set* s, int16_t field) {
     }
     return;
   }
+  std::vector<float>& sums = MemberValues();
+  sums.resize(static_cast<std::size_t>(s->Length));
+  WalkMembers(in, SourceOutputsOf(in), false, sums.data());
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (unit* u = s->Members[i]) u->*feature = sums[i];
+  }
+}
+
+const float* SourceOutputsOf(const incoming_links& in) {
   std::vector<float>& x = SourceOutputs();
   x.resize(in.Sources.size());
   for (std::size_t k = 0; k < x.size(); ++k) x[k] = in.Sources[k]->Output;
+  return x.data();
+}
 
-  auto walk = [&in, s, feature, xs = x.data()](member_range range) {
+void WalkMembers(const incoming_links& in, const float* x, bool distance, float* out) {
+  const walk_kernels& kernels = WalkKernels();
+  auto walk = [&in, out, x, distance,
+               loop = distance ? kernels.DistanceSideBySide
+                               : kernels.SumSideBySide](member_range range) {
+    const set* s = in.Set;
     int16_t i = range.first;
     while (i < range.last) {
       const int16_t n = SummableSideBySide(
           in, i, static_cast<int16_t>(std::min<int>(side_by_side, range.last - i)));
       if (n >= 2) {
         float sums[side_by_side];
-        SideBySideSums(in, xs, i, n, sums);
-        for (int16_t j = 0; j < n; ++j) s->Members[i + j]->*feature = sums[j];
+        SideBySideSums(in, x, i, n, sums, loop);
+        for (int16_t j = 0; j < n; ++j) out[i + j] = sums[j];
         i = static_cast<int16_t>(i + n);
         continue;
       }
-      if (unit* u = s->Members[i]) u->*feature = GatheredSum(in, xs, i);
+      if (s->Members[i] != nullptr)
+        out[i] = distance ? GatheredValue<true>(in, x, i) : GatheredValue<false>(in, x, i);
       ++i;
+    }
+  };
+  WalkParts(PartsOf(in), walk);
+}
+
+void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor) {
+  auto walk = [&in, x, factor, pull = WalkKernels().PullWeights](member_range range) {
+    for (int16_t i = range.first; i < range.last; ++i) {
+      const float f = factor[i];
+      if (f == 0.0f || in.Set->Members[i] == nullptr) continue;
+      for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+        const link_run& run = in.Runs[r];
+        if (run.Head != nullptr && run.Index >= 0) {
+          pull(run.Head, run.Count, x + run.Index, f);
+          continue;
+        }
+        for (int32_t k = 0; k < run.Count; ++k) {
+          link* l = in.LinkIn(run, k);
+          l->Weight = l->Weight + f * (l->From->Output - l->Weight);
+        }
+      }
     }
   };
   WalkParts(PartsOf(in), walk);
@@ -505,7 +557,7 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
   for (std::size_t k = 0; k < step.size(); ++k)
     step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
   auto walk = [&in, factor, rate, scale, steps = step.data(),
-               move = PackedWeightsMover()](member_range range) {
+               move = WalkKernels().MoveWeights](member_range range) {
     // Read once: the weights written below might, for all the compiler knows, change them.
     const link_run* runs = in.Runs.data();
     const int32_t* run_start = in.RunStart.data();

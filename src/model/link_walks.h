@@ -114,6 +114,20 @@ void PutWeightedSums(set* s, int16_t field);
 // members are passed over; a null set does nothing. REQUIRES: `factor` holds s->Length values.
 void MoveIncomingWeights(set* s, const double* factor, double rate, double scale);
 
+// The walks beneath PutWeightedSums, for the model's other whole-set steps (map_kernels.h).
+// The Outputs of the gathering's sources, in its order, in room kept until the next call.
+const float* SourceOutputsOf(const incoming_links& in);
+// Puts into out[i], for every member i that is not null, its weighted sum of `x` (distance
+// false) or the sum of the squares of its weights' distances to `x` (true), each formed in its
+// list order as PutWeightedSums forms a sum; `x` holds the Outputs of the gathering's sources (a
+// link in no ordered run reads its From's Output). Large sets are walked on several threads,
+// each member on one. REQUIRES: `out` holds in.Set->Length values.
+void WalkMembers(const incoming_links& in, const float* x, bool distance, float* out);
+// Moves every weight of every member i whose factor[i] is not 0 toward its source's Output:
+//   Weight = Weight + factor[i] * (x - Weight)
+// in float, x read as WalkMembers reads it; large sets on several threads as WalkMembers.
+void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor);
+
 // Below this many links a set is walked on the calling thread alone: up to about this size one
 // thread walks it in a tenth of a millisecond or less, the records lying in its caches, and the
 // hand-over of parts to other threads costs about what they would save (measured with

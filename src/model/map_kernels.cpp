@@ -6,16 +6,53 @@
 #include <limits>
 #include <vector>
 
+#include "model/link_walks.h"
+
 namespace vorn {
 
 namespace {
 
 bool FromSet(const link* l, const set* from) { return l->From != nullptr && l->From->Set == from; }
 
+// True when every incoming link of `in`'s set comes from `from`: the walks over the gathering
+// then give what the loops over the lists give. Worked out once for each state of the lists.
+bool AllFrom(const incoming_links& in, const set* from) {
+  static const incoming_links* known = nullptr;
+  static uint64_t known_made = 0;
+  static const set* known_from = nullptr;
+  static bool known_answer = false;
+  if (known == &in && known_made == in.Made && known_from == from) return known_answer;
+  bool all = true;
+  for (const unit* source : in.Sources) all = all && source->Set == from;
+  for (std::size_t r = 0; r < in.Runs.size() && all; ++r) {
+    const link_run& run = in.Runs[r];
+    if (run.Head != nullptr && run.Index >= 0) continue;
+    for (int32_t k = 0; k < run.Count && all; ++k) all = FromSet(in.LinkIn(run, k), from);
+  }
+  known = &in;
+  known_made = in.Made;
+  known_from = from;
+  known_answer = all;
+  return all;
+}
+
+// The gathering of `map` when every link into it comes from `from`, otherwise null.
+const incoming_links* FedBy(set* map, const set* from) {
+  const incoming_links* in = IncomingLinks(map);
+  return in != nullptr && AllFrom(*in, from) ? in : nullptr;
+}
+
 }  // namespace
 
 void SquaredDistances(set* map, set* from, float* out) {
   if (map == nullptr || from == nullptr) return;
+  if (const incoming_links* in = FedBy(map, from)) {
+    WalkMembers(*in, SourceOutputsOf(*in), true, out);
+    for (int16_t i = 0; i < map->Length; ++i) {
+      if (map->Members[i] == nullptr) out[i] = std::numeric_limits<float>::infinity();
+    }
+    return;
+  }
   for (int16_t i = 0; i < map->Length; ++i) {
     const unit* u = map->Members[i];
     if (u == nullptr) {
@@ -51,6 +88,10 @@ int16_t NearestMember(set* map, set* from) {
 
 void MoveTowardSource(set* map, set* from, const float* factor_per_member) {
   if (map == nullptr || from == nullptr) return;
+  if (const incoming_links* in = FedBy(map, from)) {
+    PullIncomingWeights(*in, SourceOutputsOf(*in), factor_per_member);
+    return;
+  }
   for (int16_t i = 0; i < map->Length; ++i) {
     unit* u = map->Members[i];
     const float f = factor_per_member[i];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/features.h"
 #include "model/link_walks.h"
@@ -199,13 +200,28 @@ u_matrix UMatrixOf(set* map, const weight_vectors& v) {
 
 u_matrix UMatrix(set* map, set* from) { return UMatrixOf(map, WeightVectors(map, from)); }
 
+// Whether every weight of the links into the map's units is finite: a measure of a map that is
+// not is NaN, never a number (a diverged map's winners are no answer).
+bool WeightsFinite(const set* map) {
+  if (map == nullptr) return true;
+  for (int16_t i = 0; i < map->Length; ++i)
+    for (const link* l = map->Members[i] != nullptr ? map->Members[i]->Links : nullptr;
+         l != nullptr; l = l->Next)
+      if (!std::isfinite(l->Weight)) return false;
+  return true;
+}
+
+constexpr double not_a_measure = std::numeric_limits<double>::quiet_NaN();
+
 double QuantisationErrorOf(const pattern_table& t, const std::vector<best_two>& answers) {
   if (answers.empty() || t.Map == nullptr) return 0.0;
+  if (!WeightsFinite(t.Map)) return not_a_measure;
   return QuantisationErrorFrom(t, answers, WeightVectors(t.Map, t.Input));
 }
 
 double TopographicErrorOf(set* map, const std::vector<best_two>& answers) {
   if (answers.empty()) return 0.0;
+  if (!WeightsFinite(map)) return not_a_measure;
   int errors = 0;
   for (const best_two& a : answers) {
     if (a.Best >= 0 && a.Second >= 0 && !GridNeighbours(map, a.Best, a.Second)) ++errors;
@@ -231,7 +247,9 @@ map_measures MeasureMap(const patterns_declaration& d) {
   const weight_vectors v = WeightVectors(t.Map, t.Input);
   m.Winners = WinnersTableOf(t.Map, answers);
   m.U = UMatrixOf(t.Map, v);
-  m.QE = answers.empty() || t.Map == nullptr ? 0.0 : QuantisationErrorFrom(t, answers, v);
+  m.QE = answers.empty() || t.Map == nullptr ? 0.0
+         : WeightsFinite(t.Map)              ? QuantisationErrorFrom(t, answers, v)
+                                             : not_a_measure;
   m.TE = TopographicErrorOf(t.Map, answers);
   return m;
 }

@@ -101,8 +101,8 @@ double TopographicErrorOf(set* map, const std::vector<best_two>& answers);
 // Everything above from one presentation of every pattern: what a view of the map refreshes.
 struct map_measures {
   winners_table Winners;
-  u_matrix U;  // of the table's Map from its Input
-  double QE = 0.0;
+  u_matrix U;       // of the table's Map from its Input
+  double QE = 0.0;  // both NaN when a weight into the map is not finite
   double TE = 0.0;
 };
 

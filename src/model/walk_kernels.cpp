@@ -1,16 +1,16 @@
-// The innermost loops of the whole-set walks, in the lanes of SSE2 and AVX2 registers where
-// the processor has them. The links of a run lie a record apart, so each weight is loaded into
-// its lane on its own; the gain is in the arithmetic, several lanes to an instruction.
+// The innermost loops of the whole-set walks and the map kernels: plain, in SSE2 lanes and in
+// AVX2 lanes. The side-by-side loops load a few weights of each member's run at once (they lie
+// side by side) and transpose them, so that each lane holds one member and takes its links in
+// its own order; the movers work on the weights of one run in place.
 #include "model/walk_kernels.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "model/floats.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -21,144 +21,266 @@ namespace vorn {
 
 namespace {
 
-// A link's record in floats: the step from one weight to the next of a run.
-constexpr int floats_per_link = static_cast<int>(sizeof(link) / sizeof(float));
-static_assert(sizeof(link) % sizeof(float) == 0);
+// ---- The plain loops, which define every result.
 
-#ifndef __SSE2__
-void SumSideBySidePlain(const link* const* heads, const float* x, int32_t count, float* sums) {
-  float s[side_by_side];
-  const link* h[side_by_side];
+void SumPlain(const link* const* heads, const float* x, int32_t count, float* sums) {
   for (int j = 0; j < side_by_side; ++j) {
-    s[j] = sums[j];
-    h[j] = heads[j];
+    float s = sums[j];
+    for (int32_t t = 0; t < count; ++t) s = s + x[t] * heads[j][-t].Weight;
+    sums[j] = s;
   }
-  for (int32_t t = 0; t < count; ++t) {
-    const float xt = x[t];
-#pragma GCC unroll 8
-    for (int j = 0; j < side_by_side; ++j) s[j] = s[j] + xt * h[j][-t].Weight;
-  }
-  for (int j = 0; j < side_by_side; ++j) sums[j] = s[j];
 }
-#endif
 
-void MovePackedWeightsPlain(link* head, int32_t count, const double* step, double factor) {
+void DistancePlain(const link* const* heads, const float* x, int32_t count, float* sums) {
+  for (int j = 0; j < side_by_side; ++j) {
+    float s = sums[j];
+    for (int32_t t = 0; t < count; ++t) {
+      const float d = x[t] - heads[j][-t].Weight;
+      s = s + d * d;
+    }
+    sums[j] = s;
+  }
+}
+
+void MovePlain(link* head, int32_t count, const double* step, double factor) {
   for (int32_t k = 0; k < count; ++k) {
     link* l = head - k;
     l->Weight = ToFloat(step[k] * factor + l->Weight);
   }
 }
 
-#ifdef __SSE2__
-
-// The eight sums in the lanes of two registers, each weight loaded on its own into its lane: a
-// lane's product and sum round as the plain loop's do.
-void SumSideBySideSse2(const link* const* heads, const float* x, int32_t count, float* sums) {
-  static_assert(side_by_side == 8, "two registers of four floats");
-  const link* h[side_by_side];
-  for (int j = 0; j < side_by_side; ++j) h[j] = heads[j];
-  __m128 low = _mm_loadu_ps(sums);
-  __m128 high = _mm_loadu_ps(sums + 4);
-  for (int32_t t = 0; t < count; ++t) {
-    const __m128 xt = _mm_set1_ps(x[t]);
-    const __m128 w_low =
-        _mm_setr_ps(h[0][-t].Weight, h[1][-t].Weight, h[2][-t].Weight, h[3][-t].Weight);
-    const __m128 w_high =
-        _mm_setr_ps(h[4][-t].Weight, h[5][-t].Weight, h[6][-t].Weight, h[7][-t].Weight);
-    low = _mm_add_ps(low, _mm_mul_ps(xt, w_low));
-    high = _mm_add_ps(high, _mm_mul_ps(xt, w_high));
+void PullPlain(link* head, int32_t count, const float* x, float factor) {
+  for (int32_t k = 0; k < count; ++k) {
+    link* l = head - k;
+    l->Weight = l->Weight + factor * (x[k] - l->Weight);
   }
-  _mm_storeu_ps(sums, low);
-  _mm_storeu_ps(sums + 4, high);
 }
 
-// Two links at a time in the two lanes of a double register: each lane rounds to nearest as
-// ToFloat does (an infinity beyond the range included).
-void MovePackedWeightsSse2(link* head, int32_t count, const double* step, double factor) {
+#ifdef __SSE2__
+
+// ---- SSE2: four members to a register, two registers.
+
+// The weights t0 to t0 + 3 of members j0 to j0 + 3: c[m] holds in lane j - j0 the weight of
+// link t0 + 3 - m of member j (the loads run upward in memory, the links downward).
+void LoadFour(const link* const* heads, int j0, int32_t t0, __m128* c) {
+  for (int j = 0; j < 4; ++j) c[j] = _mm_loadu_ps(&(heads[j0 + j] - t0 - 3)->Weight);
+  _MM_TRANSPOSE4_PS(c[0], c[1], c[2], c[3]);
+}
+
+// A lane's weight of link t of each of members j0 to j0 + 3, one load each.
+__m128 FourWeights(const link* const* heads, int j0, int32_t t) {
+  return _mm_setr_ps(heads[j0][-t].Weight, heads[j0 + 1][-t].Weight, heads[j0 + 2][-t].Weight,
+                     heads[j0 + 3][-t].Weight);
+}
+
+template <bool distance>
+__m128 Step4(__m128 s, __m128 xt, __m128 w) {
+  if (distance) {
+    const __m128 d = _mm_sub_ps(xt, w);
+    return _mm_add_ps(s, _mm_mul_ps(d, d));
+  }
+  return _mm_add_ps(s, _mm_mul_ps(xt, w));
+}
+
+template <bool distance>
+void SideBySideSse2(const link* const* heads, const float* x, int32_t count, float* sums) {
+  static_assert(side_by_side == 8, "two registers of four floats");
+  for (int j0 = 0; j0 < side_by_side; j0 += 4) {
+    __m128 s = _mm_loadu_ps(sums + j0);
+    int32_t t = 0;
+    for (; t + 4 <= count; t += 4) {
+      __m128 c[4];
+      LoadFour(heads, j0, t, c);
+      for (int m = 3; m >= 0; --m) s = Step4<distance>(s, _mm_set1_ps(x[t + 3 - m]), c[m]);
+    }
+    for (; t < count; ++t) s = Step4<distance>(s, _mm_set1_ps(x[t]), FourWeights(heads, j0, t));
+    _mm_storeu_ps(sums + j0, s);
+  }
+}
+
+// Four weights of a run from link k on, link k in lane 0.
+__m128 RunWeights4(const link* head, int32_t k) {
+  const __m128 w = _mm_loadu_ps(&(head - k - 3)->Weight);
+  return _mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+void StoreRunWeights4(link* head, int32_t k, __m128 w) {
+  _mm_storeu_ps(&(head - k - 3)->Weight, _mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
+// Each lane rounds to nearest as ToFloat does (an infinity beyond the range included).
+void MoveSse2(link* head, int32_t count, const double* step, double factor) {
   const __m128d f = _mm_set1_pd(factor);
   int32_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    float* w0 = &(head - k)->Weight;
-    float* w1 = w0 - floats_per_link;
-    const __m128 w = _mm_unpacklo_ps(_mm_load_ss(w0), _mm_load_ss(w1));
-    const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(step + k), f), _mm_cvtps_pd(w));
-    const __m128 stored = _mm_cvtpd_ps(moved);
-    _mm_store_ss(w0, stored);
-    _mm_store_ss(w1, _mm_shuffle_ps(stored, stored, 1));
+  for (; k + 4 <= count; k += 4) {
+    const __m128 w = RunWeights4(head, k);
+    const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(step + k), f), _mm_cvtps_pd(w));
+    const __m128d high =
+        _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(step + k + 2), f), _mm_cvtps_pd(_mm_movehl_ps(w, w)));
+    StoreRunWeights4(head, k, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
   }
-  MovePackedWeightsPlain(head - k, count - k, step + k, factor);
+  MovePlain(head - k, count - k, step + k, factor);
+}
+
+void PullSse2(link* head, int32_t count, const float* x, float factor) {
+  const __m128 f = _mm_set1_ps(factor);
+  int32_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m128 w = RunWeights4(head, k);
+    StoreRunWeights4(head, k, _mm_add_ps(w, _mm_mul_ps(f, _mm_sub_ps(_mm_loadu_ps(x + k), w))));
+  }
+  PullPlain(head - k, count - k, x + k, factor);
 }
 
 #endif  // __SSE2__
 
 #ifdef VORN_WALK_KERNELS_AVX2
 
-// Four links at a time in four double lanes, rounded to nearest as ToFloat does. (Gathering
-// the four weights measured slower than loading them one by one into their lanes.)
-__attribute__((target("avx2"))) void MovePackedWeightsAvx2(link* head, int32_t count,
-                                                           const double* step, double factor) {
+// ---- AVX2: eight members to a register. Only AVX2 is asked of the compiler, not FMA, so that
+// no product is fused into its sum.
+
+#define VORN_AVX2 __attribute__((target("avx2")))
+
+// The weights t0 to t0 + 7 of the eight members: c[m] holds in lane j the weight of link
+// t0 + 7 - m of member j.
+VORN_AVX2 inline void LoadEight(const link* const* heads, int32_t t0, __m256* c) {
+  __m256 r[8];
+  for (int j = 0; j < 8; ++j) r[j] = _mm256_loadu_ps(&(heads[j] - t0 - 7)->Weight);
+  const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]);
+  const __m256 a1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 a2 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 a3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 a4 = _mm256_unpacklo_ps(r[4], r[5]);
+  const __m256 a5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 a6 = _mm256_unpacklo_ps(r[6], r[7]);
+  const __m256 a7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 b0 = _mm256_shuffle_ps(a0, a2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 b1 = _mm256_shuffle_ps(a0, a2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 b2 = _mm256_shuffle_ps(a1, a3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 b3 = _mm256_shuffle_ps(a1, a3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 b4 = _mm256_shuffle_ps(a4, a6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 b5 = _mm256_shuffle_ps(a4, a6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 b6 = _mm256_shuffle_ps(a5, a7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 b7 = _mm256_shuffle_ps(a5, a7, _MM_SHUFFLE(3, 2, 3, 2));
+  c[0] = _mm256_permute2f128_ps(b0, b4, 0x20);
+  c[1] = _mm256_permute2f128_ps(b1, b5, 0x20);
+  c[2] = _mm256_permute2f128_ps(b2, b6, 0x20);
+  c[3] = _mm256_permute2f128_ps(b3, b7, 0x20);
+  c[4] = _mm256_permute2f128_ps(b0, b4, 0x31);
+  c[5] = _mm256_permute2f128_ps(b1, b5, 0x31);
+  c[6] = _mm256_permute2f128_ps(b2, b6, 0x31);
+  c[7] = _mm256_permute2f128_ps(b3, b7, 0x31);
+}
+
+VORN_AVX2 inline __m256 EightWeights(const link* const* heads, int32_t t) {
+  return _mm256_setr_ps(heads[0][-t].Weight, heads[1][-t].Weight, heads[2][-t].Weight,
+                        heads[3][-t].Weight, heads[4][-t].Weight, heads[5][-t].Weight,
+                        heads[6][-t].Weight, heads[7][-t].Weight);
+}
+
+template <bool distance>
+VORN_AVX2 inline __m256 Step8(__m256 s, __m256 xt, __m256 w) {
+  if (distance) {
+    const __m256 d = _mm256_sub_ps(xt, w);
+    return _mm256_add_ps(s, _mm256_mul_ps(d, d));
+  }
+  return _mm256_add_ps(s, _mm256_mul_ps(xt, w));
+}
+
+template <bool distance>
+VORN_AVX2 void SideBySideAvx2(const link* const* heads, const float* x, int32_t count,
+                              float* sums) {
+  static_assert(side_by_side == 8, "one register of eight floats");
+  __m256 s = _mm256_loadu_ps(sums);
+  int32_t t = 0;
+  for (; t + 8 <= count; t += 8) {
+    __m256 c[8];
+    LoadEight(heads, t, c);
+    for (int m = 7; m >= 0; --m) s = Step8<distance>(s, _mm256_set1_ps(x[t + 7 - m]), c[m]);
+  }
+  for (; t < count; ++t) s = Step8<distance>(s, _mm256_set1_ps(x[t]), EightWeights(heads, t));
+  _mm256_storeu_ps(sums, s);
+  _mm256_zeroupper();
+}
+
+VORN_AVX2 void SumAvx2(const link* const* heads, const float* x, int32_t count, float* sums) {
+  SideBySideAvx2<false>(heads, x, count, sums);
+}
+
+VORN_AVX2 void DistanceAvx2(const link* const* heads, const float* x, int32_t count, float* sums) {
+  SideBySideAvx2<true>(heads, x, count, sums);
+}
+
+// Lanes in the opposite order: a run's links lie downward in memory.
+VORN_AVX2 inline __m256 Reversed8(__m256 v) {
+  return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// Eight links at a time in two registers of four doubles, rounded to nearest as ToFloat does.
+VORN_AVX2 void MoveAvx2(link* head, int32_t count, const double* step, double factor) {
   const __m256d f = _mm256_set1_pd(factor);
   int32_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    float* w0 = &(head - k)->Weight;
-    float* w1 = w0 - floats_per_link;
-    float* w2 = w1 - floats_per_link;
-    float* w3 = w2 - floats_per_link;
-    const __m128 w = _mm_setr_ps(*w0, *w1, *w2, *w3);
-    const __m256d moved =
-        _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(step + k), f), _mm256_cvtps_pd(w));
-    const __m128 stored = _mm256_cvtpd_ps(moved);
-    _mm_store_ss(w0, stored);
-    const int lane1 = _mm_extract_ps(stored, 1);
-    const int lane2 = _mm_extract_ps(stored, 2);
-    const int lane3 = _mm_extract_ps(stored, 3);
-    std::memcpy(w1, &lane1, sizeof(float));
-    std::memcpy(w2, &lane2, sizeof(float));
-    std::memcpy(w3, &lane3, sizeof(float));
+  for (; k + 8 <= count; k += 8) {
+    float* at = &(head - k - 7)->Weight;
+    const __m256 w = Reversed8(_mm256_loadu_ps(at));
+    const __m256d low = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(step + k), f),
+                                      _mm256_cvtps_pd(_mm256_castps256_ps128(w)));
+    const __m256d high = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(step + k + 4), f),
+                                       _mm256_cvtps_pd(_mm256_extractf128_ps(w, 1)));
+    const __m256 moved = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+    _mm256_storeu_ps(at, Reversed8(moved));
   }
-  for (; k + 2 <= count; k += 2) {
-    float* w0 = &(head - k)->Weight;
-    float* w1 = w0 - floats_per_link;
-    const __m128d moved = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(step + k), _mm256_castpd256_pd128(f)),
-                                     _mm_cvtps_pd(_mm_setr_ps(*w0, *w1, 0.0f, 0.0f)));
-    const __m128 stored = _mm_cvtpd_ps(moved);
-    _mm_store_ss(w0, stored);
-    const int lane1 = _mm_extract_ps(stored, 1);
-    std::memcpy(w1, &lane1, sizeof(float));
-  }
-  if (k < count) {
-    link* l = head - k;
-    l->Weight = ToFloat(step[k] * factor + l->Weight);
-  }
-  // The upper halves cleared before code without VEX encoding runs again, which would
-  // otherwise wait on them at every instruction.
   _mm256_zeroupper();
+  MoveSse2(head - k, count - k, step + k, factor);
+}
+
+VORN_AVX2 void PullAvx2(link* head, int32_t count, const float* x, float factor) {
+  const __m256 f = _mm256_set1_ps(factor);
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    float* at = &(head - k - 7)->Weight;
+    // The sources reversed instead of the weights: lane m is link k + 7 - m.
+    const __m256 w = _mm256_loadu_ps(at);
+    const __m256 xs = Reversed8(_mm256_loadu_ps(x + k));
+    _mm256_storeu_ps(at, _mm256_add_ps(w, _mm256_mul_ps(f, _mm256_sub_ps(xs, w))));
+  }
+  _mm256_zeroupper();
+  PullSse2(head - k, count - k, x + k, factor);
 }
 
 #endif  // VORN_WALK_KERNELS_AVX2
 
+// Every set this processor can run, the plain one first and the fastest last.
+struct kernel_sets {
+  walk_kernels sets[3];
+  int count = 0;
+};
+
+const kernel_sets& Sets() {
+  static const kernel_sets sets = [] {
+    kernel_sets s;
+    s.sets[s.count++] = {"plain", SumPlain, DistancePlain, MovePlain, PullPlain};
+#ifdef __SSE2__
+    s.sets[s.count++] = {"SSE2", SideBySideSse2<false>, SideBySideSse2<true>, MoveSse2, PullSse2};
+#endif
+#ifdef VORN_WALK_KERNELS_AVX2
+    if (__builtin_cpu_supports("avx2"))
+      s.sets[s.count++] = {"AVX2", SumAvx2, DistanceAvx2, MoveAvx2, PullAvx2};
+#endif
+    return s;
+  }();
+  return sets;
+}
+
 }  // namespace
 
-void SumSideBySide(const link* const* heads, const float* x, int32_t count, float* sums) {
-#ifdef __SSE2__
-  SumSideBySideSse2(heads, x, count, sums);
-#else
-  SumSideBySidePlain(heads, x, count, sums);
-#endif
+const walk_kernels& WalkKernels() {
+  static const walk_kernels& fastest = Sets().sets[Sets().count - 1];
+  return fastest;
 }
 
-packed_weights_mover PackedWeightsMover() {
-  static const packed_weights_mover mover = [] {
-#ifdef VORN_WALK_KERNELS_AVX2
-    if (__builtin_cpu_supports("avx2")) return &MovePackedWeightsAvx2;
-#endif
-#ifdef __SSE2__
-    return &MovePackedWeightsSse2;
-#else
-    return &MovePackedWeightsPlain;
-#endif
-  }();
-  return mover;
-}
+int WalkKernelSets() { return Sets().count; }
+
+const walk_kernels& WalkKernelSet(int n) { return Sets().sets[n]; }
 
 }  // namespace vorn

@@ -1,7 +1,10 @@
 #pragma once
-// Internal to the model: the innermost loops of the whole-set walks (link_walks.h), which use
-// the processor's vector units where it has them. Each gives, bit for bit, what its plain loop
-// in the comment gives: every lane rounds as a lone float or double operation does.
+// Internal to the model: the innermost loops of the whole-set walks (link_walks.h) and the map
+// kernels (map_kernels.h), in the processor's vector units where it has them. A link record is
+// its Weight (records.h), so the links of a packed run are weights side by side: the k-th link
+// of a run with head h is h - k. Each loop gives, bit for bit, what its plain loop in the comment
+// gives, in every instruction set: every lane rounds as a lone float or double operation does,
+// and no product is fused into a sum.
 
 #include <cstdint>
 
@@ -9,21 +12,41 @@
 
 namespace vorn {
 
-// Members summed side by side by SumSideBySide.
+// Members taken side by side by the side-by-side loops.
 inline constexpr int side_by_side = 8;
 
 // For t from 0 to count - 1 and every j below side_by_side:
 //   sums[j] = sums[j] + x[t] * (heads[j] - t)->Weight
-// that is, each sum takes the links lying one record below the other from its head down, in
-// that order. REQUIRES: each heads[j] - t is a link for t < count.
-void SumSideBySide(const link* const* heads, const float* x, int32_t count, float* sums);
+// that is, each sum takes the links of its run from its head down, in that order.
+// REQUIRES: each heads[j] - t is a link for t < count.
+using side_by_side_loop = void (*)(const link* const* heads, const float* x, int32_t count,
+                                   float* sums);
+// As side_by_side_loop, with every j below side_by_side:
+//   d = x[t] - (heads[j] - t)->Weight;  sums[j] = sums[j] + d * d
 
 // For k from 0 to count - 1, the link l = head - k gets
 //   l->Weight = ToFloat(step[k] * factor + l->Weight)
 // the product and the sum formed in double. REQUIRES: each head - k is a link for k < count.
 using packed_weights_mover = void (*)(link* head, int32_t count, const double* step, double factor);
-// The fastest such loop this processor has, chosen once; a walk asks for it once, so that each
-// run costs one plain call.
-packed_weights_mover PackedWeightsMover();
+
+// For k from 0 to count - 1, the link l = head - k gets
+//   l->Weight = l->Weight + factor * (x[k] - l->Weight)
+// in float. REQUIRES: each head - k is a link for k < count.
+using packed_weights_pull = void (*)(link* head, int32_t count, const float* x, float factor);
+
+// One instruction set's loops.
+struct walk_kernels {
+  const char* Name;                      // "plain", "SSE2", "AVX2"
+  side_by_side_loop SumSideBySide;       // weighted sums
+  side_by_side_loop DistanceSideBySide;  // squared distances
+  packed_weights_mover MoveWeights;      // the built-in rule's move, in double
+  packed_weights_pull PullWeights;       // the online map rule's move, in float
+};
+
+// The fastest loops this processor has, chosen once, at the first call.
+const walk_kernels& WalkKernels();
+// Every set of loops this processor can run, the plain loops first; for tests and benchmarks.
+int WalkKernelSets();
+const walk_kernels& WalkKernelSet(int n);
 
 }  // namespace vorn

@@ -15,9 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "model/float_flags.h"
+
 namespace vorn {
 
 namespace {
+
+// The flags the threads raised in their walks, until asked (TakeWalkPoolFloatFlags).
+std::atomic<int> raised_flags{0};
 
 // The workers sleep on the job number and wake when it changes. The parts of a job's share are
 // claimed through one word holding the job's number and how many of the share's parts are
@@ -191,6 +196,8 @@ class walk_pool {
       const part_order order = order_.load(std::memory_order_acquire);
       const int shares = shares_.load(std::memory_order_acquire);
       if (self < shares) TakeParts(self, seen, work, context, parts, order, shares);
+      if (const int raised = TakeThreadFloatFlags(); raised != 0)
+        raised_flags.fetch_or(raised, std::memory_order_relaxed);
     }
   }
 
@@ -271,6 +278,12 @@ void RunOnWorkers(int32_t parts, walk_part work, void* context, part_order order
   }
   for (int32_t p = 0; p < parts; ++p)
     work(context, order == part_order::ascending ? p : parts - 1 - p);
+}
+
+int TakeWalkPoolFloatFlags() {
+  return raised_flags.load(std::memory_order_relaxed) == 0
+             ? 0
+             : raised_flags.exchange(0, std::memory_order_relaxed);
 }
 
 }  // namespace vorn

@@ -40,6 +40,9 @@ void RunOnWorkers(int32_t parts, walk_part work, void* context,
 // taskset, a container or a batch system's allotment narrows), or as many as the environment's
 // VORN_THREADS names (a whole number from 1 on; anything else is passed over), at most
 // max_walk_threads. Asked once per process.
+// The floating-point flags (finite_check.h) the pool's threads raised in their walks since this
+// was last asked, cleared by asking; 0 for none.
+int TakeWalkPoolFloatFlags();
 int WalkThreads();
 // What WalkThreads gives with `processors` to run on and VORN_THREADS `asked` (null when unset).
 int WalkThreadsFor(int processors, const char* asked);

@@ -12,7 +12,6 @@
 #include "shell/boxes.h"
 #include "shell/files_window.h"
 #include "shell/message_channel.h"
-#include "shell/plots_window.h"
 #include "shell/run_listeners.h"
 
 namespace vorn {
@@ -152,20 +151,6 @@ bool SavePicture(TWindow& window, const std::string& path, TWindow* owner) {
   std::string why;
   if (WritePng(PictureOf(window), path, &why)) return true;
   ErrorBox(owner != nullptr ? owner->HWindow : 0, why);
-  return false;
-}
-
-bool SaveChart(TWindow& window, const std::string& path, TWindow* owner) {
-  const window_handle owner_handle = owner != nullptr ? owner->HWindow : 0;
-  const int p = PlotOf(&window);
-  if (p < 0) {
-    ErrorBox(owner_handle, "No plot window chosen!");
-    return false;
-  }
-  if (!MayWriteFile(path.c_str(), owner, true)) return false;
-  std::string why;
-  if (WriteChartSvg(p, path, &why)) return true;
-  ErrorBox(owner_handle, why);
   return false;
 }
 

@@ -52,9 +52,6 @@ std::string KeyPictureName(const TWindow& window);
 // question (an empty name, a directory or device, "File exists already."); a failure is told in an
 // "Error" box owned by owner. True when written.
 bool SavePicture(TWindow& window, const std::string& path, TWindow* owner);
-// Writes the chart of the plot whose window this is (chart.h) as an SVG to path, with the same
-// checks, question and telling as SavePicture; "No plot window chosen!" for any other window.
-bool SaveChart(TWindow& window, const std::string& path, TWindow* owner);
 // The picture keys of a drawing window: Ctrl+C puts its picture on the clipboard, Ctrl+S saves it
 // as KeyPictureName in the working directory and says so in the Messages list. True when the key
 // was one of them.

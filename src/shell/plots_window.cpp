@@ -21,6 +21,7 @@
 #include "model/utf8.h"
 #include "shell/boxes.h"
 #include "shell/drawing_objects.h"
+#include "shell/files_window.h"
 #include "shell/texts.h"
 #include "shell/window_registry.h"
 
@@ -111,6 +112,20 @@ void DrawIntoPlots() {
     StepPlot(p, g, canvas);
     ReleaseDC(handle, dc);
   }
+}
+
+bool SaveChart(TWindow& window, const std::string& path, TWindow* owner) {
+  const window_handle owner_handle = owner != nullptr ? owner->HWindow : 0;
+  const int p = PlotOf(&window);
+  if (p < 0) {
+    ErrorBox(owner_handle, "No plot window chosen!");
+    return false;
+  }
+  if (!MayWriteFile(path.c_str(), owner, true)) return false;
+  std::string why;
+  if (WriteChartSvg(p, path, &why)) return true;
+  ErrorBox(owner_handle, why);
+  return false;
 }
 
 void ResetPlotWindows() {

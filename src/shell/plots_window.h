@@ -44,6 +44,11 @@ extern open_windows<PlotsWindow> open_plots_windows;
 // The plot whose open window this is, or -1 (not a plot window, or closed).
 int PlotOf(const TWindow* window);
 
+// Writes the chart of the plot whose window this is (batch/chart.h) as an SVG to path, with the
+// same checks, question and telling as SavePicture (pictures.h); "No plot window chosen!" for any
+// other window.
+bool SaveChart(TWindow& window, const std::string& path, TWindow* owner);
+
 // The whole text of the newest Plots window's plot-name field, or "" when none is open.
 std::string PlotNameField();
 

@@ -21,7 +21,7 @@ struct run_listener {
 // refresh, else null. single: the cycle is a single one ("Run one"), which leaves cycle as it is.
 
 // Installs a listener for the program's whole life (at most max_run_listeners).
-inline constexpr int max_run_listeners = 4;
+inline constexpr int max_run_listeners = 8;
 void ListenToRuns(const run_listener& listener);
 
 // What the run driver tells. RunMayStart is true when every listener lets the run happen;

@@ -10,6 +10,7 @@
 #include "shell/files_window.h"
 #include "shell/patterns_window.h"
 #include "shell/pictures.h"
+#include "shell/plots_window.h"
 #include "shell/session.h"
 #include "shell/session_actions.h"
 #include "shell/texts.h"

@@ -263,6 +263,40 @@ TEST_F(RunTest, AFailureWhileRunningIsStatus1AndOneLineSayingWhy) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A run that diverges (lrate 0.2 grows the built-in map's weights past a float's range) says so
+// once, naming the first cycle after which the network is not finite; the map's errors of a
+// map that is not finite are NaN, never a number; --stop-on-nonfinite ends the run there with
+// status 3, every record and the state kept.
+TEST_F(RunTest, ADivergingRunIsToldAndMayStopThere) {
+  const outcome told = Run({"--seed", "3", "--cycles", "2000", "--set", "lrate=0.2", "--every",
+                            "100", "--record", "q.csv=QE,TE"});
+  EXPECT_EQ(told.Status, 0) << told.Errors;
+  const std::string says = "vorn run: the network is no longer finite after cycle ";
+  ASSERT_EQ(told.Errors.rfind(says, 0), 0u) << told.Errors;
+  EXPECT_EQ(told.Errors.find(says, 1), std::string::npos) << told.Errors;
+  const int diverged = std::stoi(told.Errors.substr(says.size()));
+  EXPECT_GT(diverged, 100);
+  EXPECT_LT(diverged, 2000);
+  // Python reads every error after it as NaN.
+  int status = 0;
+  const std::string nan_rows =
+      Output("python3 -c \"import csv,math,sys; rows=list(csv.DictReader(open('" + Path("q.csv") +
+                 "'))); print(sum(1 for i, r in enumerate(rows) if (i + 1) * 100 > " +
+                 std::to_string(diverged) +
+                 " and math.isnan(float(r['TE'])) and math.isnan(float(r['QE'])))); \"",
+             &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::stoi(nan_rows), 20 - diverged / 100);
+
+  const outcome stopped =
+      Run({"--seed", "3", "--cycles", "2000", "--set", "lrate=0.2", "--stop-on-nonfinite",
+           "--record", "r.csv=lrate", "--save", "s.vorn"});
+  EXPECT_EQ(stopped.Status, 3) << stopped.Errors;
+  EXPECT_EQ(stopped.Errors.rfind(says + std::to_string(diverged) + ": ", 0), 0u) << stopped.Errors;
+  EXPECT_EQ(Lines(Path("r.csv")), diverged + 1);
+  EXPECT_EQ(Check("count " + Path("s.vorn")), std::to_string(diverged) + "\n");
+}
+
 // SIGKILL at any moment leaves whole rows only, in CSV files as Python's csv reads them and in
 // value files alike.
 TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {

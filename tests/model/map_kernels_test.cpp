@@ -18,15 +18,15 @@ using MapKernelsTest = ModelTest;
 
 uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
 
-// A map of rows x columns fed by `features` inputs, shaped one of several ways; a second set
-// always feeds it too, whose links the steps must leave alone.
+// A map of rows x columns fed by `features` inputs, shaped one of several ways; in one of them a
+// second set feeds it too, whose links the steps must leave alone.
 struct fixture_map {
   set* in;
   set* other;
   set* map;
 };
 
-enum class shape { pattern, random_links, made_later, wide };
+enum class shape { pattern, random_links, made_later, both_ways, two_sources };
 
 fixture_map MakeMap(shape how, int16_t rows, int16_t columns, int16_t features) {
   fixture_map m{};
@@ -40,9 +40,12 @@ fixture_map MakeMap(shape how, int16_t rows, int16_t columns, int16_t features) 
       ConnectSets(m.in, m.map, 1.0f, -1.0f);
       CreateLink(1.0f, -1.0f, m.map->Members[1], m.in->Members[0], 0.25f);
       break;
-    case shape::wide: ConnectSets(m.in, m.map, 3.0f, -3.0f); break;
+    case shape::both_ways: DoubleConnectSets(m.in, m.map, 1.0f, -1.0f, 1.0f, -1.0f); break;
+    case shape::two_sources:
+      ConnectSets(m.in, m.map, 1.0f, -1.0f);
+      ConnectSets(m.other, m.map, 1.0f, -1.0f);
+      break;
   }
-  ConnectSets(m.other, m.map, 1.0f, -1.0f);
   for (int16_t k = 0; k < features; ++k)
     m.in->Members[k]->Output = static_cast<float>(myrandom(1.0f, -1.0f));
   for (unit* u : {m.other->Members[0], m.other->Members[1]}) u->Output = 0.5f;
@@ -67,7 +70,8 @@ void ForLinksFrom(const set* map, int16_t i, const set* from,
   }
 }
 
-const shape every_shape[] = {shape::pattern, shape::random_links, shape::made_later, shape::wide};
+const shape every_shape[] = {shape::pattern, shape::random_links, shape::made_later,
+                             shape::both_ways, shape::two_sources};
 
 TEST_F(MapKernelsTest, DistancesAreThoseOfTheMemberByMemberLoop) {
   for (const shape how : every_shape) {
@@ -89,8 +93,43 @@ TEST_F(MapKernelsTest, DistancesAreThoseOfTheMemberByMemberLoop) {
   }
 }
 
+// The distances as the member-by-member loop gives them.
+std::vector<uint32_t> PlainDistanceBits(const fixture_map& m) {
+  std::vector<uint32_t> bits;
+  for (int16_t i = 0; i < m.map->Length; ++i) {
+    float d = 0.0f;
+    ForLinksFrom(m.map, i, m.in, [&d](link* l) {
+      const float t = l->From->Output - l->Weight;
+      d = d + t * t;
+    });
+    bits.push_back(Bits(d));
+  }
+  return bits;
+}
+
+std::vector<uint32_t> DistanceBits(const fixture_map& m) {
+  std::vector<float> out(static_cast<std::size_t>(m.map->Length));
+  SquaredDistances(m.map, m.in, out.data());
+  std::vector<uint32_t> bits;
+  for (float d : out) bits.push_back(Bits(d));
+  return bits;
+}
+
+TEST_F(MapKernelsTest, LinksMadeBetweenCallsAreTakenIn) {
+  const fixture_map m = MakeMap(shape::pattern, 4, 6, 20);
+  ASSERT_EQ(DistanceBits(m), PlainDistanceBits(m));
+  // One more link from the source, then one from elsewhere, which the distances leave out.
+  CreateLink(1.0f, -1.0f, m.map->Members[3], m.in->Members[5], 0.75f);
+  EXPECT_EQ(DistanceBits(m), PlainDistanceBits(m));
+  CreateLink(1.0f, -1.0f, m.map->Members[4], m.other->Members[0], -0.5f);
+  EXPECT_EQ(DistanceBits(m), PlainDistanceBits(m));
+  std::vector<float> pull(24, 0.5f);
+  MoveTowardSource(m.map, m.in, pull.data());
+  EXPECT_EQ(GetLink(m.other->Members[0], m.map->Members[4])->Weight, -0.5f);
+}
+
 TEST_F(MapKernelsTest, TheNearestMemberIsTheFirstOfTheSmallestAndNeverANullOrNaNOne) {
-  const fixture_map m = MakeMap(shape::pattern, 1, 4, 2);
+  const fixture_map m = MakeMap(shape::two_sources, 1, 4, 2);
   const float weights[4][2] = {{0.9f, 0.9f}, {0.1f, 0.2f}, {0.1f, 0.2f}, {0.0f, 0.0f}};
   for (int16_t i = 0; i < 4; ++i) {
     ForLinksFrom(m.map, i, m.in, [&](link* l) { l->Weight = weights[i][l->From->Index]; });

@@ -37,43 +37,81 @@ std::vector<float> Records(int n) {
 
 link* LinkAt(std::vector<float>& weights, int i) { return reinterpret_cast<link*>(&weights[i]); }
 
+bool SameResult(float x, float y) { return Bits(x) == Bits(y) || (std::isnan(x) && std::isnan(y)); }
+
+// Every set of loops this processor has, each against the plain loop written out here.
 TEST(WalkKernelsTest, MovedWeightsAreThoseOfThePlainLoopForEveryLengthOfRun) {
-  const double steps[] = {1.0, -1e38, 0.25, 3e38, -0.0, 1e-300, 7.0, -2.0, 1e39, 0.5, -1e-40};
-  for (int count = 0; count <= 11; ++count) {
-    for (double factor : {1.0, 0.3, -4.0, 1e-10}) {
-      std::vector<float> moved = Records(16);
-      std::vector<float> plain = moved;
-      link* head = LinkAt(moved, 14);
-      PackedWeightsMover()(head, count, steps, factor);
-      for (int k = 0; k < count; ++k) {
-        float& w = plain[14 - k];
-        w = ToFloat(steps[k] * factor + w);
+  const double steps[] = {1.0,    -1e38, 0.25, 3e38, -0.0, 1e-300, 7.0, -2.0, 1e39,  0.5,
+                          -1e-40, 2.0,   -3.0, 1e-5, 4e38, -0.125, 9.0, 1e10, -1e10, 0.0};
+  for (int set = 0; set < WalkKernelSets(); ++set) {
+    const walk_kernels& kernels = WalkKernelSet(set);
+    for (int count = 0; count <= 20; ++count) {
+      for (double factor : {1.0, 0.3, -4.0, 1e-10}) {
+        std::vector<float> moved = Records(24);
+        std::vector<float> plain = moved;
+        kernels.MoveWeights(LinkAt(moved, 21), count, steps, factor);
+        for (int k = 0; k < count; ++k) {
+          float& w = plain[21 - k];
+          w = ToFloat(steps[k] * factor + w);
+        }
+        for (int i = 0; i < 24; ++i)
+          ASSERT_EQ(Bits(moved[i]), Bits(plain[i]))
+              << kernels.Name << " count " << count << " factor " << factor << " record " << i;
       }
-      for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(Bits(moved[i]), Bits(plain[i]))
-            << "count " << count << " factor " << factor << " record " << i;
     }
   }
 }
 
-TEST(WalkKernelsTest, SumsSideBySideAreThoseOfThePlainLoopInEveryLane) {
-  std::vector<float> records = Records(200);
+TEST(WalkKernelsTest, PulledWeightsAreThoseOfThePlainLoopForEveryLengthOfRun) {
+  const float x[] = {1.0f,    -3e38f, 0.25f, 3e38f, -0.0f, 1e-30f,  7.0f, -2.0f, infinity, 0.5f,
+                     -1e-40f, 2.0f,   -3.0f, 1e-5f, nan,   -0.125f, 9.0f, 1e10f, -1e10f,   0.0f};
+  for (int set = 0; set < WalkKernelSets(); ++set) {
+    const walk_kernels& kernels = WalkKernelSet(set);
+    for (int count = 0; count <= 20; ++count) {
+      for (float factor : {1.0f, 0.3f, -4.0f, 1e-10f}) {
+        std::vector<float> moved = Records(24);
+        std::vector<float> plain = moved;
+        kernels.PullWeights(LinkAt(moved, 21), count, x, factor);
+        for (int k = 0; k < count; ++k) {
+          float& w = plain[21 - k];
+          w = w + factor * (x[k] - w);
+        }
+        for (int i = 0; i < 24; ++i)
+          ASSERT_TRUE(SameResult(moved[i], plain[i]))
+              << kernels.Name << " count " << count << " factor " << factor << " record " << i;
+      }
+    }
+  }
+}
+
+TEST(WalkKernelsTest, SideBySideLoopsAreThoseOfThePlainLoopInEveryLane) {
+  std::vector<float> records = Records(300);
   records[57] = nan;
-  const float x[] = {0.5f, -1.0f, 3.0f, 1e-30f, -0.0f, 2.0f, 1e20f, 0.125f, -7.0f, 0.0f, 1.5f};
-  // Heads far apart and close together, in and out of address order.
-  const int starts[] = {12, 199, 60, 90, 23, 150, 45, 120};
+  const float x[] = {0.5f,  -1.0f, 3.0f, 1e-30f, -0.0f, 2.0f,  1e20f, 0.125f, -7.0f, 0.0f, 1.5f,
+                     -2.0f, 0.3f,  4.0f, -1e-5f, 8.0f,  -0.5f, 1e10f, 0.75f,  -3.0f, 6.0f};
+  // Heads far apart and close together, overlapping, in and out of address order.
+  const int starts[] = {22, 299, 60, 90, 23, 150, 45, 120};
   const link* heads[side_by_side];
   for (int j = 0; j < side_by_side; ++j) heads[j] = LinkAt(records, starts[j]);
-  for (int count = 0; count <= 11; ++count) {
-    float sums[side_by_side];
-    float plain[side_by_side];
-    for (int j = 0; j < side_by_side; ++j) sums[j] = plain[j] = j == 3 ? -0.0f : 0.25f * j;
-    SumSideBySide(heads, x, count, sums);
-    for (int j = 0; j < side_by_side; ++j) {
-      for (int t = 0; t < count; ++t) plain[j] = plain[j] + x[t] * heads[j][-t].Weight;
-      const bool both_nan = std::isnan(sums[j]) && std::isnan(plain[j]);
-      EXPECT_TRUE(both_nan || Bits(sums[j]) == Bits(plain[j]))
-          << "count " << count << " lane " << j << ": " << sums[j] << " against " << plain[j];
+  for (int set = 0; set < WalkKernelSets(); ++set) {
+    const walk_kernels& kernels = WalkKernelSet(set);
+    for (const bool distance : {false, true}) {
+      for (int count = 0; count <= 21; ++count) {
+        float sums[side_by_side];
+        float plain[side_by_side];
+        for (int j = 0; j < side_by_side; ++j) sums[j] = plain[j] = j == 3 ? -0.0f : 0.25f * j;
+        (distance ? kernels.DistanceSideBySide : kernels.SumSideBySide)(heads, x, count, sums);
+        for (int j = 0; j < side_by_side; ++j) {
+          for (int t = 0; t < count; ++t) {
+            const float w = heads[j][-t].Weight;
+            const float d = x[t] - w;
+            plain[j] = distance ? plain[j] + d * d : plain[j] + x[t] * w;
+          }
+          EXPECT_TRUE(SameResult(sums[j], plain[j]))
+              << kernels.Name << (distance ? " distance" : " sum") << " count " << count << " lane "
+              << j << ": " << sums[j] << " against " << plain[j];
+        }
+      }
     }
   }
 }

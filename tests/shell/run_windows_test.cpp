@@ -231,6 +231,44 @@ TEST_F(RunTest, MessagesGoToTheNewestMessagesWindowAndFallBackWhenItCloses) {
   EXPECT_EQ(test_runs, 4);
 }
 
+// A run whose weights grow past a float's range: the first cycle after which a feature or a
+// weight is not finite is told once, in the Messages list, or in a "Warning" box when no
+// Messages window is open; the run goes on.
+TEST_F(RunTest, TheFirstCycleThatLeavesTheNetworkNotFiniteIsToldOnce) {
+  for (const bool messages_open : {true, false}) {
+    SCOPED_TRACE(messages_open);
+    link* grown = nullptr;
+    on_test_build = [&] {
+      set* in = MakeSet("In", 1, 2);
+      set* map = MakeSet("Map", 1, 3);
+      ConnectSets(in, map, 0.5f, 0.5f);
+      grown = map->Members[2]->Links;
+    };
+    int runs = 0;
+    // Finite until the fourth cycle overflows it (3e38 squared), then inf.
+    on_test_run = [&] {
+      if (++runs >= 3) grown->Weight *= 3.0e38f;
+    };
+    Start(test_experiment);
+    TWindow* messages = messages_open ? Open(VornWindow::id_messages, "Messages") : nullptr;
+    RunCycles(Open(VornWindow::id_run, "Run"), "6");
+    EXPECT_EQ(test_runs, 6);
+    const std::string told = "The network is no longer finite after cycle 4: Map:2<-In:" +
+                             std::to_string(grown->From->Index) + ":Weight is inf";
+    if (messages != nullptr) {
+      EXPECT_EQ(static_cast<TListBox*>(messages->Control(MessageWindow::id_list))->Entries(),
+                std::vector<std::string>{told});
+      EXPECT_TRUE(Driver().Boxes().empty());
+    } else {
+      ASSERT_EQ(Driver().Boxes().size(), 1u);
+      EXPECT_EQ(Driver().Boxes()[0].Caption, "Warning");
+      EXPECT_EQ(Driver().Boxes()[0].Text, told);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(RunTest, TheBuiltInExperimentRunsThroughTheRunWindow) {
   Start();
   TWindow* counters = Open(VornWindow::id_cycles, "Cycles");
