@@ -61,11 +61,64 @@ unit* Member(set* s, int16_t i) { return s->Members[i]; }
 
 }  // namespace
 
+namespace {
+
+// Linking again (BeginLinkingAgain): the links of the making order from Next on are still the
+// ones made before, and the first Count of them were there when it began.
+struct linking_again {
+  bool On = false;
+  std::size_t Next = 0;
+  std::size_t Count = 0;
+};
+linking_again again;
+
+// While linking again: the link made before in this place of the order, made anew with this
+// weight when it has these ends; false when it has others (then it and every later one made
+// before are taken out, and links are made new from here on).
+bool LinkAgain(unit* to, unit* from, float weight) {
+  if (!again.On) return false;
+  if (again.Next < again.Count) {
+    link* l = LinksInMakingOrder()[again.Next];
+    if (l->From == from && l->To == to) {
+      ++again.Next;
+      l->Free1 = 0.0f;
+      l->Free2 = 0.0f;
+      l->Free3 = 1.0f;
+      l->Weight = weight;
+      return true;
+    }
+    UnmakeLinksAfter(again.Next);
+  }
+  again.On = false;
+  return false;
+}
+
+}  // namespace
+
+void BeginLinkingAgain() { again = {true, 0, LinksInMakingOrder().size()}; }
+
+void EndLinkingAgain() {
+  if (again.On && again.Next < again.Count) UnmakeLinksAfter(again.Next);
+  again = {};
+}
+
+void UnmakeLinksAfter(std::size_t kept) {
+  const link_order links = LinksInMakingOrder();
+  for (std::size_t k = links.size(); k > kept; --k) {
+    link* l = links[k - 1];
+    l->To->Links = l->Next;
+    NoteListChanged(l->To);
+    --nr_all_links;
+  }
+  DropNewestLinks(links.size() - kept);
+}
+
 void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float r) {
   if (from == nullptr || to == nullptr) {
     std::fputs("CreateLink: From or To is not a unit!\n", stdout);
     return;
   }
+  if (LinkAgain(to, from, HigherLimit > LowerLimit ? r : HigherLimit)) return;
   link* l = AllocateLink();
   if (l == nullptr) {
     error = 1;

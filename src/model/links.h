@@ -89,6 +89,19 @@ link_order LinksInMakingOrder();
 // Takes the newest n entries off the making order (a restore that could not finish takes back
 // the links it made; it unlinks them from their lists itself).
 void DropNewestLinks(std::size_t n);
+// Takes the links made since the network had `kept` links out of their lists again, newest
+// first (each is then the head of its To unit's list), and off the making order. The records
+// stay, unreachable.
+void UnmakeLinksAfter(std::size_t kept);
+
+// Linking again over the links made before (model/rebuild.h): from BeginLinkingAgain on, a link
+// CreateLink makes with the ends of the link in its place of the making order is that link,
+// its features made anew (the weight drawn, Free3 1, the rest 0) and nothing else changed, so
+// every pointer to it stays valid. At the first link with other ends, that one and every later
+// link made before are taken out (UnmakeLinksAfter) and links are made new from there on;
+// EndLinkingAgain takes out those made before that were not made again.
+void BeginLinkingAgain();
+void EndLinkingAgain();
 
 // Forgets the making order (the model's reset for tests; the records stay).
 void ForgetLinkOrder();

@@ -171,12 +171,46 @@ int next_getword_buffer = 0;
 
 // Makes a set of NrRows x NrColumns units, naming unit i by word i + 1 of `names` (as getword
 // finds it) when `names` is not null.
+// The sets made before, by slot, while the network is made again over them; empty otherwise.
+std::vector<set*>& SetsAgain() {
+  static auto* sets = new std::vector<set*>;
+  return *sets;
+}
+
+// The set made before into the slot that comes next, when it has this name and shape: its
+// units are made anew in place (every feature 0, their names from `names`; their lists of links
+// are linking_again's, links.h) and it is registered again. Null when there is none such.
+set* MakeSetAgain(const char* name, const char* names, int16_t NrRows, int16_t NrColumns) {
+  const std::vector<set*>& before = SetsAgain();
+  if (currentset >= static_cast<int16_t>(before.size()) || currentset >= max_sets) return nullptr;
+  set* s = before[static_cast<std::size_t>(currentset)];
+  if (s == nullptr || s->Rows != NrRows || s->Columns != NrColumns || s->Name == nullptr ||
+      name == nullptr || std::strcmp(s->Name, name) != 0)
+    return nullptr;
+  s->Name = name;
+  s->SquareSize = Squaresize;
+  std::string_view rest_of_names = names != nullptr ? names : "";
+  for (int16_t i = 0; i < s->Length; ++i) {
+    unit* u = s->Members[i];
+    u->Output = u->Netinput = u->Free1 = u->Free2 = u->Free3 = 0.0f;
+    u->Name = empty_name;
+    if (const std::string_view word = NextWord(rest_of_names); !word.empty())
+      u->Name = CopyText(Cut(word));
+  }
+  NameTables().erase(s);
+  SetArray[currentset] = s;
+  s->Index = currentset;
+  ++currentset;
+  return s;
+}
+
 set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t NrColumns) {
   // The unit count is a 16-bit figure: a shape whose product does not fit is refused
   // here rather than left to wrap into a wrong length.
   if (NrRows < 0 || NrColumns < 0) return nullptr;
   const int32_t length = int32_t{NrRows} * int32_t{NrColumns};
   if (length > max_set_length) return nullptr;
+  if (set* again = MakeSetAgain(name, names, NrRows, NrColumns)) return again;
 
   set* s = AllocateSet();
   if (s == nullptr) return nullptr;
@@ -272,6 +306,9 @@ unit* AllocateUnit() {
 link* AllocateLink() { return AllocationAllowed() ? link_arena.Allocate() : nullptr; }
 
 void FailAllocationsAfter(int32_t n) { allocations_left = n < 0 ? -1 : n; }
+
+void BeginMakingAgain(std::vector<set*> sets) { SetsAgain() = std::move(sets); }
+void EndMakingAgain() { SetsAgain().clear(); }
 
 set* MakeSet(const char* name, int16_t NrRows, int16_t NrColumns) {
   return MakeSetNamedBy(name, nullptr, NrRows, NrColumns);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/limits.h"
 
@@ -196,6 +197,14 @@ extern int16_t error;            // 1 once a link could not be allocated; never 
 // `name` is kept, not copied: it must live for the whole run.
 set* MakeSet(const char* name, int16_t NrRows, int16_t NrColumns);
 set* MakeNamedSet(const char* name, const char* names, int16_t NrRows, int16_t NrColumns);
+// Making the network again over the records of the one made before (model/rebuild.h): from
+// BeginMakingAgain on, a set made into slot k is sets[k] itself when it has the same name and
+// shape, its units made anew in place (every feature 0, the names given; their links are made
+// again as links.h says), so that every pointer to it and its units stays valid; any other set
+// is made new as ever.
+// EndMakingAgain goes back to new sets alone.
+void BeginMakingAgain(std::vector<set*> sets);
+void EndMakingAgain();
 // Gives the unit a copy of `name` of its own (shared with the units of the same name, never
 // written); the old name stays readable for the whole run. Null arguments do nothing.
 void SetUnitName(unit* u, const char* name);

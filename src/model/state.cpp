@@ -53,19 +53,6 @@ int FindParameter(const std::string& name, const bool* taken) {
   return -1;
 }
 
-// Takes the links made since the network had `kept` links out of their lists again, newest
-// first: each is then the head of its To unit's list. The records stay, unreachable.
-void UnmakeLinksAfter(std::size_t kept) {
-  const link_order links = LinksInMakingOrder();
-  for (std::size_t k = links.size(); k > kept; --k) {
-    link* l = links[k - 1];
-    l->To->Links = l->Next;
-    NoteListChanged(l->To);
-    --nr_all_links;
-  }
-  DropNewestLinks(links.size() - kept);
-}
-
 }  // namespace
 
 void CaptureState(const session_counters& counters, network_snapshot& into) {

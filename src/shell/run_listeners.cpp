@@ -1,6 +1,9 @@
 // The listeners of the runs a person makes.
 #include "shell/run_listeners.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vorn {
 
 namespace {
@@ -17,7 +20,11 @@ void TellEach(Tell tell) {
 }  // namespace
 
 void ListenToRuns(const run_listener& listener) {
-  if (listener_count < max_run_listeners) listeners[listener_count++] = listener;
+  if (listener_count == max_run_listeners) {
+    std::fputs("vorn: more run listeners than max_run_listeners\n", stderr);
+    std::abort();
+  }
+  listeners[listener_count++] = listener;
 }
 
 bool RunMayStart(TWindow& owner) {

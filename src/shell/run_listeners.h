@@ -20,8 +20,10 @@ struct run_listener {
 // CycleDone's answer: a line for the Messages list when the run is to pause after this cycle's
 // refresh, else null. single: the cycle is a single one ("Run one"), which leaves cycle as it is.
 
-// Installs a listener for the program's whole life (at most max_run_listeners).
-inline constexpr int max_run_listeners = 8;
+// Installs a listener for the program's whole life. There is room for max_run_listeners, more
+// than the shell installs; one more ends the program at once, since a listener left out would
+// quietly miss every run.
+inline constexpr int max_run_listeners = 16;
 void ListenToRuns(const run_listener& listener);
 
 // What the run driver tells. RunMayStart is true when every listener lets the run happen;

@@ -14,6 +14,7 @@
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
 #include "shell/map_planes.h"
+#include "shell/network_changes.h"
 #include "shell/parameters_window.h"
 #include "shell/patterns_window.h"
 #include "shell/plots_window.h"
@@ -136,6 +137,8 @@ void CyclesWindow::ResetCycles() {
   AllCycles = 1;
   cycle = 1;
   ShowCounters(0, 0);
+  // The counts are part of every step Ctrl+Z undoes: this one starts from the reset.
+  NoteChange();
 }
 
 void CyclesWindow::ShowCounters(int32_t current, int32_t total) {

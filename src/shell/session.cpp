@@ -1,10 +1,15 @@
 #include "shell/session.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "batch/pattern_labels.h"
+#include "model/history.h"
 #include "model/random.h"
+#include "model/rebuild.h"
+#include "model/registry.h"
 #include "model/state_file.h"
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
@@ -84,12 +89,62 @@ void TakeStartState() {
   start_taken = true;
 }
 
-bool StartOver(std::string* why) {
+namespace {
+
+// A seed for a new start: the clock's nanoseconds and the system's randomness, never the one
+// used last.
+uint32_t NewSeed(uint32_t last) {
+  std::random_device device;
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  uint32_t seed = device() ^ static_cast<uint32_t>(ticks) ^ static_cast<uint32_t>(ticks >> 32);
+  return seed == last ? seed + 1 : seed;
+}
+uint32_t last_new_seed = 0;
+
+// The experiment's Build, run again with a new seed; the parameters take their values of the
+// start. *told says the seed, or why the network is not the one it was.
+bool BuildAgain(std::string* why, std::string* told) {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->MainWindow() == nullptr)
+    return RestoreState(StartState(), nullptr, why);
+  const uint32_t seed = last_new_seed = NewSeed(last_new_seed);
+  std::string other;
+  const bool same = RebuildNetwork(ExperimentOf(*app->MainWindow()).Build, seed, &other);
+  for (const parameter_state& p : StartState().Parameters) {
+    if (float* value = ParameterNamed(p.Name)) *value = p.Value;
+  }
+  TakeStartState();
+  if (told != nullptr) {
+    *told = same ? "Started over: the network was built anew with seed " + std::to_string(seed) +
+                       " (--seed " + std::to_string(seed) + " builds it so again)"
+                 : "Started over, but " + other;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NothingHasRun() {
+  if (!start_taken || CountersNow().AllCycles != 0) return false;
+  network_snapshot& now = ReadState();
+  CaptureState({}, now);
+  return SameNetwork(now, StartState());
+}
+
+bool StartOver(std::string* why, std::string* told) {
   if (!start_taken) {
     if (why != nullptr) *why = "There is no start to go back to";
     return false;
   }
-  if (!RestoreState(StartState(), nullptr, why)) return false;
+  if (Seed()) {
+    // A seed given for the session: the first start again, exactly.
+    if (!RestoreState(StartState(), nullptr, why)) return false;
+    if (told != nullptr)
+      *told = "Started over as at the first start: seed " + std::to_string(*Seed()) +
+              " builds the same network";
+  } else if (!BuildAgain(why, told)) {
+    return false;
+  }
   PutCounters({});
   PutBackLabels(std::nullopt, nullptr);
   ShowRestoredNetwork();

@@ -22,12 +22,19 @@ namespace vorn {
 // Cycles window.
 void PutCounters(const session_counters& counters);
 
-// Takes the network as Build left it; VORN takes it right after Build. StartOver gives it back,
-// counters at 0 and the generator where Build left it: with a seed, the network of every start.
-// The patterns get their declared labels back. False (and nothing changed) when no start was
-// taken or the network no longer fits it (an experiment that made sets after Build).
+// Takes the network as Build left it; VORN takes it right after Build. StartOver goes back to
+// how the experiment built it, the counters at 0 and the patterns' declared labels back: with a
+// seed given for the session (--seed), the network taken at the start, the generator where
+// Build left it, so the first start exactly; without one, the experiment's Build run again over
+// the network's own records with a new seed (model/rebuild.h), so that a random start differs,
+// and that network is the start from then on. *told gets the line for the Messages list (the
+// seed, or what differs). False (and nothing changed) when no start was taken or, with a seed,
+// the network no longer fits it (an experiment that made sets after Build).
 void TakeStartState();
-bool StartOver(std::string* why);
+bool StartOver(std::string* why, std::string* told = nullptr);
+// True when no cycle has been counted since the start and the network is the one taken then:
+// "Start over" would lose nothing.
+bool NothingHasRun();
 
 // Saves the session (network, counters, generator, seed, pattern labels) to `path` under
 // `caption`, the main window's caption. False with a sentence in *why when it could not; an earlier

@@ -41,8 +41,13 @@ bool LoadStateFrom(TWindow& owner, const std::string& name) {
 }
 
 bool StartOverFrom(TWindow& owner) {
-  std::string why;
-  if (!StartOver(&why)) return Refused(owner, why);
+  if (!NothingHasRun() &&
+      MessageBox(owner.HWindow, "Start over? The network goes back to how the experiment built it.",
+                 "Start over", mb_yes_no) != id_yes)
+    return false;
+  std::string why, told;
+  if (!StartOver(&why, &told)) return Refused(owner, why);
+  if (!told.empty()) TellInMessages(told.c_str());
   NoteChange();
   return true;
 }

@@ -16,7 +16,9 @@ bool SaveStateTo(TWindow& owner, const std::string& name);
 // "Load state": loads the session from the file name; a seed saved in it becomes the one in use.
 // The file's parameters that this experiment lacks are listed in the Messages list.
 bool LoadStateFrom(TWindow& owner, const std::string& name);
-// "Start over": the network as Build left it, the counters at 0.
+// "Start over": asks "Start over? The network goes back to how the experiment built it." unless
+// nothing has run, then the network as the experiment builds it (session.h), the counters at
+// 0, and says how in the Messages list; one step that Ctrl+Z undoes.
 bool StartOverFrom(TWindow& owner);
 
 }  // namespace vorn

@@ -130,7 +130,13 @@ struct change {
   std::vector<float> After;
   uint32_t RandomBefore = 0;
   uint32_t RandomAfter = 0;
+  session_counters CountersBefore;  // the Cycles window's counts, which a state loaded or a start
+  session_counters CountersAfter;   // over changes too
 };
+
+bool SameCounters(const session_counters& a, const session_counters& b) {
+  return a.Cycles == b.Cycles && a.AllCycles == b.AllCycles;
+}
 std::vector<change>& UndoSteps() {
   static auto* u = new std::vector<change>;
   return *u;
@@ -494,6 +500,7 @@ void Apply(const change& c, bool after) {
   const std::vector<float>& values = after ? c.After : c.Before;
   for (std::size_t i = 0; i < c.Where.size(); ++i) *c.Where[i] = values[i];
   SetRandomState(after ? c.RandomAfter : c.RandomBefore);
+  PutCounters(after ? c.CountersAfter : c.CountersBefore);
 }
 
 // ---- branches ----
@@ -720,8 +727,12 @@ void TakeChange() {
   }
   c.RandomBefore = seen.RandomState;
   c.RandomAfter = now.RandomState;
+  c.CountersBefore = seen.Counters;
+  c.CountersAfter = now.Counters;
   seen = now;
-  if (c.Where.empty() && c.RandomBefore == c.RandomAfter) return;
+  if (c.Where.empty() && c.RandomBefore == c.RandomAfter &&
+      SameCounters(c.CountersBefore, c.CountersAfter))
+    return;
   std::vector<change>& undo = UndoSteps();
   if (undo.size() >= max_undo_steps) undo.erase(undo.begin());
   undo.push_back(std::move(c));

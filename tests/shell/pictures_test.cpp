@@ -284,7 +284,9 @@ TEST_F(PicturesTest, PicturesAndMoviesTakeTheirNamesFromTheirOwnFields) {
 // The map views are drawing windows like the set windows: listed, pictured by key and filmed.
 // A movie of the Winner map over a run shows the map organising: its frames differ.
 TEST_F(PicturesTest, TheMapViewsArePicturedAndFilmedAsEveryDrawingWindow) {
+  SetSeed(5u);  // the same map every time: it organises in steps the frames show
   StartBuiltIn();
+  SetSeed(std::nullopt);
   PatternsWindow* patterns = OpenPatternsWindow(Main());
   ASSERT_NE(patterns, nullptr);
   ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));

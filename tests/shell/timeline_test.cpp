@@ -354,11 +354,7 @@ TEST_F(TimelineTest, TheMapViewsShowTheNetworkOfTheCycleShownAfterEveryMove) {
        }},
       {"Forward", [&] { ASSERT_TRUE(Driver().Press(session_, id_timeline_forward)); }},
       {"slider", [&] { ASSERT_TRUE(Driver().Slide(session_, id_timeline_slider, 250)); }},
-      {"Start over",
-       [&] {
-         Driver().AnswerNextBox(id_yes);
-         ASSERT_TRUE(Driver().Press(session_, SessionWindow::id_start_over));
-       }},
+      {"Start over", [&] { ASSERT_TRUE(Driver().Press(session_, SessionWindow::id_start_over)); }},
       {"Undo", [&] { ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control)); }},
       {"Redo", [&] { ASSERT_TRUE(Driver().Key(run_, key_letter_z, key_control | key_shift)); }},
       {"Load state",
@@ -381,8 +377,11 @@ TEST_F(TimelineTest, TheMapViewsShowTheNetworkOfTheCycleShownAfterEveryMove) {
     SCOPED_TRACE(move.Name);
     const std::vector<int16_t> before = winners->Winners().Winner;
     const std::vector<double> u_before = u->Shown().Values;
+    // Every question is answered Yes: "Start over?", and going on from an earlier cycle.
+    Driver().ClearBoxes();
+    for (int i = 0; i < 2; ++i) Driver().AnswerNextBox(id_yes);
     move.Do();
-    EXPECT_TRUE(Driver().Boxes().empty() || Driver().Boxes().back().Answer == id_yes);
+    for (const auto& box : Driver().Boxes()) EXPECT_EQ(box.Answer, id_yes) << box.Text;
     if (std::string(move.Name) != "Present") EXPECT_NE(u->Shown().Values, u_before);
     shows_the_network();
   }
