@@ -384,6 +384,7 @@ int batch_run::Start() {
   if (options_.Every < 1) return Usage("--every needs a count of 1 or more");
   if (options_.Seed) SetSeed(options_.Seed);
   if (experiment_.Build != nullptr) experiment_.Build();
+  AddCycleReading();
   if (const int status = ResolveNames(); status >= 0) return status;
 
   // The state to start from: the --resume file when it exists, else --load's.
@@ -457,6 +458,7 @@ bool batch_run::Cycle() {
   ++since_first_;
   // The counters as a Run window leaves them: one past the cycles done.
   SetCounters({run_cycles_, total_});
+  NoteCycleMade(total_);
   if (std::string name, value; !nonfinite_told_ && FoundNonFinite(&name, &value)) {
     nonfinite_told_ = true;
     meter_.Clear();

@@ -179,14 +179,25 @@ void KeepChartStep(int p) {
 int64_t ChartSteps(int p) { return IsPlot(p) ? charts[p].Steps : 0; }
 int64_t ChartKeptSteps(int p) { return IsPlot(p) ? static_cast<int64_t>(charts[p].Rows()) : 0; }
 
-std::string ChartSvg(int p) {
-  if (!IsPlot(p) || !charts[p].Open) return "";
-  const chart& c = charts[p];
-  const size_t xs = c.XNames.size(), ys = c.YNames.size(), width = c.Width();
+namespace {
 
-  // X: what the steps reached, or the bounds typed when nothing has been kept; Y: the bounds
-  // typed, widened to every value kept.
-  range rx, ry;
+// The ranges a chart's axes show. X: what the steps reached, or the bounds typed when nothing has
+// been kept; Y: the bounds typed, widened to every value kept.
+struct chart_scale {
+  range X, Y;
+  double AtX(double v) const {
+    return area_left + (v - X.Low) / (X.High - X.Low) * (area_right - area_left);
+  }
+  double AtY(double v) const {
+    return area_bottom - (v - Y.Low) / (Y.High - Y.Low) * (area_bottom - area_top);
+  }
+};
+
+chart_scale ScaleOf(const chart& c) {
+  const size_t xs = c.XNames.size(), ys = c.YNames.size(), width = c.Width();
+  chart_scale scale;
+  range& rx = scale.X;
+  range& ry = scale.Y;
   ry.Take(c.YLower);
   ry.Take(c.YUpper);
   for (size_t row = 0; row < c.Rows(); ++row) {
@@ -200,14 +211,11 @@ std::string ChartSvg(int p) {
   }
   rx.Settle();
   ry.Settle();
-  const auto at_x = [&](double v) {
-    return area_left + (v - rx.Low) / (rx.High - rx.Low) * (area_right - area_left);
-  };
-  const auto at_y = [&](double v) {
-    return area_bottom - (v - ry.Low) / (ry.High - ry.Low) * (area_bottom - area_top);
-  };
+  return scale;
+}
 
-  std::string svg;
+// The page, its title and the frame round the area.
+void AddPage(std::string& svg, const chart& c) {
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(page_w, "%.0f") +
          "\" height=\"" + Number(page_h, "%.0f") + "\" viewBox=\"0 0 " + Number(page_w, "%.0f") +
@@ -216,18 +224,20 @@ std::string ChartSvg(int p) {
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + Number((area_left + area_right) / 2) +
          "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" + Escaped(c.Title) + "</text>\n";
-
-  // Axes: a frame round the area, grid lines and numbers at the ticks.
   svg += "<g id=\"axes\" stroke=\"black\" fill=\"none\">\n";
   svg += "<rect x=\"" + Number(area_left) + "\" y=\"" + Number(area_top) + "\" width=\"" +
          Number(area_right - area_left) + "\" height=\"" + Number(area_bottom - area_top) +
          "\"/>\n";
   svg += "</g>\n";
+}
+
+// The axes: grid lines and numbers at the ticks, and the X values' names below.
+void AddAxes(std::string& svg, const chart& c, const chart_scale& scale) {
   double step_x = 1, step_y = 1;
-  const std::vector<double> ticks_x = Ticks(rx, &step_x), ticks_y = Ticks(ry, &step_y);
+  const std::vector<double> ticks_x = Ticks(scale.X, &step_x), ticks_y = Ticks(scale.Y, &step_y);
   svg += "<g id=\"x-axis\" text-anchor=\"middle\">\n";
   for (const double t : ticks_x) {
-    const std::string x = Number(at_x(t));
+    const std::string x = Number(scale.AtX(t));
     svg += "<line x1=\"" + x + "\" y1=\"" + Number(area_top) + "\" x2=\"" + x + "\" y2=\"" +
            Number(area_bottom) + "\" stroke=\"#dddddd\"/>";
     svg += "<line x1=\"" + x + "\" y1=\"" + Number(area_bottom) + "\" x2=\"" + x + "\" y2=\"" +
@@ -236,24 +246,33 @@ std::string ChartSvg(int p) {
            "</text>\n";
   }
   std::string x_label;
-  for (size_t s = 0; s < xs; ++s) x_label += (s > 0 ? ", " : "") + c.XNames[s];
+  for (size_t s = 0; s < c.XNames.size(); ++s) x_label += (s > 0 ? ", " : "") + c.XNames[s];
   if (c.Stride > 1) x_label += " (every " + std::to_string(c.Stride) + "th step kept)";
   svg += "<text x=\"" + Number((area_left + area_right) / 2) + "\" y=\"" +
          Number(area_bottom + 42) + "\">" + Escaped(x_label) + "</text>\n";
   svg += "</g>\n";
   svg += "<g id=\"y-axis\" text-anchor=\"end\">\n";
   for (const double t : ticks_y) {
-    const std::string y = Number(at_y(t));
+    const std::string y = Number(scale.AtY(t));
     svg += "<line x1=\"" + Number(area_left) + "\" y1=\"" + y + "\" x2=\"" + Number(area_right) +
            "\" y2=\"" + y + "\" stroke=\"#dddddd\"/>";
     svg += "<line x1=\"" + Number(area_left - 6) + "\" y1=\"" + y + "\" x2=\"" + Number(area_left) +
            "\" y2=\"" + y + "\" stroke=\"black\"/>";
-    svg += "<text x=\"" + Number(area_left - 9) + "\" y=\"" + Number(at_y(t) + 4) + "\">" +
+    svg += "<text x=\"" + Number(area_left - 9) + "\" y=\"" + Number(scale.AtY(t) + 4) + "\">" +
            TickText(t, step_y) + "</text>\n";
   }
   svg += "</g>\n";
+}
 
-  // One curve per pair of an X and a Y value: its colour by the Y value, its dashes by the X.
+// The dashes of the curves of X value j, as an attribute ("" for a solid line).
+std::string DashesOf(size_t j) {
+  const char* pattern = dashes[j % std::size(dashes)];
+  return *pattern != '\0' ? " stroke-dasharray=\"" + std::string(pattern) + "\"" : "";
+}
+
+// One curve per pair of an X and a Y value: its colour by the Y value, its dashes by the X.
+void AddCurves(std::string& svg, const chart& c, const chart_scale& scale) {
+  const size_t xs = c.XNames.size(), ys = c.YNames.size(), width = c.Width();
   svg += "<g id=\"curves\" fill=\"none\">\n";
   for (size_t j = 0; j < xs; ++j) {
     for (size_t k = 0; k < ys; ++k) {
@@ -265,7 +284,7 @@ std::string ChartSvg(int p) {
           pen_down = false;
           continue;
         }
-        const double x = at_x(v[j]), y = std::clamp(at_y(v[xs + k]), -1e6, 1e6);
+        const double x = scale.AtX(v[j]), y = std::clamp(scale.AtY(v[xs + k]), -1e6, 1e6);
         d += (c.Points || !pen_down) ? "M" : "L";
         d += Number(x) + " " + Number(y);
         if (c.Points) d += "h0";
@@ -273,28 +292,48 @@ std::string ChartSvg(int p) {
         pen_down = true;
       }
       svg += "<path stroke=\"" + std::string(colours[k % std::size(colours)]) + "\"";
-      if (*dashes[j % std::size(dashes)] != '\0')
-        svg += " stroke-dasharray=\"" + std::string(dashes[j % std::size(dashes)]) + "\"";
+      svg += DashesOf(j);
       svg += c.Points ? " stroke-width=\"3\" stroke-linecap=\"round\"" : " stroke-width=\"1.5\"";
       svg += " d=\"" + d + "\"/>\n";
     }
   }
   svg += "</g>\n";
+}
 
-  // The legend: one entry per curve.
+// The legend, right of the area: one entry per curve, a sample of its line and its name.
+constexpr double legend_line_left = 640, legend_line_right = 670, legend_text_left = 678;
+constexpr double legend_top = area_top + 10, legend_row = 20;
+
+void AddLegend(std::string& svg, const chart& c) {
+  const size_t xs = c.XNames.size(), ys = c.YNames.size();
   svg += "<g id=\"legend\">\n";
-  double y = area_top + 10;
+  double y = legend_top;
   for (size_t j = 0; j < xs; ++j) {
-    for (size_t k = 0; k < ys; ++k, y += 20) {
+    for (size_t k = 0; k < ys; ++k, y += legend_row) {
       const std::string name = xs > 1 ? c.YNames[k] + " / " + c.XNames[j] : c.YNames[k];
-      svg += "<line x1=\"640\" y1=\"" + Number(y) + "\" x2=\"670\" y2=\"" + Number(y) +
+      svg += "<line x1=\"" + Number(legend_line_left, "%.0f") + "\" y1=\"" + Number(y) +
+             "\" x2=\"" + Number(legend_line_right, "%.0f") + "\" y2=\"" + Number(y) +
              "\" stroke-width=\"3\" stroke=\"" + colours[k % std::size(colours)] + "\"";
-      if (*dashes[j % std::size(dashes)] != '\0')
-        svg += " stroke-dasharray=\"" + std::string(dashes[j % std::size(dashes)]) + "\"";
-      svg += "/><text x=\"678\" y=\"" + Number(y + 4) + "\">" + Escaped(name) + "</text>\n";
+      svg += DashesOf(j);
+      svg += "/><text x=\"" + Number(legend_text_left, "%.0f") + "\" y=\"" + Number(y + 4) + "\">" +
+             Escaped(name) + "</text>\n";
     }
   }
-  svg += "</g>\n</svg>\n";
+  svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string ChartSvg(int p) {
+  if (!IsPlot(p) || !charts[p].Open) return "";
+  const chart& c = charts[p];
+  const chart_scale scale = ScaleOf(c);
+  std::string svg;
+  AddPage(svg, c);
+  AddAxes(svg, c, scale);
+  AddCurves(svg, c, scale);
+  AddLegend(svg, c);
+  svg += "</svg>\n";
   return svg;
 }
 

@@ -2,6 +2,7 @@
 #include "batch/counters.h"
 
 #include "batch/start_values.h"
+#include "model/readings.h"
 
 namespace vorn {
 
@@ -11,7 +12,12 @@ int32_t AllCycles = 1;
 
 namespace {
 const start_values counters_start{cycle, Cycles, AllCycles};
+float cycle_made = 0.0f;
 }  // namespace
+
+void AddCycleReading() { AddReading("cycle", &cycle_made); }
+
+void NoteCycleMade(int64_t all_cycles) { cycle_made = static_cast<float>(all_cycles); }
 
 session_counters CountersNow() {
   return {int64_t{cycle} - 1, int64_t{static_cast<uint32_t>(AllCycles) - 1u}};

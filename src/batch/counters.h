@@ -44,6 +44,12 @@ inline int32_t ShownAllCycles() {
   return static_cast<int32_t>(static_cast<uint32_t>(AllCycles) - 1u);
 }
 
+// The value "cycle" that recordings, plots and "Pause when" may name (a reading, model/readings.h):
+// the "# All Cycles" count of the cycle a record is made after. A float, so exact up to 16777216.
+// AddCycleReading makes it known by name; NoteCycleMade gives it the count of the cycle just made.
+void AddCycleReading();
+void NoteCycleMade(int64_t all_cycles);
+
 // Start values (1, 1, 1), for tests.
 void ResetCounters();
 

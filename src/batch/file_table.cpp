@@ -485,10 +485,11 @@ bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature) {
   write_file_array[k][f] = static_cast<int16_t>(feature + 1);
   file_set_array[f] = s;
   if (csv[f].Active) {
-    const std::string prefix =
-        std::string(s->Name != nullptr ? s->Name : "") + " " + unit_feature_names[feature] + " ";
+    // As a batch run names each unit's feature: "InputSet:0:Output".
+    const std::string set_name = s->Name != nullptr ? s->Name : "";
     for (int16_t i = 0; i < s->Length; ++i) {
-      csv[f].Names.push_back(prefix + std::to_string(i));
+      csv[f].Names.push_back(set_name + ":" + std::to_string(i) + ":" +
+                             unit_feature_names[feature]);
       csv[f].Columns.push_back(GetUnitParamPointer(SetMember(s, i), feature));
     }
   }

@@ -22,7 +22,7 @@
 // value (the name given with its binding, quoted when it must be), and every record is one row of
 // numbers separated by commas, each the shortest text that reads back as the same float. A CSV
 // file records every value bound to it, in the order bound: single values, unit features and the
-// features of whole sets (one column per unit, "SET FEATURE INDEX": "InputSet Output 0"), each
+// features of whole sets (one column per unit, "SET:INDEX:FEATURE": "InputSet:0:Output"), each
 // set feature of the set it was bound with. The first record fixes the columns: a binding made
 // after it is refused (ColumnsFixed, ColumnsFixedText). A file appended to that holds something
 // already gets no header. Patterns are not written to a CSV file (WritePatternToFile refuses).
@@ -126,12 +126,12 @@ const std::vector<std::string>& CsvColumnNames(int f);
 // Binding. Each binds nothing and returns false when the file is not in the table, the slot it
 // needs is full, what is bound is null, or the file writes CSV and its columns are fixed.
 // A single value, written every cycle by a file open for writing; column is its header name in
-// a CSV file ("lrate", "OutputSet 37 Output"), unused otherwise.
+// a CSV file ("lrate", "OutputSet:37:Output"), unused otherwise.
 bool BindValueToFile(const char* filename, float* value, std::string_view column = {});
 // A feature (0..4) of every unit of s: read every cycle from a reading file into that feature
 // (replacing its previous binding), or written every cycle to a writing file. The file then
 // holds s for all its set features (in a value file; a CSV file keeps each binding's own set).
-// A CSV file names the columns "SET FEATURE INDEX", one a unit.
+// A CSV file names the columns "SET:INDEX:FEATURE", one a unit, as a batch run does.
 bool BindSetFeatureToFile(const char* filename, set* s, int16_t feature);
 // One pattern line of s's Outputs, written at the stream's position. A file open for reading or
 // writing CSV is not written.

@@ -136,8 +136,6 @@ bool EndOf(const unit* u, int* slot, int* index) {
   return true;
 }
 
-// Writes every table into the open, empty database. Returns an SQLite code; *why is set for
-// anything that is not SQLite's.
 // The meta table's keys that the format itself defines.
 constexpr std::string_view format_keys[] = {"format", "version",    "experiment",
                                             "cycles", "all_cycles", "random_state",
@@ -149,128 +147,176 @@ bool IsFormatKey(std::string_view key) {
   return false;
 }
 
-int WriteTables(sqlite3* db, const network_snapshot& state, std::string_view experiment,
-                const std::vector<meta_entry>& extra, std::string* why) {
-  int code = sqlite3_exec(db, state_schema, nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) return code;
+// Writes the tables into the open, empty database, one writer per table as the reader reads
+// them (state_reader below): the schema, meta, sets, units, links, parameters, pattern labels.
+// Each writer is false after a failure, whose SQLite code Code() gives; *why is set for anything
+// that is not SQLite's.
+class state_writer {
+ public:
+  state_writer(sqlite3* db, const network_snapshot& state, std::string_view experiment,
+               const std::vector<meta_entry>& extra, std::string* why)
+      : db_(db), state_(state), experiment_(experiment), extra_(extra), why_(why) {}
 
-  statement meta;
-  if (!Prepare(db, "INSERT INTO meta(key, value) VALUES(?1, ?2)", meta)) return sqlite3_errcode(db);
-  auto put_text = [&](const char* key, std::string_view value) {
-    sqlite3_bind_text(meta.Stmt, 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_text(meta.Stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    return StepAndReset(meta.Stmt);
-  };
-  auto put_integer = [&](const char* key, std::optional<int64_t> value) {
-    sqlite3_bind_text(meta.Stmt, 1, key, -1, SQLITE_STATIC);
+  int Write() {
+    const bool written = WriteSchema() && WriteMeta() && WriteSets() && WriteUnits() &&
+                         WriteLinks() && WriteParameters() && WritePatternLabels();
+    return written ? SQLITE_OK : code_;
+  }
+
+ private:
+  // Notes a code; true when it is SQLITE_OK.
+  bool Done(int code) {
+    code_ = code;
+    return code == SQLITE_OK;
+  }
+  bool Misuse(std::string text) {
+    *why_ = std::move(text);
+    return Done(SQLITE_MISUSE);
+  }
+  bool Prepare(const char* sql, statement& into) {
+    return vorn::Prepare(db_, sql, into) || Done(sqlite3_errcode(db_));
+  }
+
+  bool WriteSchema() { return Done(sqlite3_exec(db_, state_schema, nullptr, nullptr, nullptr)); }
+
+  bool PutText(const char* key, std::string_view value) {
+    sqlite3_bind_text(meta_.Stmt, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(meta_.Stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return Done(StepAndReset(meta_.Stmt));
+  }
+  bool PutInteger(const char* key, std::optional<int64_t> value) {
+    sqlite3_bind_text(meta_.Stmt, 1, key, -1, SQLITE_STATIC);
     if (value) {
-      sqlite3_bind_int64(meta.Stmt, 2, *value);
+      sqlite3_bind_int64(meta_.Stmt, 2, *value);
     } else {
-      sqlite3_bind_null(meta.Stmt, 2);
+      sqlite3_bind_null(meta_.Stmt, 2);
     }
-    return StepAndReset(meta.Stmt);
-  };
-  const std::string saved_at = IsoTimeNow();
-  std::optional<int64_t> seed;
-  if (state.Seed) seed = *state.Seed;
-  for (int c : {put_text("format", state_format), put_integer("version", state_format_version),
-                put_text("experiment", experiment), put_integer("cycles", state.Counters.Cycles),
-                put_integer("all_cycles", state.Counters.AllCycles),
-                put_integer("random_state", state.RandomState), put_integer("seed", seed),
-                put_text("saved_at", saved_at), put_text("vorn_version", VORN_VERSION)}) {
-    if (c != SQLITE_OK) return c;
-  }
-  for (const meta_entry& e : extra) {
-    if (IsFormatKey(e.Key) || e.Key.empty() || e.Key.size() > longest_name ||
-        e.Value.size() > longest_name) {
-      *why = "The meta entry \"" + e.Key.substr(0, 40) + "\" is not one a program may add";
-      return SQLITE_MISUSE;
-    }
-    if ((code = put_text(e.Key.c_str(), e.Value)) != SQLITE_OK) return code;
+    return Done(StepAndReset(meta_.Stmt));
   }
 
-  statement sets;
-  if (!Prepare(db, "INSERT INTO sets VALUES(?1, ?2, ?3, ?4, ?5)", sets)) return sqlite3_errcode(db);
-  for (const set_state& s : state.Sets) {
-    sqlite3_bind_int(sets.Stmt, 1, s.Slot);
-    sqlite3_bind_text(sets.Stmt, 2, s.Name.data(), static_cast<int>(s.Name.size()), SQLITE_STATIC);
-    sqlite3_bind_int(sets.Stmt, 3, s.Rows);
-    sqlite3_bind_int(sets.Stmt, 4, s.Columns);
-    sqlite3_bind_int(sets.Stmt, 5, s.SquareSize);
-    if ((code = StepAndReset(sets.Stmt)) != SQLITE_OK) return code;
+  bool WriteMeta() {
+    if (!Prepare("INSERT INTO meta(key, value) VALUES(?1, ?2)", meta_)) return false;
+    std::optional<int64_t> seed;
+    if (state_.Seed) seed = *state_.Seed;
+    const bool format =
+        PutText("format", state_format) && PutInteger("version", state_format_version) &&
+        PutText("experiment", experiment_) && PutInteger("cycles", state_.Counters.Cycles) &&
+        PutInteger("all_cycles", state_.Counters.AllCycles) &&
+        PutInteger("random_state", state_.RandomState) && PutInteger("seed", seed) &&
+        PutText("saved_at", IsoTimeNow()) && PutText("vorn_version", VORN_VERSION);
+    if (!format) return false;
+    for (const meta_entry& e : extra_) {
+      if (IsFormatKey(e.Key) || e.Key.empty() || e.Key.size() > longest_name ||
+          e.Value.size() > longest_name)
+        return Misuse("The meta entry \"" + e.Key.substr(0, 40) +
+                      "\" is not one a program may add");
+      if (!PutText(e.Key.c_str(), e.Value)) return false;
+    }
+    return true;
   }
 
-  statement units;
-  if (!Prepare(db, "INSERT INTO units VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", units))
-    return sqlite3_errcode(db);
-  std::size_t u = 0;
-  for (const set_state& s : state.Sets) {
-    const int32_t length = int32_t{s.Rows} * s.Columns;
-    for (int32_t i = 0; i < length && u < state.Units.size(); ++i, ++u) {
-      const unit_state& kept = state.Units[u];
-      const std::string& name = state.UnitNames[u];
-      sqlite3_bind_int(units.Stmt, 1, s.Slot);
-      sqlite3_bind_int(units.Stmt, 2, i);
-      sqlite3_bind_text(units.Stmt, 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-      BindFeature(units.Stmt, 4, kept.Output);
-      BindFeature(units.Stmt, 5, kept.Netinput);
-      BindFeature(units.Stmt, 6, kept.Free1);
-      BindFeature(units.Stmt, 7, kept.Free2);
-      BindFeature(units.Stmt, 8, kept.Free3);
-      if ((code = StepAndReset(units.Stmt)) != SQLITE_OK) return code;
+  bool WriteSets() {
+    statement sets;
+    if (!Prepare("INSERT INTO sets VALUES(?1, ?2, ?3, ?4, ?5)", sets)) return false;
+    for (const set_state& s : state_.Sets) {
+      sqlite3_bind_int(sets.Stmt, 1, s.Slot);
+      sqlite3_bind_text(sets.Stmt, 2, s.Name.data(), static_cast<int>(s.Name.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_int(sets.Stmt, 3, s.Rows);
+      sqlite3_bind_int(sets.Stmt, 4, s.Columns);
+      sqlite3_bind_int(sets.Stmt, 5, s.SquareSize);
+      if (!Done(StepAndReset(sets.Stmt))) return false;
     }
+    return true;
   }
 
-  statement links;
-  if (!Prepare(db, "INSERT INTO links VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", links))
-    return sqlite3_errcode(db);
-  int64_t seq = 0;
-  for (const link_state& l : state.Links) {
-    int from_slot = 0, from_index = 0, to_slot = 0, to_index = 0;
-    if (!EndOf(l.From, &from_slot, &from_index) || !EndOf(l.To, &to_slot, &to_index)) {
-      *why = Sentence("Link %lld joins a unit outside the registered sets",
-                      static_cast<long long>(seq));
-      return SQLITE_MISUSE;
+  bool WriteUnits() {
+    statement units;
+    if (!Prepare("INSERT INTO units VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", units)) return false;
+    std::size_t u = 0;
+    for (const set_state& s : state_.Sets) {
+      const int32_t length = int32_t{s.Rows} * s.Columns;
+      for (int32_t i = 0; i < length && u < state_.Units.size(); ++i, ++u) {
+        const unit_state& kept = state_.Units[u];
+        const std::string& name = state_.UnitNames[u];
+        sqlite3_bind_int(units.Stmt, 1, s.Slot);
+        sqlite3_bind_int(units.Stmt, 2, i);
+        sqlite3_bind_text(units.Stmt, 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        BindFeature(units.Stmt, 4, kept.Output);
+        BindFeature(units.Stmt, 5, kept.Netinput);
+        BindFeature(units.Stmt, 6, kept.Free1);
+        BindFeature(units.Stmt, 7, kept.Free2);
+        BindFeature(units.Stmt, 8, kept.Free3);
+        if (!Done(StepAndReset(units.Stmt))) return false;
+      }
     }
-    sqlite3_bind_int64(links.Stmt, 1, seq++);
-    sqlite3_bind_int(links.Stmt, 2, from_slot);
-    sqlite3_bind_int(links.Stmt, 3, from_index);
-    sqlite3_bind_int(links.Stmt, 4, to_slot);
-    sqlite3_bind_int(links.Stmt, 5, to_index);
-    BindFeature(links.Stmt, 6, l.Weight);
-    BindFeature(links.Stmt, 7, l.Free1);
-    BindFeature(links.Stmt, 8, l.Free2);
-    BindFeature(links.Stmt, 9, l.Free3);
-    if ((code = StepAndReset(links.Stmt)) != SQLITE_OK) return code;
+    return true;
+  }
+
+  bool WriteLinks() {
+    statement links;
+    if (!Prepare("INSERT INTO links VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", links))
+      return false;
+    int64_t seq = 0;
+    for (const link_state& l : state_.Links) {
+      int from_slot = 0, from_index = 0, to_slot = 0, to_index = 0;
+      if (!EndOf(l.From, &from_slot, &from_index) || !EndOf(l.To, &to_slot, &to_index))
+        return Misuse(Sentence("Link %lld joins a unit outside the registered sets",
+                               static_cast<long long>(seq)));
+      sqlite3_bind_int64(links.Stmt, 1, seq++);
+      sqlite3_bind_int(links.Stmt, 2, from_slot);
+      sqlite3_bind_int(links.Stmt, 3, from_index);
+      sqlite3_bind_int(links.Stmt, 4, to_slot);
+      sqlite3_bind_int(links.Stmt, 5, to_index);
+      BindFeature(links.Stmt, 6, l.Weight);
+      BindFeature(links.Stmt, 7, l.Free1);
+      BindFeature(links.Stmt, 8, l.Free2);
+      BindFeature(links.Stmt, 9, l.Free3);
+      if (!Done(StepAndReset(links.Stmt))) return false;
+    }
+    return true;
   }
 
   // Two parameters of one name (which no experiment should install) keep the first one's value.
-  statement parameters;
-  if (!Prepare(db, "INSERT OR IGNORE INTO parameters VALUES(?1, ?2)", parameters))
-    return sqlite3_errcode(db);
-  for (const parameter_state& p : state.Parameters) {
-    sqlite3_bind_text(parameters.Stmt, 1, p.Name.data(), static_cast<int>(p.Name.size()),
-                      SQLITE_STATIC);
-    BindFeature(parameters.Stmt, 2, p.Value);
-    if ((code = StepAndReset(parameters.Stmt)) != SQLITE_OK) return code;
+  bool WriteParameters() {
+    statement parameters;
+    if (!Prepare("INSERT OR IGNORE INTO parameters VALUES(?1, ?2)", parameters)) return false;
+    for (const parameter_state& p : state_.Parameters) {
+      sqlite3_bind_text(parameters.Stmt, 1, p.Name.data(), static_cast<int>(p.Name.size()),
+                        SQLITE_STATIC);
+      BindFeature(parameters.Stmt, 2, p.Value);
+      if (!Done(StepAndReset(parameters.Stmt))) return false;
+    }
+    return true;
   }
 
-  if (!state.PatternLabels) return SQLITE_OK;
-  if ((code = sqlite3_exec(db, pattern_labels_schema, nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return code;
-  statement labels;
-  if (!Prepare(db, "INSERT INTO pattern_labels VALUES(?1, ?2)", labels)) return sqlite3_errcode(db);
-  const std::vector<std::string>& kept = *state.PatternLabels;
-  for (std::size_t p = 0; p < kept.size() && p < max_pattern_labels; ++p) {
-    // Up to a NUL, as the shell shows a label, and cut to the bound a reader holds it to.
-    const std::string_view label = FirstBytes(
-        std::string_view(kept[p]).substr(0, kept[p].find('\0')), max_pattern_label_bytes);
-    sqlite3_bind_int64(labels.Stmt, 1, static_cast<int64_t>(p));
-    sqlite3_bind_text(labels.Stmt, 2, label.data(), static_cast<int>(label.size()), SQLITE_STATIC);
-    if ((code = StepAndReset(labels.Stmt)) != SQLITE_OK) return code;
+  // The optional table, written only for a state that has labels.
+  bool WritePatternLabels() {
+    if (!state_.PatternLabels) return true;
+    if (!Done(sqlite3_exec(db_, pattern_labels_schema, nullptr, nullptr, nullptr))) return false;
+    statement labels;
+    if (!Prepare("INSERT INTO pattern_labels VALUES(?1, ?2)", labels)) return false;
+    const std::vector<std::string>& kept = *state_.PatternLabels;
+    for (std::size_t p = 0; p < kept.size() && p < max_pattern_labels; ++p) {
+      // Up to a NUL, as the shell shows a label, and cut to the bound a reader holds it to.
+      const std::string_view label = FirstBytes(
+          std::string_view(kept[p]).substr(0, kept[p].find('\0')), max_pattern_label_bytes);
+      sqlite3_bind_int64(labels.Stmt, 1, static_cast<int64_t>(p));
+      sqlite3_bind_text(labels.Stmt, 2, label.data(), static_cast<int>(label.size()),
+                        SQLITE_STATIC);
+      if (!Done(StepAndReset(labels.Stmt))) return false;
+    }
+    return true;
   }
-  return SQLITE_OK;
-}
+
+  sqlite3* db_;
+  const network_snapshot& state_;
+  std::string_view experiment_;
+  const std::vector<meta_entry>& extra_;
+  std::string* why_;
+  statement meta_;  // the meta table's insert, for every key
+  int code_ = SQLITE_OK;
+};
 
 // The directory part of `path` ("." for none) and the rest.
 void SplitPath(const std::string& path, std::string* directory, std::string* name) {
@@ -768,7 +814,7 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
                           "PRAGMA cache_size=-65536; PRAGMA application_id=1448038990; BEGIN;",
                           nullptr, nullptr, nullptr);
     static_assert(application_id == 1448038990);
-    if (code == SQLITE_OK) code = WriteTables(db.Db, state, experiment, extra, &reason);
+    if (code == SQLITE_OK) code = state_writer(db.Db, state, experiment, extra, &reason).Write();
     if (code == SQLITE_OK) code = sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       if (reason.empty()) reason = Reason(db.Db, code);

@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 #include "model/utf8.h"
+#include "model/value_names.h"
 #include "shell/bindings.h"
 #include "shell/mouse.h"
 #include "shell/network_changes.h"
@@ -143,11 +144,12 @@ void LinkWindow::DoChangeLink(TMessage&) {
 }
 
 void LinkWindow::BindFeatureToFile() {
-  // The column of a CSV file names the link as the model's value names do, the receiving unit
-  // first: "OutputSet 37 <- InputSet 3 Weight".
-  BindToNamedFile(HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()),
-                  Designation(DesignatedUnit(to_edit_->Text())) + " <- " +
-                      Designation(DesignatedUnit(from_edit_->Text())) + " " + features_->Text());
+  // The column of a CSV file names the link as a batch run names the value, the receiving unit
+  // first: "OutputSet:37<-InputSet:3:Weight".
+  BindToNamedFile(
+      HWindow, GetLinkParamPointer(DesignatedLink(), SelectedFeature()),
+      ColonSpelling(Designation(DesignatedUnit(to_edit_->Text())) + " <- " +
+                    Designation(DesignatedUnit(from_edit_->Text())) + " " + features_->Text()));
 }
 
 void LinkWindow::BindFeatureToPlotX() { BindLinkFeatureToPlot(0, HWindow); }

@@ -82,6 +82,7 @@ void VORN::InitMainWindow() {
   // goes back to it as it is now.
   if (experiment_.Build != nullptr) experiment_.Build();
   TakeStartState();
+  AddCycleReading();
   if (experiment_.Patterns != nullptr) AddMapReadings();
 }
 

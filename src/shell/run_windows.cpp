@@ -68,6 +68,8 @@ bool Cycle(const experiment& exp, int32_t shown_cycle, bool recorded, bool one) 
     ReadFiles();
     if (recorded) TellFilesRead();
     if (exp.Run != nullptr) exp.Run();
+    // "cycle" names this cycle's count for the records and conditions of its end.
+    NoteCycleMade(static_cast<uint32_t>(AllCycles));
     // The map's measures first, so that "Pause when" and the records read this cycle's.
     UpdatePatternWindows();
     if (recorded) pause = TellCycleDone(one);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/value_names.h"
 #include "shell/bindings.h"
 #include "shell/link_maps.h"
 #include "shell/network_changes.h"
@@ -109,10 +110,10 @@ void UnitWindow::DoChangeUnit(TMessage&) {
 }
 
 void UnitWindow::BindFeatureToFile() {
-  // The column of a CSV file is named as the windows name the unit: "OutputSet 37 Output".
+  // The column of a CSV file is named as a batch run names the value: "OutputSet:37:Output".
   unit* u = Designated();
   BindToNamedFile(HWindow, GetUnitParamPointer(u, SelectedCode(features_)),
-                  Designation(u) + " " + features_->Text());
+                  ColonSpelling(Designation(u) + " " + features_->Text()));
 }
 
 void BindFeatureToPlot(int achse, window_handle owner) {

@@ -32,14 +32,18 @@ def dump_csv(path):
 
 
 def whole_rows(path):
-    with open(path, newline="") as f:
+    try:
+        f = open(path, newline="")
+    except FileNotFoundError:
+        return 0
+    with f:
         # A run's writer holds its file locked until everything it was given is written.
         fcntl.flock(f, fcntl.LOCK_SH)
         text = f.read()
     if text and not text.endswith("\n"):
         sys.exit("%s ends inside a row" % path)
     if path.endswith(".csv"):
-        rows = list(csv.reader(text.splitlines()))
+        rows = list(csv.reader(text.splitlines())) or [[]]
         header, rows = rows[0], rows[1:]
         width = len(header)
     else:

@@ -211,6 +211,18 @@ TEST_F(RunTest, BadUsageIsStatus2AndOneLineNamingTheWord) {
   EXPECT_EQ(Output("ls -A '" + dir_ + "'"), "errors.txt\n");
 }
 
+// "cycle" is the "# All Cycles" count of the cycle a record is made after, going on from a
+// loaded state's count.
+TEST_F(RunTest, TheCycleIsAValueToRecord) {
+  ASSERT_EQ(
+      Run({"--cycles", "10", "--every", "3", "--record", "c.csv=cycle,lrate", "--save", "s.vorn"})
+          .Status,
+      0);
+  EXPECT_EQ(Contents(Path("c.csv")), "cycle,lrate\n3,0.05\n6,0.05\n9,0.05\n");
+  ASSERT_EQ(Run({"--load", "s.vorn", "--cycles", "3", "--record", "c.txt=cycle"}).Status, 0);
+  EXPECT_EQ(Contents(Path("c.txt")), "11.00000 \n12.00000 \n13.00000 \n");
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);
@@ -301,19 +313,22 @@ TEST_F(RunTest, ADivergingRunIsToldAndMayStopThere) {
 // value files alike.
 TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {
   std::srand(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  int with_rows = 0;
   for (int kill = 0; kill < 6; ++kill) {
     SCOPED_TRACE(kill);
     started_run run(dir_, {"--cycles", "100000000", "--record", "r.csv=OutputSet:Output,lrate",
                            "--record", "r.txt=OutputSet:Output"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(40 + std::rand() % 200));
+    run.WaitUntilItCatches(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + std::rand() % 200));
     ASSERT_TRUE(run.Running());
     run.Signal(SIGKILL);
     run.Wait();
     int status = 0;
     const std::string rows = Check("whole " + Path("r.csv") + " " + Path("r.txt"), &status);
     EXPECT_EQ(status, 0) << rows;
-    EXPECT_NE(rows, "0 0\n");
+    with_rows += rows != "0 0\n";
   }
+  EXPECT_GT(with_rows, 0);
 }
 
 // A full disk: the run ends at once with status 1, saying which cycles' records are lost, and

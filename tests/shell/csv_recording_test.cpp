@@ -81,8 +81,9 @@ TEST_F(CsvRecordingTest, EveryBoundValueIsAColumnAndReadsBackAsTheFloatRecorded)
   ASSERT_TRUE(BindValueToFile(path.c_str(), &odd, odd_name));
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 
-  std::vector<std::string> names = {"lrate", "OutputSet 37 Output"};
-  for (int i = 0; i < 30; ++i) names.push_back("InputSet Output " + std::to_string(i));
+  // The names a batch run gives the same values.
+  std::vector<std::string> names = {"lrate", "OutputSet:37:Output"};
+  for (int i = 0; i < 30; ++i) names.push_back("InputSet:" + std::to_string(i) + ":Output");
   names.push_back(odd_name);
   EXPECT_EQ(CsvColumnNames(f), names);
 
@@ -107,7 +108,7 @@ TEST_F(CsvRecordingTest, EveryBoundValueIsAColumnAndReadsBackAsTheFloatRecorded)
 
   // The header as written: plain names as they are, the odd one quoted.
   const std::string text = Contents(path);
-  EXPECT_EQ(text.substr(0, text.find('\n')).substr(0, 32), "lrate,OutputSet 37 Output,InputS");
+  EXPECT_EQ(text.substr(0, text.find('\n')).substr(0, 32), "lrate,OutputSet:37:Output,InputS");
   EXPECT_NE(text.find(",\"odd, \"\"quoted\"\"\"\n"), std::string::npos);
 
   const std::string expected = TempPath("expected.txt");

@@ -124,7 +124,7 @@ TEST_F(FilesTest, WindowLayoutAndItsParameterList) {
   EXPECT_EQ(combo->ComboKind(), combo_kind::drop_down_list);
   EXPECT_EQ(combo->TextLimit(), 39);
   EXPECT_FALSE(combo->IsSorted());
-  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"lrate", "QE", "TE"}));
+  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"lrate", "cycle", "QE", "TE"}));
   EXPECT_EQ(EditFiles, edit);
   EXPECT_EQ(ComboParameters, combo);
 }
@@ -366,6 +366,20 @@ TEST_F(FilesTest, TenCyclesOfLrateGiveTenRecords) {
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += "0.05000 \n";
   EXPECT_EQ(Contents(Path("lrate.txt")), expected);
+}
+
+// "cycle" is the "# All Cycles" count of the cycle each record is made after.
+TEST_F(FilesTest, TheCycleIsAValueToRecord) {
+  OpenFiles();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  RunCycles(run, "2");
+  Press(FilesWindow::id_open_writing, Path("cycle.csv"));
+  ASSERT_TRUE(Driver().Choose(files_, FilesWindow::id_parameter, "cycle"));
+  ASSERT_TRUE(Driver().Press(files_, FilesWindow::id_bind));
+  RunCycles(run, "3");
+  Press(FilesWindow::id_close, Path("cycle.csv"));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Contents(Path("cycle.csv")), "cycle\n3\n4\n5\n");
 }
 
 TEST_F(FilesTest, FileButtonNeedsAParameterAnOpenFileAndAFreeSlot) {

@@ -177,7 +177,7 @@ TEST_F(LinkControlTest, ACsvFileNamesTheLinkReceiverFirst) {
   // The fields as typed, spaces and all: the column names the units as the windows do.
   TypeInto(control->From(), "Source   0");
   ASSERT_TRUE(Driver().Press(control, LinkWindow::id_file));
-  EXPECT_EQ(CsvColumnNames(f), std::vector<std::string>{"Target 1 <- Source 0 Weight"});
+  EXPECT_EQ(CsvColumnNames(f), std::vector<std::string>{"Target:1<-Source:0:Weight"});
   EXPECT_TRUE(Driver().Boxes().empty());
   CloseAllFiles();
   std::filesystem::remove_all(dir);

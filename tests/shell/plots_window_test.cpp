@@ -176,19 +176,19 @@ TEST_F(PlotsTest, PlotsWindowLayoutAndFirstState) {
   EXPECT_EQ(combo->ComboKind(), combo_kind::drop_down_list);
   EXPECT_FALSE(combo->IsSorted());
   EXPECT_EQ(combo->TextLimit(), 39);
-  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"a", "b", "time"}));
+  EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"a", "b", "cycle", "time"}));
   EXPECT_FALSE(static_cast<TCheckBox*>(plots->Control(PlotsWindow::id_points))->GetCheck());
   EXPECT_TRUE(static_cast<TCheckBox*>(plots->Control(PlotsWindow::id_lines))->GetCheck());
   EXPECT_EQ(plotwindow_open, 1);
   EXPECT_EQ(PlotNameField(), "Plot0");
 }
 
-TEST_F(PlotsTest, WithoutParametersTheListHoldsOnlyTime) {
+TEST_F(PlotsTest, WithoutParametersTheListHoldsTheCycleAndTime) {
   Start(test_experiment);
   PlotsWindow* plots = OpenPlots();
   ASSERT_NE(plots, nullptr);
   EXPECT_EQ(plots->ParameterCombo()->Attr.H, 42);
-  EXPECT_EQ(plots->ParameterCombo()->Entries(), (std::vector<std::string>{"time"}));
+  EXPECT_EQ(plots->ParameterCombo()->Entries(), (std::vector<std::string>{"cycle", "time"}));
 }
 
 TEST_F(PlotsTest, ExactlyOneOfPointsAndLinesIsChecked) {

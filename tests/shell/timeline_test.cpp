@@ -396,6 +396,14 @@ void MeasuredRun() {
     qe_after->push_back(static_cast<float>(MeasureMap(builtin_patterns).QE));
 }
 
+// "Pause when" takes the cycle: the "# All Cycles" count of the cycle just made.
+TEST_F(TimelineTest, PauseWhenTakesTheCycle) {
+  ASSERT_TRUE(Driver().Type(session_, id_timeline_pause_when, "cycle >= 4"));
+  RunCycles(run_, "10");
+  EXPECT_TRUE(Driver().Boxes().empty());
+  EXPECT_EQ(ShownAllCycles(), 4);
+}
+
 // QE and TE are values the windows bind like parameters: listed in the Plots and the Files
 // window, recorded every cycle with their last measurement (a measuring cycle's record holds the
 // new one), plotted as a learning curve, and tested by "Pause when" in either unit spelling's
@@ -415,7 +423,7 @@ TEST_F(TimelineTest, TheMapErrorsAreBoundRecordedPlottedAndPausedOn) {
 
   TWindow* plots = Open(VornWindow::id_plots, "Plots");
   const auto* list = static_cast<TComboBox*>(plots->Control(PlotsWindow::id_parameter));
-  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"lrate", "QE", "TE", "time"}));
+  EXPECT_EQ(list->Entries(), (std::vector<std::string>{"lrate", "cycle", "QE", "TE", "time"}));
   ASSERT_TRUE(Driver().Type(plots, PlotsWindow::id_name, "curve"));
   ASSERT_TRUE(Driver().Choose(plots, PlotsWindow::id_parameter, "time"));
   ASSERT_TRUE(Driver().Press(plots, PlotsWindow::id_x));
