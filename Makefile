@@ -31,7 +31,7 @@ SANITIZER_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=halt_on_error=1:print_st
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := value_file pattern designation state_file
+FUZZ_TARGETS := value_file pattern designation state_file data_csv
 
 .PHONY: all deps configure build python test test-asan check bench run package package-check fuzz \
   fuzz-deps clean format format-check test-cluster
