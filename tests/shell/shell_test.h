@@ -62,7 +62,9 @@ class ShellTest : public ::testing::Test {
   }
 
   // Builds the application and puts its main window on screen.
+  // Started again, the old driver goes before the application it drives.
   void Start(experiment exp = builtin_experiment) {
+    driver_.reset();
     app_ = std::make_unique<VORN>("VORN", exp);
     driver_ = std::make_unique<headless_driver>(*app_);
     ASSERT_TRUE(driver_->Start());
