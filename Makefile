@@ -4,7 +4,7 @@
 # make python the Python module alone, into build/python (PYTHONPATH=build/python)
 # make test-asan  every test again, built with AddressSanitizer and UBSan in build-asan/
 # make check  make test, then make test-asan
-# make bench  the benchmarks
+# make bench  the benchmarks, then the Python module's (bench/python_bench.py)
 # make package        the Debian package, build/package/vorn_<version>_<arch>.deb
 # make package-check  the package unpacked (not installed) and an experiment built against it
 # make format        every source file in the house style (.clang-format)
@@ -31,7 +31,7 @@ SANITIZER_ENV = ASAN_OPTIONS=$(ASAN_OPTS) UBSAN_OPTIONS=halt_on_error=1:print_st
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 100000
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := value_file pattern designation state_file
+FUZZ_TARGETS := value_file pattern designation state_file data_csv
 
 .PHONY: all deps configure build python test test-asan check bench run package package-check fuzz \
   fuzz-deps clean format format-check test-cluster
@@ -75,6 +75,7 @@ test-cluster: build
 
 bench: build
 	$(BUILD)/bench/vorn_bench
+	@if [ -d $(BUILD)/python ]; then PYTHONPATH=$(BUILD)/python /usr/bin/python3 bench/python_bench.py; fi
 
 package: build
 	cmake --build $(BUILD) --target package

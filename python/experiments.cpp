@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/builtin_experiment.h"
+#include "app/data_map_experiment.h"
 #include "app/workbench.h"
 #include "batch/batch_run.h"
 #include "bindings.h"
@@ -138,16 +139,22 @@ std::shared_ptr<py_patterns> MakePatterns(
 // are put aside (the run takes the signals to end after the cycle in progress) and are put back.
 class driving {
  public:
-  driving(const py_experiment& e, bool show) {
-    if (driven != nullptr) throw py::value_error("an experiment is being run already");
-    driven = &e;
-    showing_failures = show;
+  // A C++ experiment (the built-in one) needs no driving: a Python one may call it.
+  driving(const py_experiment& e, bool show) : python_(e.Exp.Build == &PythonBuild) {
+    if (python_ && driven != nullptr)
+      throw py::value_error("a Python experiment is being run already");
+    if (python_) {
+      driven = &e;
+      showing_failures = show;
+    }
     for (std::size_t i = 0; i < std::size(signals_); ++i)
       sigaction(signals_[i], nullptr, &saved_[i]);
   }
   ~driving() {
-    driven = nullptr;
-    showing_failures = false;
+    if (python_) {
+      driven = nullptr;
+      showing_failures = false;
+    }
     for (std::size_t i = 0; i < std::size(signals_); ++i)
       sigaction(signals_[i], &saved_[i], nullptr);
   }
@@ -155,6 +162,7 @@ class driving {
   driving& operator=(const driving&) = delete;
 
  private:
+  bool python_;
   static constexpr int signals_[3] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction saved_[3] = {};
 };
@@ -258,9 +266,41 @@ int Workbench(const py_experiment& e, const std::string& caption, std::optional<
   return RunWorkbench(static_cast<int>(words.size()), argv.data());
 }
 
+// The map options in their command-line spelling: a pair (START, END) as START:END, a number as
+// Python writes it, True and False as on and off are not options, so every value is one word.
+std::string OptionWord(const py::handle& value) {
+  if (py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value)) {
+    std::string word;
+    for (const py::handle part : value) word += (word.empty() ? "" : ":") + OptionWord(part);
+    return word;
+  }
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  return py::repr(value).cast<std::string>();
+}
+
+std::shared_ptr<py_experiment> DataMap(const std::string& path, const py::kwargs& options) {
+  std::vector<std::pair<std::string, std::string>> words;
+  for (const auto& [name, value] : options)
+    words.emplace_back(py::str(name).cast<std::string>(), OptionWord(value));
+  data_map_options resolved;
+  std::string why;
+  if (ReadMapOptions(words, resolved, &why) != 0) throw py::value_error(why);
+  auto e = std::make_shared<py_experiment>();
+  if (MakeDataMap(path, resolved, &e->Exp, &why) != 0) throw py::value_error(why);
+  return e;
+}
+
 }  // namespace
 
 void AddExperiments(py::module_& m) {
+  m.def("data_map", &DataMap, py::arg("path"),
+        R"(The data map of a CSV file as an experiment: what `vorn --map PATH` makes.
+
+The options are those of --map in Python's spelling: rows=10, cols=12, grid="hex",
+topology="torus", neighbourhood="bubble", rate=(0.5, 0.01), radius=(5, 1), decay="exponential",
+steps=1000, init="sample", normalise="range", training="batch", label="name". One data map exists
+at a time: a later call replaces the map an earlier experiment drives. A refused file or option
+raises ValueError with the reason.)");
   m.def("run_batch", &RunBatchCall, py::arg("experiment"), py::kw_only(),
         py::arg("cycles") = py::none(), py::arg("until") = py::none(), py::arg("seed") = py::none(),
         py::arg("record") = py::none(), py::arg("every") = 1, py::arg("save") = "",
@@ -292,10 +332,26 @@ closed with the whole rows of the cycles done; nothing is saved then.)");
              const driving scope(e, false);
              if (e.Exp.Build != nullptr) e.Exp.Build();
            })
-      .def("run", [](const py_experiment& e) {
-        const driving scope(e, false);
-        if (e.Exp.Run != nullptr) e.Exp.Run();
-      });
+      .def(
+          "run",
+          [](const py_experiment& e, int64_t cycles) {
+            const driving scope(e, false);
+            if (e.Exp.Run == nullptr) return;
+            for (int64_t i = 0; i < cycles; ++i) e.Exp.Run();
+          },
+          py::arg("cycles") = 1,
+          "Runs the experiment's run this many times, one after the other, with nothing else "
+          "of a workbench's cycle (no files, no counters).")
+      .def_property_readonly(
+          "patterns",
+          [](const py_experiment& e) -> py::object {
+            if (e.Exp.Patterns == nullptr || e.Exp.Patterns->Table == nullptr) return py::none();
+            const driving scope(e, false);
+            const pattern_table t = e.Exp.Patterns->Table();
+            if (t.Values == nullptr) return py::none();
+            return py::array_t<float>({t.Rows, t.Columns}, t.Values);
+          },
+          "The declared patterns' values, one row per pattern (after build), or None.");
   m.def("experiment", &MakeExperiment, py::arg("build"), py::arg("run"),
         py::arg("patterns") = py::none(),
         "An experiment of two Python functions (and its patterns, a vorn.Patterns).");

@@ -223,24 +223,54 @@ struct work {
   const neighbourhood* Near = nullptr;
 };
 
+bool one_thread = false;
+
+// Every part of a job: on the walk threads, or here.
+void RunParts(int32_t parts, walk_part part, void* context) {
+  if (!one_thread) {
+    RunOnWorkers(parts, part, context);
+    return;
+  }
+  for (int32_t p = 0; p < parts; ++p) part(context, p);
+}
+
 constexpr int64_t rows_per_part = 256;
 constexpr int units_per_part = 8;
+
+// The innermost loops, each once for AVX2 (eight lanes) and once for any x86-64 (four), chosen
+// when the program starts. Neither contracts a multiply and an add into one (no FMA), so both
+// round every operation alike and give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VORN_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define VORN_LANES
+#endif
+
+// d[j] = sum over k of (x[k] - codebook[k][j])^2, the features in ascending order.
+VORN_LANES void RowDistances(const float* x, const float* codebook, int features, int units,
+                             float* d) {
+  for (int j = 0; j < units; ++j) d[j] = 0.0f;
+  for (int k = 0; k < features; ++k) {
+    const float xk = x[k];
+    const float* column = codebook + static_cast<std::size_t>(k) * units;
+    for (int j = 0; j < units; ++j) {
+      const float t = xk - column[j];
+      d[j] = d[j] + t * t;
+    }
+  }
+}
+
+// mean[k] += h * sum[k] for every feature.
+VORN_LANES void AddWeighted(double* mean, const double* sum, double h, int features) {
+  for (int k = 0; k < features; ++k) mean[k] += h * sum[k];
+}
 
 void Winners(void* context, int32_t part) {
   work& w = *static_cast<work*>(context);
   std::vector<float> d(static_cast<std::size_t>(w.M));
   const int64_t end = std::min<int64_t>(w.N, (part + 1) * rows_per_part);
   for (int64_t r = part * rows_per_part; r < end; ++r) {
-    const float* x = w.Rows + r * w.F;
-    std::fill(d.begin(), d.end(), 0.0f);
-    for (int k = 0; k < w.F; ++k) {
-      const float xk = x[k];
-      const float* column = w.Codebook.data() + static_cast<std::size_t>(k) * w.M;
-      for (int j = 0; j < w.M; ++j) {
-        const float t = xk - column[j];
-        d[j] = d[j] + t * t;
-      }
-    }
+    RowDistances(w.Rows + r * w.F, w.Codebook.data(), w.F, w.M, d.data());
     w.Winner[r] = Nearest(d.data(), static_cast<int16_t>(w.M));
   }
 }
@@ -255,8 +285,7 @@ void Means(void* context, int32_t part) {
       const double h = w.Near->Factor(i, j);
       if (h == 0) continue;
       weight += h * w.Counts[j];
-      const double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
-      for (int k = 0; k < w.F; ++k) mean[k] += h * sum[k];
+      AddWeighted(mean, w.Sums.data() + static_cast<std::size_t>(j) * w.F, h, w.F);
     }
     w.Moved[i] = weight > 0 ? 1 : 0;
     if (weight > 0)
@@ -297,7 +326,7 @@ void Run(double radius) {
   w.M = current->Map->Length;
   TakeCodebook(w);
   w.Winner.assign(static_cast<std::size_t>(w.N), -1);
-  RunOnWorkers(Parts(w.N, rows_per_part), Winners, &w);
+  RunParts(Parts(w.N, rows_per_part), Winners, &w);
   w.Sums.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
   w.Counts.assign(static_cast<std::size_t>(w.M), 0.0);
   for (int64_t r = 0; r < w.N; ++r) {
@@ -315,7 +344,7 @@ void Run(double radius) {
   w.Near = &near;
   w.Means.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
   w.Moved.assign(static_cast<std::size_t>(w.M), 0);
-  RunOnWorkers(Parts(w.M, units_per_part), Means, &w);
+  RunParts(Parts(w.M, units_per_part), Means, &w);
   PutMeans(w);
 }
 
@@ -520,6 +549,8 @@ void DataMapRecall(int16_t p) {
   PresentRow(p);
   Answer(parameters.Radius);
 }
+
+void DataMapOnOneThread(bool one) { batch_epoch::one_thread = one; }
 
 double DataMapFactor(int16_t a, int16_t b, double radius) {
   if (!Built()) return 0;

@@ -88,6 +88,10 @@ struct data_map {
 // The current data map. REQUIRES: HaveDataMap().
 const data_map& CurrentDataMap();
 
+// Batch epochs on the calling thread alone (true) or shared among the model's walk threads
+// (false, at the start); the weights come out the same either way. For measurements.
+void DataMapOnOneThread(bool one);
+
 // The neighbourhood factor between members a and b of the built map at radius r, by the
 // options' neighbourhood (as a cycle computes it).
 double DataMapFactor(int16_t a, int16_t b, double radius);

@@ -256,6 +256,16 @@ int16_t SummableSideBySide(const incoming_links& in, int16_t i, int16_t most) {
   return n;
 }
 
+// True when the wide_side_by_side members from member i on are in order, hold as many links
+// each and have one run each. REQUIRES: they are members.
+bool WideSideBySide(const incoming_links& in, int16_t i) {
+  if (SummableSideBySide(in, i, wide_side_by_side) != wide_side_by_side) return false;
+  for (int j = 0; j < wide_side_by_side; ++j) {
+    if (in.RunCount[i + j] != 1) return false;
+  }
+  return true;
+}
+
 // Where one of the members summed side by side has got to: the next link and how many more
 // lie below it in the same run.
 struct run_cursor {
@@ -503,11 +513,21 @@ const float* SourceOutputsOf(const incoming_links& in) {
 void WalkMembers(const incoming_links& in, const float* x, bool distance, float* out) {
   const walk_kernels& kernels = WalkKernels();
   auto walk = [&in, out, x, distance,
-               loop = distance ? kernels.DistanceSideBySide
-                               : kernels.SumSideBySide](member_range range) {
+               loop = distance ? kernels.DistanceSideBySide : kernels.SumSideBySide,
+               wide = distance ? kernels.DistanceWide : kernels.SumWide](member_range range) {
     const set* s = in.Set;
     int16_t i = range.first;
     while (i < range.last) {
+      if (range.last - i >= wide_side_by_side && WideSideBySide(in, i)) {
+        const link* heads[wide_side_by_side];
+        for (int j = 0; j < wide_side_by_side; ++j) {
+          heads[j] = in.Runs[in.RunStart[i + j]].Head;
+          out[i + j] = 0.0f;
+        }
+        wide(heads, x, in.Count[i], out + i);
+        i = static_cast<int16_t>(i + wide_side_by_side);
+        continue;
+      }
       const int16_t n = SummableSideBySide(
           in, i, static_cast<int16_t>(std::min<int>(side_by_side, range.last - i)));
       if (n >= 2) {

@@ -42,6 +42,12 @@ void DistancePlain(const link* const* heads, const float* x, int32_t count, floa
   }
 }
 
+// The wide forms as the narrow ones taken one after the other.
+template <side_by_side_loop narrow>
+void WideByNarrow(const link* const* heads, const float* x, int32_t count, float* sums) {
+  for (int g = 0; g < wide_side_by_side; g += side_by_side) narrow(heads + g, x, count, sums + g);
+}
+
 void MovePlain(link* head, int32_t count, const double* step, double factor) {
   for (int32_t k = 0; k < count; ++k) {
     link* l = head - k;
@@ -145,6 +151,7 @@ void PullSse2(link* head, int32_t count, const float* x, float factor) {
 // t0 + 7 - m of member j.
 VORN_AVX2 inline void LoadEight(const link* const* heads, int32_t t0, __m256* c) {
   __m256 r[8];
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) r[j] = _mm256_loadu_ps(&(heads[j] - t0 - 7)->Weight);
   const __m256 a0 = _mm256_unpacklo_ps(r[0], r[1]);
   const __m256 a1 = _mm256_unpackhi_ps(r[0], r[1]);
@@ -187,6 +194,8 @@ VORN_AVX2 inline __m256 Step8(__m256 s, __m256 xt, __m256 w) {
   return _mm256_add_ps(s, _mm256_mul_ps(xt, w));
 }
 
+VORN_AVX2 inline void LoadEightByFour(const link* const* heads, int32_t t0, __m256* c);
+
 template <bool distance>
 VORN_AVX2 void SideBySideAvx2(const link* const* heads, const float* x, int32_t count,
                               float* sums) {
@@ -196,11 +205,75 @@ VORN_AVX2 void SideBySideAvx2(const link* const* heads, const float* x, int32_t 
   for (; t + 8 <= count; t += 8) {
     __m256 c[8];
     LoadEight(heads, t, c);
+#pragma GCC unroll 8
     for (int m = 7; m >= 0; --m) s = Step8<distance>(s, _mm256_set1_ps(x[t + 7 - m]), c[m]);
+  }
+  for (; t + 4 <= count; t += 4) {
+    __m256 c[4];
+    LoadEightByFour(heads, t, c);
+    for (int m = 3; m >= 0; --m) s = Step8<distance>(s, _mm256_set1_ps(x[t + 3 - m]), c[m]);
   }
   for (; t < count; ++t) s = Step8<distance>(s, _mm256_set1_ps(x[t]), EightWeights(heads, t));
   _mm256_storeu_ps(sums, s);
   _mm256_zeroupper();
+}
+
+// Four weights (t0 to t0 + 3) of each of the eight members, as LoadEight gives eight: c[m] holds
+// in lane j the weight of link t0 + 3 - m of member j.
+VORN_AVX2 inline void LoadEightByFour(const link* const* heads, int32_t t0, __m256* c) {
+  __m128 low[4];
+  __m128 high[4];
+  LoadFour(heads, 0, t0, low);
+  LoadFour(heads, 4, t0, high);
+  for (int m = 0; m < 4; ++m) c[m] = _mm256_set_m128(high[m], low[m]);
+}
+
+// Four groups of eight members, each its own running sums: while one group's sum waits on its
+// last addition, the others' go on.
+template <bool distance>
+VORN_AVX2 void WideAvx2(const link* const* heads, const float* x, int32_t count, float* sums) {
+  constexpr int groups = wide_side_by_side / side_by_side;
+  __m256 s[groups];
+  for (int g = 0; g < groups; ++g) s[g] = _mm256_loadu_ps(sums + 8 * g);
+  int32_t t = 0;
+  // Each step takes one link of every group, so that four additions are under way at once.
+  for (; t + 8 <= count; t += 8) {
+    __m256 c[groups][8];
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g) LoadEight(heads + 8 * g, t, c[g]);
+#pragma GCC unroll 8
+    for (int m = 7; m >= 0; --m) {
+      const __m256 xt = _mm256_set1_ps(x[t + 7 - m]);
+#pragma GCC unroll 4
+      for (int g = 0; g < groups; ++g) s[g] = Step8<distance>(s[g], xt, c[g][m]);
+    }
+  }
+  for (; t + 4 <= count; t += 4) {
+    __m256 c[groups][4];
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g) LoadEightByFour(heads + 8 * g, t, c[g]);
+#pragma GCC unroll 4
+    for (int m = 3; m >= 0; --m) {
+      const __m256 xt = _mm256_set1_ps(x[t + 3 - m]);
+#pragma GCC unroll 4
+      for (int g = 0; g < groups; ++g) s[g] = Step8<distance>(s[g], xt, c[g][m]);
+    }
+  }
+  for (; t < count; ++t) {
+    for (int g = 0; g < groups; ++g)
+      s[g] = Step8<distance>(s[g], _mm256_set1_ps(x[t]), EightWeights(heads + 8 * g, t));
+  }
+  for (int g = 0; g < groups; ++g) _mm256_storeu_ps(sums + 8 * g, s[g]);
+  _mm256_zeroupper();
+}
+
+VORN_AVX2 void SumWideAvx2(const link* const* heads, const float* x, int32_t count, float* sums) {
+  WideAvx2<false>(heads, x, count, sums);
+}
+
+VORN_AVX2 void DistanceWideAvx2(const link* const* heads, const float* x, int32_t count,
+                                float* sums) {
+  WideAvx2<true>(heads, x, count, sums);
 }
 
 VORN_AVX2 void SumAvx2(const link* const* heads, const float* x, int32_t count, float* sums) {
@@ -259,13 +332,22 @@ struct kernel_sets {
 const kernel_sets& Sets() {
   static const kernel_sets sets = [] {
     kernel_sets s;
-    s.sets[s.count++] = {"plain", SumPlain, DistancePlain, MovePlain, PullPlain};
+    s.sets[s.count++] = {
+        "plain",   SumPlain, DistancePlain, WideByNarrow<SumPlain>, WideByNarrow<DistancePlain>,
+        MovePlain, PullPlain};
 #ifdef __SSE2__
-    s.sets[s.count++] = {"SSE2", SideBySideSse2<false>, SideBySideSse2<true>, MoveSse2, PullSse2};
+    s.sets[s.count++] = {"SSE2",
+                         SideBySideSse2<false>,
+                         SideBySideSse2<true>,
+                         WideByNarrow<SideBySideSse2<false>>,
+                         WideByNarrow<SideBySideSse2<true>>,
+                         MoveSse2,
+                         PullSse2};
 #endif
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
-      s.sets[s.count++] = {"AVX2", SumAvx2, DistanceAvx2, MoveAvx2, PullAvx2};
+      s.sets[s.count++] = {"AVX2",           SumAvx2,  DistanceAvx2, SumWideAvx2,
+                           DistanceWideAvx2, MoveAvx2, PullAvx2};
 #endif
     return s;
   }();

@@ -12,8 +12,9 @@
 
 namespace vorn {
 
-// Members taken side by side by the side-by-side loops.
+// Members taken side by side by the side-by-side loops, and by their wide forms.
 inline constexpr int side_by_side = 8;
+inline constexpr int wide_side_by_side = 4 * side_by_side;
 
 // For t from 0 to count - 1 and every j below side_by_side:
 //   sums[j] = sums[j] + x[t] * (heads[j] - t)->Weight
@@ -23,6 +24,9 @@ using side_by_side_loop = void (*)(const link* const* heads, const float* x, int
                                    float* sums);
 // As side_by_side_loop, with every j below side_by_side:
 //   d = x[t] - (heads[j] - t)->Weight;  sums[j] = sums[j] + d * d
+// The wide forms take wide_side_by_side members (heads and sums hold as many) the same way: one
+// member's running sum waits on its last addition, and four registers of them keep the
+// processor's adders busy meanwhile.
 
 // For k from 0 to count - 1, the link l = head - k gets
 //   l->Weight = ToFloat(step[k] * factor + l->Weight)
@@ -39,6 +43,8 @@ struct walk_kernels {
   const char* Name;                      // "plain", "SSE2", "AVX2"
   side_by_side_loop SumSideBySide;       // weighted sums
   side_by_side_loop DistanceSideBySide;  // squared distances
+  side_by_side_loop SumWide;             // weighted sums, wide_side_by_side members
+  side_by_side_loop DistanceWide;        // squared distances, wide_side_by_side members
   packed_weights_mover MoveWeights;      // the built-in rule's move, in double
   packed_weights_pull PullWeights;       // the online map rule's move, in float
 };

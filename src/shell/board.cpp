@@ -57,6 +57,34 @@ void AddFilesOf(const std::filesystem::path& dir, const std::filesystem::path& b
 
 bool SameBits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+// Names in the order people count: a run of digits by its number, so run-2 comes before run-10.
+bool NameBefore(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      // Leading zeros aside, the longer run is the larger number.
+      std::size_t si = i, sj = j;
+      while (si + 1 < ei && a[si] == '0') ++si;
+      while (sj + 1 < ej && b[sj] == '0') ++sj;
+      if (ei - si != ej - sj) return ei - si < ej - sj;
+      const int c = a.compare(si, ei - si, b, sj, ej - sj);
+      if (c != 0) return c < 0;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
 uint8_t Mix(uint8_t from, uint8_t to, double m) {
   return static_cast<uint8_t>(std::lround(from + (to - from) * m));
 }
@@ -116,7 +144,7 @@ bool ListStateFiles(const std::string& dir, std::vector<board_row>& rows, std::s
   for (const std::filesystem::path& sub : subfolders)
     AddFilesOf(sub, sub.filename(), rows, nullptr);
   std::sort(rows.begin(), rows.end(),
-            [](const board_row& a, const board_row& b) { return a.Name < b.Name; });
+            [](const board_row& a, const board_row& b) { return NameBefore(a.Name, b.Name); });
   return true;
 }
 
@@ -160,8 +188,17 @@ std::vector<board_column> BoardColumns(const std::vector<board_row>& rows, bool 
 
 namespace {
 
-// The value a row sorts by in a column; nullopt when it has none.
+// The value a row sorts by in a column; nullopt when it has none (NaN, a map that diverged,
+// counts as none, so that the order stays an order).
+std::optional<double> Value(const board_row& row, const board_column& column);
+
 std::optional<double> SortValue(const board_row& row, const board_column& column) {
+  const std::optional<double> v = Value(row, column);
+  if (v && std::isnan(*v)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> Value(const board_row& row, const board_column& column) {
   if (!row.Readable()) return std::nullopt;
   switch (column.Kind) {
     case board_column::seed:
@@ -185,7 +222,7 @@ std::string CellText(const board_row& row, const board_column& column) {
   if (!row.Done) return column.Kind == board_column::seed ? "reading" : "";
   if (!row.Why.empty()) return column.Kind == board_column::seed ? row.Why : "";
   if (column.Kind == board_column::seed && !row.Seed) return "clock";
-  const std::optional<double> v = SortValue(row, column);
+  const std::optional<double> v = Value(row, column);
   if (!v) return "";
   if (column.Kind == board_column::seed || column.Kind == board_column::cycles)
     return std::to_string(static_cast<long long>(*v));
@@ -199,7 +236,8 @@ void SortRows(const std::vector<board_row>& rows, const board_column& column, bo
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const board_row& x = rows[a];
     const board_row& y = rows[b];
-    if (column.Kind == board_column::file) return descending ? y.Name < x.Name : x.Name < y.Name;
+    if (column.Kind == board_column::file)
+      return descending ? NameBefore(y.Name, x.Name) : NameBefore(x.Name, y.Name);
     const std::optional<double> u = SortValue(x, column);
     const std::optional<double> v = SortValue(y, column);
     if (!u || !v) return u.has_value() && !v.has_value();

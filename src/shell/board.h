@@ -61,8 +61,9 @@ struct board_row {
 };
 
 // The state files of a board: *.vorn in dir and in each of its subfolders one level down,
-// sorted by their path below dir. Entries that are not regular files (after links) are passed
-// by. False with a sentence in *why when dir cannot be listed.
+// sorted by their path below dir, a run of digits by its number (run-2 before run-10). Entries that
+// are not regular files (after links) are passed by. False with a sentence in *why when dir cannot
+// be listed.
 bool ListStateFiles(const std::string& dir, std::vector<board_row>& rows, std::string* why);
 
 // The names of the parameters whose values differ, bit for bit, between the readable rows (or
@@ -82,7 +83,7 @@ std::vector<board_column> BoardColumns(const std::vector<board_row>& rows, bool 
 // A cell's text ("" where the row has no value).
 std::string CellText(const board_row& row, const board_column& column);
 // Orders `order` (indices into rows) by a column, ascending or descending; rows without a value
-// there go last either way, and equal values keep the files' order.
+// there (or NaN) go last either way, and equal values keep the files' order.
 void SortRows(const std::vector<board_row>& rows, const board_column& column, bool descending,
               std::vector<int>& order);
 

@@ -151,6 +151,7 @@ CompareWindow::CompareWindow(TWindow* parent, std::string_view a, std::string_vi
       d != nullptr && d->Table != nullptr && d->Table().Map != nullptr)
     slot_ = d->Table().Map->Index;
   set_->SetSelIndex(slot_);
+  Attr.H = Height();
   why_ = MakeChild<TStatic>(id_why, "", 190, 64, window_width - 200, 20);
   for (int16_t id : {id_a, id_a_cycle, id_b, id_b_cycle})
     OnControl(id, [this](TMessage&) { Refresh(); });
@@ -168,6 +169,19 @@ int16_t CompareWindow::Side() const {
   const int room = (window_width - 4 * picture_gap - 60) / 3;
   const int fit = s->Columns > 0 ? room / s->Columns + 1 : largest_side;
   return static_cast<int16_t>(std::clamp<int>(std::min<int>(s->SquareSize, fit), 3, largest_side));
+}
+
+int16_t CompareWindow::Height() const {
+  int h = pictures_top + title_height + 10;
+  if (slot_ >= 0 && slot_ < currentset) h += SetArray[slot_]->Rows * (Side() - 1) + 1;
+  const patterns_declaration* d = Parent() != nullptr ? PatternsOf(*Parent()) : nullptr;
+  if (d != nullptr && d->Table != nullptr && d->Table().Map != nullptr) {
+    const set* map = d->Table().Map;
+    const int side = std::clamp<int>(map->SquareSize, 3, largest_side);
+    h += 20 + title_height + map->Rows * (side - 1) + 1;
+  }
+  return static_cast<int16_t>(std::clamp(h, 300, 1000) + frame_metrics::caption +
+                              2 * frame_metrics::border);
 }
 
 void CompareWindow::Find(int16_t id, int16_t cycle_id, compare_side& side) {
@@ -199,6 +213,15 @@ void CompareWindow::Refresh() {
 
 void CompareWindow::FindSides() {
   sides_stale_ = false;
+  // Branches made or renamed since are listed; what is typed stays.
+  const std::vector<std::string> names = Branches();
+  for (TComboBox* choice : {a_choice_, b_choice_}) {
+    if (choice->Entries() == names) continue;
+    const std::string typed = choice->Text();
+    choice->ClearList();
+    for (const std::string& name : names) choice->AddString(name);
+    choice->SetText(typed);
+  }
   Find(id_a, id_a_cycle, a_);
   Find(id_b, id_b_cycle, b_);
   std::string why;

@@ -83,7 +83,8 @@ class CompareWindow : public listed_window<CompareWindow, open_compare_windows> 
  private:
   void Find(int16_t id, int16_t cycle_id, compare_side& side);
   void Draw(dc_handle dc);
-  int16_t Side() const;  // the cells' side in pixels
+  int16_t Side() const;    // the cells' side in pixels
+  int16_t Height() const;  // the window's, for its pictures
 
   TComboBox* a_choice_;
   TEdit* a_cycle_;

@@ -90,26 +90,36 @@ TEST(WalkKernelsTest, SideBySideLoopsAreThoseOfThePlainLoopInEveryLane) {
   const float x[] = {0.5f,  -1.0f, 3.0f, 1e-30f, -0.0f, 2.0f,  1e20f, 0.125f, -7.0f, 0.0f, 1.5f,
                      -2.0f, 0.3f,  4.0f, -1e-5f, 8.0f,  -0.5f, 1e10f, 0.75f,  -3.0f, 6.0f};
   // Heads far apart and close together, overlapping, in and out of address order.
-  const int starts[] = {22, 299, 60, 90, 23, 150, 45, 120};
-  const link* heads[side_by_side];
-  for (int j = 0; j < side_by_side; ++j) heads[j] = LinkAt(records, starts[j]);
+  const int starts[wide_side_by_side] = {22,  299, 60,  90,  23,  150, 45,  120, 30,  31,  32,
+                                         200, 201, 250, 40,  77,  88,  99,  110, 130, 140, 160,
+                                         170, 180, 190, 210, 220, 230, 240, 260, 270, 280};
+  const link* heads[wide_side_by_side];
+  for (int j = 0; j < wide_side_by_side; ++j) heads[j] = LinkAt(records, starts[j]);
+  struct loop_case {
+    bool distance;
+    bool wide;
+  };
   for (int set = 0; set < WalkKernelSets(); ++set) {
-    const walk_kernels& kernels = WalkKernelSet(set);
-    for (const bool distance : {false, true}) {
+    const walk_kernels& k = WalkKernelSet(set);
+    for (const loop_case c : {loop_case{false, false}, loop_case{true, false},
+                              loop_case{false, true}, loop_case{true, true}}) {
+      const side_by_side_loop loop = c.wide ? (c.distance ? k.DistanceWide : k.SumWide)
+                                            : (c.distance ? k.DistanceSideBySide : k.SumSideBySide);
+      const int lanes = c.wide ? wide_side_by_side : side_by_side;
       for (int count = 0; count <= 21; ++count) {
-        float sums[side_by_side];
-        float plain[side_by_side];
-        for (int j = 0; j < side_by_side; ++j) sums[j] = plain[j] = j == 3 ? -0.0f : 0.25f * j;
-        (distance ? kernels.DistanceSideBySide : kernels.SumSideBySide)(heads, x, count, sums);
-        for (int j = 0; j < side_by_side; ++j) {
+        float sums[wide_side_by_side];
+        float plain[wide_side_by_side];
+        for (int j = 0; j < lanes; ++j) sums[j] = plain[j] = j == 3 ? -0.0f : 0.25f * j;
+        loop(heads, x, count, sums);
+        for (int j = 0; j < lanes; ++j) {
           for (int t = 0; t < count; ++t) {
             const float w = heads[j][-t].Weight;
             const float d = x[t] - w;
-            plain[j] = distance ? plain[j] + d * d : plain[j] + x[t] * w;
+            plain[j] = c.distance ? plain[j] + d * d : plain[j] + x[t] * w;
           }
           EXPECT_TRUE(SameResult(sums[j], plain[j]))
-              << kernels.Name << (distance ? " distance" : " sum") << " count " << count << " lane "
-              << j << ": " << sums[j] << " against " << plain[j];
+              << k.Name << (c.distance ? " distance" : " sum") << (c.wide ? " wide" : "")
+              << " count " << count << " lane " << j << ": " << sums[j] << " against " << plain[j];
         }
       }
     }

@@ -3,6 +3,7 @@ import csv
 import os
 import sqlite3
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -10,6 +11,8 @@ import pytest
 import vorn
 
 PROGRAM = os.environ.get("VORN_PROGRAM", "")
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "python"))
+import builtin_map  # noqa: E402  (the built-in map's cycle written in Python)
 
 
 def tables(path):
@@ -65,6 +68,33 @@ def test_the_builtin_experiment_from_python_ends_in_the_state_and_records_of_vor
     for name in ("r.csv", "r.txt"):
         assert open(f"p/{name}", "rb").read() == open(f"c/{name}", "rb").read()
     assert len(list(csv.reader(open("p/r.csv")))) == 21
+
+
+@pytest.mark.skipif(not os.access(PROGRAM, os.X_OK), reason="the program vorn is not built")
+def test_a_data_map_from_python_is_the_one_of_vorn_run_map():
+    data = os.path.join(os.path.dirname(__file__), "..", "..", "data", "iris.csv")
+    os.mkdir("c")
+    subprocess.run([PROGRAM, "run", "--map", data, "--rows", "4", "--cols", "5", "--grid", "hex",
+                    "--rate", "0.3:0.02", "--steps", "300", "--cycles", "300", "--seed", "9",
+                    "--quiet", "--record", "q.csv=QE,TE", "--save", "s.vorn"], check=True, cwd="c")
+    os.mkdir("p")
+    os.chdir("p")
+    exp = vorn.data_map(data, rows=4, cols=5, grid="hex", rate=(0.3, 0.02), steps=300)
+    vorn.run_batch(exp, cycles=300, seed=9, quiet=True, record={"q.csv": ["QE", "TE"]},
+                   save="s.vorn")
+    os.chdir("..")
+    assert tables("p/s.vorn") == tables("c/s.vorn")
+    assert open("p/q.csv", "rb").read() == open("c/q.csv", "rb").read()
+    with pytest.raises(ValueError, match='--grid: "hexagon" is not rect or hex'):
+        vorn.data_map(data, grid="hexagon")
+    with pytest.raises(ValueError):
+        vorn.data_map("no such file.csv")
+
+
+def test_the_builtin_map_written_in_python_gives_the_state_of_the_cpp_one():
+    vorn.run_batch(vorn.builtin, cycles=10000, seed=4, save="c.vorn", quiet=True)
+    vorn.run_batch(builtin_map.experiment(), cycles=10000, seed=4, save="p.vorn", quiet=True)
+    assert tables("p.vorn") == tables("c.vorn")
 
 
 def test_a_python_experiment_learns_and_its_parameter_is_set_as_on_the_command_line():

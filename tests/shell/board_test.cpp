@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -268,6 +269,39 @@ TEST_F(BoardTest, CompareOpensOnTheTwoRowsChosenAndRefusesFewer) {
   EXPECT_EQ(Driver().Text(compare, CompareWindow::id_b), (dir_ / "run-2/state.vorn").string());
   compare->Surface();
   EXPECT_TRUE(compare->A().Found && compare->B().Found);
+}
+
+// Rows as a sweep names them, one of a map whose weights ran away (QE NaN): run-2 comes before
+// run-10, and the NaN goes last either way, as a row without a value does.
+TEST(BoardRowsTest, NamesCountAsPeopleCountAndANaNSortsLast) {
+  std::vector<board_row> rows(5);
+  const char* names[] = {"run-10/state.vorn", "run-2/state.vorn", "run-1/state.vorn",
+                         "run-02b.vorn", "side.vorn"};
+  const double qe[] = {0.5, std::nan(""), 0.25, 1.0, 0.75};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].Name = names[i];
+    rows[i].Done = true;
+    rows[i].QE = qe[i];
+  }
+  const board_column file{board_column::file, "File", {}};
+  const board_column by_qe{board_column::qe, "QE", {}};
+  struct order_case {
+    const board_column* Column;
+    bool Descending;
+    std::vector<int> Order;
+  };
+  const order_case cases[] = {
+      {&file, false, {2, 1, 3, 0, 4}},
+      {&file, true, {4, 0, 3, 1, 2}},
+      {&by_qe, false, {2, 0, 4, 3, 1}},
+      {&by_qe, true, {3, 4, 0, 2, 1}},
+  };
+  for (const order_case& c : cases) {
+    std::vector<int> order;
+    SortRows(rows, *c.Column, c.Descending, order);
+    EXPECT_EQ(order, c.Order) << c.Column->Title << (c.Descending ? " descending" : "");
+  }
+  EXPECT_EQ(CellText(rows[1], by_qe), "nan");
 }
 
 TEST_F(BoardTest, AFolderThatCannotBeListedIsToldAndOpensNoBoard) {
