@@ -2,8 +2,9 @@
 //
 // Supported: solid brushes, the null brush, solid pens of any width (width 1 is exact, wider pens
 // grow inwards from the outline and around each line pixel), the null pen, Rectangle, MoveTo and
-// LineTo, text in the one font of font.h, clipped to a rectangle by ExtTextOut. Not supported:
-// pen styles other than solid, other shapes, other fonts, clipping regions.
+// LineTo, text in the one font of font.h (and its large form, each pixel doubled), clipped to a
+// rectangle by ExtTextOut. Not supported: pen styles other than solid, other shapes, other fonts,
+// clipping regions.
 //
 // A context is tied to its window: closing a window drops the contexts still open on it
 // (ForgetContextsOf), so a context whose window has closed finds nothing and draws nothing.
@@ -193,20 +194,23 @@ void PlotPen(surface& pixels, int x, int y, const gdi_object& pen) {
 
 // The ink of text from (x, y) onward, within the surface and the clip (right and bottom
 // excluded).
-void DrawText(surface& pixels, int x, int y, const rect& clip, rgb colour, std::string_view text) {
+void DrawText(surface& pixels, int x, int y, const rect& clip, rgb colour, std::string_view text,
+              int scale) {
   const int left = std::max<int>(clip.Left, 0), top = std::max<int>(clip.Top, 0);
   const int right = std::min<int>(clip.Right, pixels.Width());
   const int bottom = std::min<int>(clip.Bottom, pixels.Height());
-  if (right <= left || bottom <= top) return;
-  for (std::size_t at = 0; at < text.size() && x < right; x += font_cell_width) {
+  if (right <= left || bottom <= top || scale < 1) return;
+  const int advance = font_cell_width * scale;
+  for (std::size_t at = 0; at < text.size() && x < right; x += advance) {
     const glyph& g = GlyphOf(NextCodePoint(text, &at));
-    if (x + font_cell_width <= left) continue;
-    for (int row = 0; row < font_cell_height; ++row) {
+    if (x + advance <= left) continue;
+    for (int row = 0; row < font_cell_height * scale; ++row) {
       const int py = y + row;
-      if (py < top || py >= bottom || g.Rows[row] == 0) continue;
-      for (int column = 0; column < font_cell_width; ++column) {
+      const uint8_t bits = g.Rows[row / scale];
+      if (py < top || py >= bottom || bits == 0) continue;
+      for (int column = 0; column < advance; ++column) {
         const int px = x + column;
-        if (px >= left && px < right && (g.Rows[row] >> (font_cell_width - 1 - column)) & 1)
+        if (px >= left && px < right && (bits >> (font_cell_width - 1 - column / scale)) & 1)
           pixels.SetPixel(px, py, colour);
       }
     }
@@ -365,11 +369,12 @@ bool TextOut(dc_handle dc, int16_t x, int16_t y, std::string_view text) {
   return ExtTextOut(dc, x, y, rect{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX}, text);
 }
 
-bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text) {
+bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text,
+                int scale) {
   context* found = FindContext(dc);
   TWindow* window = found ? found->Target : nullptr;
   if (!window) return false;
-  DrawText(window->Surface(), x, y, clip, found->TextColour, text);
+  DrawText(window->Surface(), x, y, clip, found->TextColour, text, scale);
   return true;
 }
 

@@ -10,6 +10,8 @@
 //   left of the first character's 5 x 7 cell: only the ink, in the context's text colour (black
 //   at start); what lies between the strokes is left as it was. ExtTextOut also clips to a
 //   rectangle: no pixel outside clip.Left..clip.Right-1, clip.Top..clip.Bottom-1 is touched.
+//   Given a scale of 2 it draws the large font: each pixel of a glyph as 2 x 2 pixels, in cells
+//   of 10 x 14.
 // Everything is clipped to the surface. Operations on a handle that finds nothing do nothing and
 // return 0 or false.
 #pragma once
@@ -44,6 +46,7 @@ bool LineTo(dc_handle dc, int16_t x, int16_t y);
 // nothing).
 rgb SetTextColor(dc_handle dc, rgb colour);
 bool TextOut(dc_handle dc, int16_t x, int16_t y, std::string_view text);
-bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text);
+bool ExtTextOut(dc_handle dc, int16_t x, int16_t y, const rect& clip, std::string_view text,
+                int scale = 1);
 
 }  // namespace vorn

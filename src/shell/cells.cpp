@@ -296,9 +296,12 @@ std::string CutToFit(std::string_view text, int chars) {
 
 }  // namespace
 
-cell_text_room TextRoom(int16_t side) {
-  if (side < 3) return {};
-  return cell_text_room{(side - 3) / font_cell_width, (side - 3) / (font_cell_height + 1)};
+int TextScale(int16_t side) { return side >= large_text_side ? 2 : 1; }
+
+cell_text_room TextRoom(int16_t side, int scale) {
+  if (side < 3 || scale < 1) return {};
+  return cell_text_room{(side - 3) / (font_cell_width * scale),
+                        (side - 3) / ((font_cell_height + 1) * scale)};
 }
 
 std::vector<std::string> CellTextLines(std::string_view words, cell_text_room room) {
@@ -340,20 +343,21 @@ std::vector<std::string> CellTextLines(std::string_view words, cell_text_room ro
   return lines;
 }
 
-void DrawCellText(dc_handle dc, const cell_grid& grid, int q,
-                  const std::vector<std::string>& lines) {
+void DrawCellText(dc_handle dc, const cell_grid& grid, int q, const std::vector<std::string>& lines,
+                  int scale) {
   DrawCellOutline(dc, grid, q);
   if (lines.empty()) return;
   const int h = grid.Left(q), v = grid.Top(q), inside = grid.Side - 2;
   const rect clip{Clamp16(h + 1), Clamp16(v + 1), Clamp16(h + grid.Side - 1),
                   Clamp16(v + grid.Side - 1)};
-  const int block = static_cast<int>(lines.size()) * (font_cell_height + 1) - 1;
+  const int line_height = (font_cell_height + 1) * scale;
+  const int block = static_cast<int>(lines.size()) * line_height - scale;
   int y = v + 1 + (inside - block) / 2;
   SetTextColor(dc, RGB(0, 0, 0));
   for (const std::string& line : lines) {
-    const int x = h + 1 + (inside - (TextWidth(line) - 1)) / 2;
-    ExtTextOut(dc, Clamp16(x), Clamp16(y), clip, line);
-    y += font_cell_height + 1;
+    const int x = h + 1 + (inside - (TextWidth(line) * scale - scale)) / 2;
+    ExtTextOut(dc, Clamp16(x), Clamp16(y), clip, line, scale);
+    y += line_height;
   }
 }
 

@@ -144,14 +144,18 @@ void DrawCellChange(dc_handle dc, const cell_grid& grid, int q, cell_square befo
 // (0, 0, columns x S + 300, rows x S + 100), formed in 32 bits and held within 16 bits.
 void DrawGridBackground(dc_handle dc, const set* s, int16_t side = 0);
 
-// Text in a cell: lines of the drawing font (5 x 7 pixels a character, a line every 8 pixels),
-// the block centred in the cell's interior with a margin of one pixel, so a cell of side S has
-// room for (S - 3) / 5 characters a line and (S - 3) / 8 lines (a side of 25: 4 and 2).
+// Text in a cell: lines of the drawing font (5 x 7 pixels a character, a line every 8 pixels;
+// at scale 2 the large font, 10 x 14 and a line every 16), the block centred in the cell's
+// interior with a margin of one pixel, so a cell of side S has room for (S - 3) / (5 x scale)
+// characters a line and (S - 3) / (8 x scale) lines (a side of 25: 4 and 2). TextScale is the
+// scale cells of a side are written in: 2 from a side of large_text_side on, else 1.
 struct cell_text_room {
   int Chars = 0;
   int Lines = 0;
 };
-cell_text_room TextRoom(int16_t side);
+inline constexpr int16_t large_text_side = 48;
+int TextScale(int16_t side);
+cell_text_room TextRoom(int16_t side, int scale = 1);
 
 // Words (separated by spaces) laid into the room's lines, as many to a line as fit with one
 // space between them, in order. What does not fit is cut with "…": a word longer than a line
@@ -162,8 +166,8 @@ std::vector<std::string> CellTextLines(std::string_view words, cell_text_room ro
 
 // Draws cell q whole with text: DrawCellOutline, then the lines in black, centred, clipped to the
 // cell's interior (h + 1 to h + S - 2), so nothing reaches the outline or a neighbour.
-void DrawCellText(dc_handle dc, const cell_grid& grid, int q,
-                  const std::vector<std::string>& lines);
+void DrawCellText(dc_handle dc, const cell_grid& grid, int q, const std::vector<std::string>& lines,
+                  int scale = 1);
 
 // What each cell of one window showed when last drawn, so that a refresh can skip the cells
 // whose square has not changed and change only the pixels that differ in the others. It must

@@ -2,6 +2,7 @@
 // the presentation of one pattern between cycles.
 #include "shell/patterns_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "shell/experiment_interface.h"
 #include "shell/link_maps.h"
 #include "shell/map_planes.h"
+#include "shell/mouse.h"
 #include "shell/run_listeners.h"
 #include "shell/set_windows.h"
 #include "shell/texts.h"
@@ -290,10 +292,90 @@ void WinnerMapWindow::UpdatePicture() {
   ReleaseDC(HWindow, dc);
 }
 
+std::vector<std::string> WinnerCellLines(std::size_t wins, std::string_view labels,
+                                         cell_text_room room) {
+  if (wins == 0 || room.Lines <= 0 || room.Chars <= 0) return {};
+  std::vector<std::string> lines =
+      CellTextLines("\xC3\x97" + std::to_string(wins), {room.Chars, 1});
+  const std::vector<std::string> rest = CellTextLines(labels, {room.Chars, room.Lines - 1});
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
+}
+
 void WinnerMapWindow::Lay() {
-  const cell_text_room room = TextRoom(Side());
+  const cell_text_room room = TextRoom(Side(), TextScale(Side()));
   cells_.assign(labels_.size(), {});
-  for (std::size_t q = 0; q < labels_.size(); ++q) cells_[q] = CellTextLines(labels_[q], room);
+  for (std::size_t q = 0; q < labels_.size(); ++q) {
+    const std::size_t wins = q < winners_.Won.size() ? winners_.Won[q].size() : 0;
+    cells_[q] = WinnerCellLines(wins, labels_[q], room);
+  }
+}
+
+namespace {
+
+// The hover window of a Winner map cell: the cell, its count, and every label it wins, one a
+// line, as wide and tall as they need.
+class LabelsHoverWindow : public TWindow {
+ public:
+  static constexpr int16_t line_height = 15;
+  LabelsHoverWindow(TWindow* parent, const std::vector<std::string>& lines)
+      : TWindow(parent, "Labels") {
+    Attr.Style = style_popup | style_visible | style_border;
+    int widest = 60;
+    for (const std::string& line : lines) widest = std::max(widest, TextWidth(line) + 10);
+    Attr.W = Clamp16(widest + 2 * frame_metrics::border);
+    Attr.H =
+        Clamp16(static_cast<int32_t>(lines.size()) * line_height + 10 + 2 * frame_metrics::border);
+    int16_t y = 5;
+    for (const std::string& line : lines) {
+      MakeChild<TStatic>(-1, line, 5, y, Clamp16(widest - 5), line_height);
+      y = static_cast<int16_t>(y + line_height);
+    }
+  }
+  void WMDestroy(TMessage&) override { HoverClosing(HWindow); }
+};
+
+}  // namespace
+
+void WinnerMapWindow::ShowLabelsAt(int16_t x, int16_t y) {
+  const cell_grid grid = GridOf(map_, Side());
+  const int q = grid.Inside(x, y) ? grid.CellAt(x, y) : -1;
+  if (q < 0) {
+    HideHover();
+    return;
+  }
+  if (q == u_index && U_Wind != 0) return;
+  const std::vector<int16_t> none;
+  const std::vector<int16_t>& won =
+      static_cast<std::size_t>(q) < winners_.Won.size() ? winners_.Won[q] : none;
+  std::vector<std::string> lines{std::string(NameOf(map_)) + " " + std::to_string(q) +
+                                 ": \xC3\x97" + std::to_string(won.size())};
+  for (int16_t p : won) lines.emplace_back(PatternLabel(p));
+  auto window = std::make_unique<LabelsHoverWindow>(this, lines);
+  const screen_point at = HoverPosition(*this, x, y, Side(), window->Attr.H, window->Attr.W);
+  window->Attr.X = at.X;
+  window->Attr.Y = at.Y;
+  TApplication* app = GetApplication();
+  TWindow* made = app != nullptr ? app->MakeWindow(std::move(window)) : nullptr;
+  if (made == nullptr) return;
+  ReplaceHover(made->HWindow);
+  u_index = static_cast<int16_t>(q);
+}
+
+void WinnerMapWindow::WMLButtonDown(TMessage& msg) { ShowLabelsAt(msg.X(), msg.Y()); }
+
+void WinnerMapWindow::WMLButtonUp(TMessage&) { HideHover(); }
+
+void WinnerMapWindow::WMMouseMove(TMessage& msg) {
+  if ((msg.WParam & key_left_button) != 0) {
+    ShowLabelsAt(msg.X(), msg.Y());
+  } else if (U_Wind != 0 && u_index >= 0) {
+    HideHover();
+  }
+}
+
+void WinnerMapWindow::WMMouseMoveNC(TMessage& msg) {
+  if (msg.X() != 0) HideHover();
 }
 
 const std::vector<std::string>& WinnerMapWindow::CellText(int q) const {
@@ -310,7 +392,7 @@ void WinnerMapWindow::Draw(dc_handle dc, bool whole) {
     const std::vector<std::string>& lines = CellText(q);
     std::vector<std::string>& drawn = drawn_[static_cast<std::size_t>(q)];
     if (known && drawn == lines) continue;
-    DrawCellText(dc, grid, q, lines);
+    DrawCellText(dc, grid, q, lines, TextScale(grid.Side));
     drawn = lines;
   }
   drawn_grid_ = grid;

@@ -81,15 +81,27 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   TStatic* te_;
 };
 
-// The labels of the patterns each cell of the map wins, cut to fit its cell. Both map views
-// zoom as set windows do (Ctrl with the wheel, Ctrl + and Ctrl -): the cells grow or shrink by
-// whole pixels (ZoomedSide) and the picture is drawn anew; at the set's own SquareSize it is the
+// What a cell of the Winner map shows: the count of the patterns it wins ("×3"), then their
+// labels cut to the lines left (CellTextLines); nothing for a cell that wins none.
+std::vector<std::string> WinnerCellLines(std::size_t wins, std::string_view labels,
+                                         cell_text_room room);
+
+// In each cell of the map the count and the labels of the patterns it wins, cut to fit its cell
+// (WinnerCellLines); holding the left button over a cell shows every label it wins, whole, in the
+// hover window (mouse.h), gone when the button is let go or the pointer leaves the cells. Both
+// map views zoom as set windows do (Ctrl with the wheel, Ctrl + and Ctrl -): the cells grow or
+// shrink by whole pixels (ZoomedSide) and the picture is drawn anew, the Winner map's text in the
+// large font where the cells are large enough (TextScale); at the set's own SquareSize it is the
 // picture the window opened with.
 class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> {
  public:
   WinnerMapWindow(TWindow* parent, std::string_view title, set* map);
   void Paint(dc_handle paint_dc, paint_struct& ps) override;
   void WMZoom(TMessage& msg) override;
+  void WMLButtonDown(TMessage& msg) override;
+  void WMLButtonUp(TMessage& msg) override;
+  void WMMouseMove(TMessage& msg) override;
+  void WMMouseMoveNC(TMessage& msg) override;
   static void Publish(WinnerMapWindow*) {}
 
   set* Map() const { return map_; }
@@ -107,6 +119,8 @@ class WinnerMapWindow : public listed_window<WinnerMapWindow, open_winner_maps> 
  private:
   // Cuts each cell's labels to the room of cells of the side drawn.
   void Lay();
+  // Shows the labels of the cell under (x, y) in the hover window, or hides it off the cells.
+  void ShowLabelsAt(int16_t x, int16_t y);
   // Draws every cell, or (with a memory of what was drawn in this grid) only the cells whose
   // lines differ from it; the pixels are the same either way.
   void Draw(dc_handle dc, bool whole);

@@ -210,7 +210,9 @@ TEST_F(MapPlanesTest, EveryViewOfAHexagonalMapShiftsItsOddRows) {
     }
   }
   // Pattern 1 (5, 50) is nearest member 5, (0, 0) and (2, 12) nearest 0 and 2.
-  EXPECT_EQ(winners->CellText(5), std::vector<std::string>{"b"});
+  EXPECT_EQ(winners->CellText(5), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "b"}));
   // The scale's bar: its outline at 5 + 3 x 24 + 12 + 7.
   EXPECT_EQ(Driver().Pixel(u, 96, 20), black);
   EXPECT_NE(Driver().Pixel(u, 84, 20), black);

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/pattern_labels.h"
 #include "experiment/experiment.h"
 #include "model/random.h"
 #include "shell/cells.h"
+#include "shell/mouse.h"
 #include "shell/session.h"
 #include "shell/set_windows.h"
 #include "shell_test.h"
@@ -121,7 +123,7 @@ TEST_F(PatternsWindowTest, TheBuiltInMapsWindowsAndErrors) {
   for (int q = 0; q < 100; ++q) {
     std::string labels;
     for (int16_t p : m.Winners.Won[q]) labels += std::to_string(p) + " ";
-    EXPECT_EQ(winners->CellText(q), CellTextLines(labels, {4, 2})) << q;
+    EXPECT_EQ(winners->CellText(q), WinnerCellLines(m.Winners.Won[q].size(), labels, {4, 2})) << q;
   }
 
   UMatrixWindow* u = UMatrixOf(patterns);
@@ -177,8 +179,12 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
   ASSERT_NE(winners, nullptr);
   EXPECT_EQ(winners->Title(), "Winner map Small");
   EXPECT_TRUE(winners->CellText(0).empty());
-  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"\xC3\x97"
+                                                            "5",
+                                                            "a b\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "wes\xE2\x80\xA6"}));
 
   const cell_grid grid = GridOf(small_map);
   for (int q = 0; q < 3; ++q) {
@@ -205,7 +211,9 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
   EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "western");
   ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "W"));
   EXPECT_EQ(PatternLabel(5), "W");
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"W"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "W"}));
   auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
   EXPECT_EQ(list->GetString(5), "5: W");
   EXPECT_EQ(list->GetSelIndex(), 5);
@@ -213,6 +221,115 @@ TEST_F(PatternsWindowTest, TheWinnerMapListsEachCellsLabelsInsideTheCell) {
 
 // A loaded state's labels, and the declared ones "Start over" puts back, show at once in the list,
 // the "Label:" field and the Winner map.
+TEST_F(PatternsWindowTest, AWinnerCellShowsItsCountThenItsLabels) {
+  const struct {
+    std::size_t Wins;
+    const char* Labels;
+    cell_text_room Room;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {0, "", {4, 2}, {}},
+      {3,
+       "a b c",
+       {4, 2},
+       {"\xC3\x97"
+        "3",
+        "a b\xE2\x80\xA6"}},
+      {1,
+       "western",
+       {8, 3},
+       {"\xC3\x97"
+        "1",
+        "western"}},
+      {3,
+       "a b c",
+       {4, 1},
+       {"\xC3\x97"
+        "3"}},
+      {120, "x", {2, 1}, {"\xC3\x97\xE2\x80\xA6"}},
+      {2, "a b", {0, 2}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Labels);
+    EXPECT_EQ(WinnerCellLines(c.Wins, c.Labels, c.Room), c.Lines);
+  }
+  EXPECT_EQ(TextScale(47), 1);
+  EXPECT_EQ(TextScale(48), 2);
+  EXPECT_EQ(TextRoom(48, 2).Chars, 4);
+  EXPECT_EQ(TextRoom(48, 2).Lines, 2);
+}
+
+// Holding the left button over a cell lists every label it wins, whole, in a hover window; it
+// follows the pointer from cell to cell and goes when the button is let go or off the cells.
+TEST_F(PatternsWindowTest, HoldingTheButtonOverACellListsItsLabelsWhole) {
+  Start(small_experiment);
+  WinnerMapWindow* winners = WinnerMap(Patterns());
+  ASSERT_NE(winners, nullptr);
+  const cell_grid grid = GridOf(small_map);
+  auto hover_lines = [this]() {
+    std::vector<std::string> lines;
+    TWindow* hover = Driver().Find("Labels");
+    if (hover == nullptr) return lines;
+    EXPECT_EQ(hover->HWindow, U_Wind);
+    for (const auto& c : hover->Controls()) {
+      lines.push_back(c->Text());
+      EXPECT_LE(TextWidth(c->Text()), c->Attr.W) << c->Text();  // whole, not cut
+    }
+    return lines;
+  };
+  const auto at = [&grid](int q) {
+    return std::pair<int16_t, int16_t>(Clamp16(grid.Left(q) + 12), Clamp16(grid.Top(q) + 12));
+  };
+  ASSERT_TRUE(
+      Driver().Mouse(winners, msg_left_button_down, key_left_button, at(1).first, at(1).second, 0));
+  EXPECT_EQ(hover_lines(), (std::vector<std::string>{"Small 1: \xC3\x97"
+                                                     "5",
+                                                     "a", "b", "c", "d", "e"}));
+  ASSERT_TRUE(
+      Driver().Mouse(winners, msg_mouse_move, key_left_button, at(2).first, at(2).second, 0));
+  EXPECT_EQ(hover_lines(), (std::vector<std::string>{"Small 2: \xC3\x97"
+                                                     "1",
+                                                     "western"}));
+  EXPECT_EQ(Driver().FindAll("Labels").size(), 1u);
+  ASSERT_TRUE(Driver().Mouse(winners, msg_left_button_up, 0, at(2).first, at(2).second, 0));
+  EXPECT_TRUE(hover_lines().empty());
+  ASSERT_TRUE(
+      Driver().Mouse(winners, msg_left_button_down, key_left_button, at(0).first, at(0).second, 0));
+  EXPECT_EQ(hover_lines(), (std::vector<std::string>{"Small 0: \xC3\x97"
+                                                     "0"}));
+  ASSERT_TRUE(Driver().Mouse(winners, msg_mouse_move, key_left_button, 2, 2, 0));
+  EXPECT_TRUE(hover_lines().empty());
+}
+
+// Zoomed until the cells are large enough, the text is drawn in the large font: every pixel of
+// a glyph as 2 x 2, so every run of ink along a row is of even length.
+TEST_F(PatternsWindowTest, LargeCellsAreWrittenInTheLargeFont) {
+  Start(small_experiment);
+  WinnerMapWindow* winners = WinnerMap(Patterns());
+  ASSERT_NE(winners, nullptr);
+  for (int step = 0; step < 20 && winners->Side() < large_text_side; ++step)
+    ASSERT_TRUE(App().Zoom(winners->HWindow, 1, 40, 20, 1000));
+  const int16_t side = winners->Side();
+  ASSERT_GE(side, large_text_side);
+  EXPECT_EQ(winners->CellText(1), WinnerCellLines(5, "a b c d e", TextRoom(side, 2)));
+  const cell_grid grid = GridOf(small_map, side);
+  int ink = 0;
+  for (int y = grid.Top(1) + 1; y < grid.Top(1) + side - 1; ++y) {
+    int run = 0;
+    for (int x = grid.Left(1) + 1; x < grid.Left(1) + side; ++x) {
+      const bool black_here = x < grid.Left(1) + side - 1 && Driver().Pixel(winners, x, y) == black;
+      if (black_here) {
+        ++run;
+        ++ink;
+      } else if (run > 0) {
+        EXPECT_EQ(run % 2, 0) << x << " " << y;
+        run = 0;
+      }
+    }
+  }
+  EXPECT_GT(ink, 0);
+}
+
 // Declared as won by the smallest Output, the same map gives cell 2 (weight -1) every positive
 // value and cell 1 (weight 2) the negative one: the Winner map and the errors follow the rule.
 TEST_F(PatternsWindowTest, TheWinnerMapFollowsTheDeclaredRule) {
@@ -223,8 +340,12 @@ TEST_F(PatternsWindowTest, TheWinnerMapFollowsTheDeclaredRule) {
   WinnerMapWindow* winners = WinnerMap(patterns);
   ASSERT_NE(winners, nullptr);
   EXPECT_TRUE(winners->CellText(0).empty());
-  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(1), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "wes\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "5",
+                                                            "a b\xE2\x80\xA6"}));
   // QE: the patterns 1 to 5 against weight -1 and -1 against weight 2: (2+3+4+5+6+3) / 6.
   EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_qe), "QE: 3.8333");
 }
@@ -241,7 +362,9 @@ TEST_F(PatternsWindowTest, LabelsPutBackFromOutsideShowAtOnce) {
   std::string why;
   ASSERT_TRUE(SaveSession(path, "VORN", &why)) << why;
   ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "V"));
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"V"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "V"}));
 
   std::vector<std::string> notes;
   ASSERT_TRUE(LoadSession(path, false, &notes, &why)) << why;
@@ -249,12 +372,16 @@ TEST_F(PatternsWindowTest, LabelsPutBackFromOutsideShowAtOnce) {
   EXPECT_TRUE(notes.empty());
   EXPECT_EQ(list->GetString(5), "5: W");
   EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "W");
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"W"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "W"}));
 
   ASSERT_TRUE(StartOver(&why)) << why;
   EXPECT_EQ(list->GetString(5), "5: western");
   EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "western");
-  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"wes\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(2), (std::vector<std::string>{"\xC3\x97"
+                                                            "1",
+                                                            "wes\xE2\x80\xA6"}));
 }
 
 // Weights 0, 1, 3 and 4 on one row: cell distances to the neighbours are 1, 1 and 2, 2 and 1,
@@ -317,9 +444,20 @@ TEST_F(PatternsWindowTest, TheMapViewsZoomAsSetWindowsDo) {
   };
   // Cell 3 wins the positive patterns: "a b c d e".
   const zoom_case cases[] = {
-      {1, 31, {"a b c", "d e"}},
-      {-2, 20, {"a b", "c \xE2\x80\xA6"}},
-      {-1, 16, {"a\xE2\x80\xA6"}},
+      {1,
+       31,
+       {"\xC3\x97"
+        "5",
+        "a b c", "d e"}},
+      {-2,
+       20,
+       {"\xC3\x97"
+        "5",
+        "a \xE2\x80\xA6"}},
+      {-1,
+       16,
+       {"\xC3\x97"
+        "5"}},
   };
   for (const zoom_case& c : cases) {
     SCOPED_TRACE(c.Side);
@@ -386,7 +524,9 @@ TEST_F(PatternsWindowTest, TheViewsAreRefreshedEveryNCyclesOfARunAndAtItsEnd) {
   EXPECT_EQ(winners->CellText(0).size(), 0u);
   small_map->Members[0]->Links->Weight = 9.0f;
   RunCycles(run, "2");
-  EXPECT_EQ(winners->CellText(0), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  EXPECT_EQ(winners->CellText(0), (std::vector<std::string>{"\xC3\x97"
+                                                            "5",
+                                                            "a b\xE2\x80\xA6"}));
 }
 
 // A fingerprint of everything a cycle may read or change: every feature and weight, the
@@ -489,7 +629,9 @@ TEST_F(PatternsWindowTest, MapsOfOneCellAndOfAHundredByAHundred) {
   PatternsWindow* patterns = Patterns();
   WinnerMapWindow* one = WinnerMap(patterns);
   ASSERT_NE(one, nullptr);
-  EXPECT_EQ(one->CellText(0), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  EXPECT_EQ(one->CellText(0), (std::vector<std::string>{"\xC3\x97"
+                                                        "6",
+                                                        "a b\xE2\x80\xA6"}));
   UMatrixWindow* u = UMatrixOf(patterns);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->Shown().Values, std::vector<double>{0.0});
@@ -506,7 +648,9 @@ TEST_F(PatternsWindowTest, MapsOfOneCellAndOfAHundredByAHundred) {
   // Larger than the screen, it opens within the screen and scrolls over its whole grid.
   EXPECT_LE(big->Attr.X + big->Attr.W, default_screen_width);
   EXPECT_EQ(big->ContentWidth(), GridWindowWidth(small_map) - 2 * frame_metrics::sizing_border);
-  EXPECT_EQ(big->CellText(1), (std::vector<std::string>{"a b", "c d\xE2\x80\xA6"}));
+  EXPECT_EQ(big->CellText(1), (std::vector<std::string>{"\xC3\x97"
+                                                        "5",
+                                                        "a b\xE2\x80\xA6"}));
   u = UMatrixOf(patterns);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->Shown().Values.size(), 10000u);
