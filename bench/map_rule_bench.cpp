@@ -222,8 +222,12 @@ void BM_OnlineMapRule(benchmark::State& state) {
       auto row = [&](int k) {
         return data.x.data() + static_cast<std::size_t>((from + k) % rows) * features;
       };
-      auto model = [&] { ms = SecondsFor(per_batch, [&](int k) { ModelOnline(m, data, row(k)); }); };
-      auto plain = [&] { ps = SecondsFor(per_batch, [&](int k) { PlainOnline(c, data, row(k)); }); };
+      auto model = [&] {
+        ms = SecondsFor(per_batch, [&](int k) { ModelOnline(m, data, row(k)); });
+      };
+      auto plain = [&] {
+        ps = SecondsFor(per_batch, [&](int k) { PlainOnline(c, data, row(k)); });
+      };
       InTurn(round, {model, plain});
       next += per_batch;
       model_s.push_back(ms);

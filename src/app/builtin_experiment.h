@@ -6,6 +6,7 @@
 
 namespace vorn {
 
-inline constexpr experiment builtin_experiment{&Build, &Run, &builtin_patterns};
+inline constexpr experiment builtin_experiment{&Build, &Run, &builtin_patterns,
+                                               "vorn:builtin:animal-feature-map"};
 
 }  // namespace vorn

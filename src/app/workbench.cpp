@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -291,6 +292,7 @@ int ParseCommandLine(int argc, const char* const* argv, command_line& into) {
   CLI::App app("A workbench for simulating small neural networks.", program);
   app.get_formatter()->column_width(20);
   CLI::App* run = DescribeOptions(app, into);
+  into.Run.CommandLine.assign(argv, argv + std::max(argc, 0));
   // The usage a message ends with: the batch run's when the line asks for one.
   const bool batch = argc > 1 && std::string_view(argv[1]) == "run";
   const std::string usage =

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -19,6 +21,7 @@
 #include "batch/counters.h"
 #include "batch/cycle.h"
 #include "batch/file_table.h"
+#include "batch/pattern_labels.h"
 #include "batch/record_file.h"
 #include "batch/shutdown.h"
 #include "batch/value_file.h"
@@ -110,6 +113,31 @@ class named_files {
   }
   std::vector<std::pair<std::string, std::string>> names_;  // where each leads, and as given
 };
+
+// Text as a JSON string, quoted and escaped.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonArray(const std::vector<std::string>& words) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < words.size(); ++i) out += (i > 0 ? ", " : "") + JsonString(words[i]);
+  return out + "]";
+}
 
 std::string SystemReason() {
   return errno == ENODEV ? "it is no regular file" : std::strerror(errno);
@@ -422,6 +450,7 @@ int batch_run::Start() {
     for (std::size_t i = 0; i < set_values_.Size(); ++i) *set_values_.Values[i] = set_numbers_[i];
   }
   if (const int status = OpenRecordings(resumed); status >= 0) return status;
+  if (std::string why = WriteProvenance(); !why.empty()) return Failure(why);
 
   target_ = options_.Cycles ? *options_.Cycles : std::max<int64_t>(0, *options_.Until - total_);
   return -1;
@@ -506,6 +535,10 @@ std::string batch_run::CloseRecordings() {
 std::vector<meta_entry> batch_run::MetaEntries() const {
   std::vector<meta_entry> entries;
   entries.push_back({run_meta::cycles, std::to_string(since_first_)});
+  entries.push_back({run_meta::experiment_id, ExperimentId()});
+  entries.push_back({run_meta::sets, JsonArray(options_.Sets)});
+  // A state's meta values are at most 1000 bytes; the .json beside a recording keeps it whole.
+  entries.push_back({run_meta::command_line, JsonArray(options_.CommandLine).substr(0, 1000)});
   for (std::size_t i = 0; i < recordings_.size(); ++i) {
     const recording& r = *recordings_[i];
     entries.push_back({run_meta::Key("recording", i + 1, "file"), r.Path});
@@ -524,10 +557,51 @@ std::string batch_run::SaveState(bool all) {
   if (!options_.Save.empty() && (all || options_.Resume.empty())) targets.push_back(options_.Save);
   if (targets.empty()) return {};
   CaptureState({run_cycles_, total_}, state_);
+  // The pattern labels too, as the workbench keeps them, when the experiment declares patterns.
+  if (experiment_.Patterns != nullptr && experiment_.Patterns->Table != nullptr) {
+    TakePatternLabels(experiment_.Patterns->Table());
+    state_.PatternLabels = PatternLabels();
+  }
   const std::vector<meta_entry> entries = MetaEntries();
   for (const std::string& path : targets) {
     std::string why;
     if (!SaveStateFile(path, state_, caption_, &why, entries)) return why;
+  }
+  return {};
+}
+
+std::string batch_run::ExperimentId() const {
+  return experiment_.Id != nullptr ? experiment_.Id : caption_;
+}
+
+std::string batch_run::WriteProvenance() const {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  const std::optional<uint32_t> seed = options_.Seed ? options_.Seed : state_.Seed;
+  const std::string text =
+      "{\n  \"program\": " + JsonString(program_) +
+      ",\n  \"version\": " + JsonString(VORN_VERSION) +
+      ",\n  \"experiment\": " + JsonString(ExperimentId()) +
+      ",\n  \"seed\": " + (seed ? std::to_string(*seed) : std::string("null")) +
+      ",\n  \"sets\": " + JsonArray(options_.Sets) +
+      ",\n  \"command_line\": " + JsonArray(options_.CommandLine) +
+      ",\n  \"host\": " + JsonString(host) + ",\n  \"started\": " + JsonString(started) +
+      ",\n  \"from_cycle\": " + std::to_string(total_) + "\n}\n";
+  for (const std::unique_ptr<recording>& r : recordings_) {
+    if (!r->Csv) continue;
+    const std::string path = r->Path + ".json";
+    const int fd = OpenRegular(path.c_str(), file_access::writing);
+    if (fd < 0) return "cannot write " + path + ": " + SystemReason();
+    int number = 0;
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n != static_cast<ssize_t>(text.size())) number = n < 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number != 0) return "cannot write " + path + ": " + std::strerror(number);
   }
   return {};
 }

@@ -43,6 +43,7 @@ struct batch_options {
   std::vector<std::string> Feeds;    // --feed FILE=SET:FEATURE
   bool Quiet = false;                // --quiet: no progress line and no summary
   bool StopOnNonFinite = false;      // --stop-on-nonfinite: end when the network diverges
+  std::vector<std::string> CommandLine;  // every word typed, the program first (provenance)
 };
 
 // The exit statuses; a run ended by a signal exits with 128 + the signal.
@@ -51,8 +52,13 @@ inline constexpr int batch_failed = 1;     // a failure while running: a file, a
 inline constexpr int batch_usage = 2;      // a bad command line: a name, a number
 inline constexpr int batch_nonfinite = 3;  // --stop-on-nonfinite ended it: the network diverged
 
-// The keys a batch run adds to the meta table of the states it saves.
+// The keys a batch run adds to the meta table of the states it saves: how far the run got, and
+// where the state comes from (command_line and sets as JSON arrays of the words given,
+// experiment_id the experiment's stable name).
 namespace run_meta {
+inline constexpr const char command_line[] = "command_line";
+inline constexpr const char* experiment_id = meta_experiment_id;
+inline constexpr const char sets[] = "sets";
 inline constexpr const char cycles[] = "run.cycles";  // cycles made since the run's first start
 // run.recording.<i>.file, .rows and (value files) .bytes; run.feed.<i>.file: i from 1.
 std::string Key(const char* what, std::size_t i, const char* part);
@@ -105,6 +111,9 @@ class batch_run {
   std::vector<meta_entry> MetaEntries() const;
   // Saves the state to every file it goes to (--resume, and --save when `all`); "" or why not.
   std::string SaveState(bool all);
+  // Where the run's CSV files come from, beside each: x.csv.json; "" or why not.
+  std::string WriteProvenance() const;
+  std::string ExperimentId() const;
 
   batch_options options_;
   experiment experiment_;

@@ -11,10 +11,14 @@ namespace vorn {
 // performs one simulation cycle. Either may be null, which does nothing. Patterns, when given,
 // declares the experiment's patterns (model/patterns.h) for the Patterns window, the map views
 // and a batch run's map errors; it must live for the program's whole life.
+// Id, when given, names the experiment stably for what a run's files say of where they came
+// from (the meta key experiment_id of states, a recording's .json): the built-in's, or a data
+// map's with its options; null: the caption stands in.
 struct experiment {
   void (*Build)();
   void (*Run)();
   const patterns_declaration* Patterns = nullptr;
+  const char* Id = nullptr;
 };
 
 // One cycle with no window: ReadFiles, the experiment's Run, then WriteFiles. The counters are

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -147,6 +149,16 @@ bool IsFormatKey(std::string_view key) {
   return false;
 }
 
+// The value of a decimal whole number in its plain spelling ("0", "-12", never "012" or "+1"),
+// within 64 bits; none for any other text.
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || std::to_string(value) != text) return {};
+  return value;
+}
+
 // Writes the tables into the open, empty database, one writer per table as the reader reads
 // them (state_reader below): the schema, meta, sets, units, links, parameters, pattern labels.
 // Each writer is false after a failure, whose SQLite code Code() gives; *why is set for anything
@@ -210,7 +222,10 @@ class state_writer {
           e.Value.size() > longest_name)
         return Misuse("The meta entry \"" + e.Key.substr(0, 40) +
                       "\" is not one a program may add");
-      if (!PutText(e.Key.c_str(), e.Value)) return false;
+      // A whole number is stored as one (INTEGER), as the format's own counts are.
+      const std::optional<int64_t> number = WholeNumber(e.Value);
+      if (!(number ? PutInteger(e.Key.c_str(), number) : PutText(e.Key.c_str(), e.Value)))
+        return false;
     }
     return true;
   }
@@ -507,10 +522,12 @@ class state_reader {
           seed = value;
         }
       } else if (meta_ != nullptr && !IsFormatKey(k)) {
-        // A further entry: kept when it is a text that is a name, skipped otherwise.
+        // A further entry: kept when it is a text that is a name, or a whole number (as its
+        // decimal text), skipped otherwise.
+        const int type = sqlite3_column_type(rows.Stmt, 1);
         const char* value_text = reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1));
         const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(rows.Stmt, 1));
-        if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT && value_text != nullptr &&
+        if ((type == SQLITE_TEXT || type == SQLITE_INTEGER) && value_text != nullptr &&
             k.size() <= longest_name && bytes <= longest_name &&
             std::memchr(value_text, '\0', bytes) == nullptr)
           meta_->Extra.push_back({std::string(k), std::string(value_text, bytes)});

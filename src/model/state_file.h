@@ -35,11 +35,14 @@ inline constexpr std::size_t max_pattern_label_bytes = 255;
 // A further entry of a state file's meta table: what a program keeps beside the state (a batch
 // run keeps how far each of its recordings had got). Keys and values are texts; a key is none
 // of the format's own (format, version, experiment, cycles, all_cycles, random_state, seed,
-// saved_at, vorn_version).
+// saved_at, vorn_version). A value that is a whole number in decimal is stored as an INTEGER.
 struct meta_entry {
   std::string Key;
   std::string Value;
 };
+// The key that names the experiment stably (its Id), beside the caption the format keeps as
+// "experiment".
+inline constexpr const char meta_experiment_id[] = "experiment_id";
 
 // What a state file says about itself beside the state.
 struct state_file_meta {

@@ -155,7 +155,11 @@ bool SaveSession(const std::string& path, std::string_view caption, std::string*
   network_snapshot& now = ReadState();
   CaptureState(CountersNow(), now);
   CaptureLabels(now);
-  return SaveStateFile(path, now, caption, why);
+  std::vector<meta_entry> extra;
+  const auto* host = dynamic_cast<const experiment_host*>(TApplication::Current());
+  if (host != nullptr && host->Experiment().Id != nullptr)
+    extra.push_back({meta_experiment_id, host->Experiment().Id});
+  return SaveStateFile(path, now, caption, why, extra);
 }
 
 bool LoadSession(const std::string& path, bool adopt_seed, std::vector<std::string>* notes,

@@ -4,6 +4,9 @@
   run_check.py csv FILE          the header, then each row's numbers as float32 bits in hex
   run_check.py count STATE       the state's count of all cycles (meta all_cycles)
   run_check.py meta STATE KEY... each key's value in the state's meta table, a line each
+  run_check.py provenance CSV STATE  what a run's CSV (its .json, read by json) and state (its meta
+                                 keys with their SQLite types, its pattern labels) say of where
+                                 they came from, a line each
   run_check.py whole FILE...     each file's count of rows, exit 1 unless every row is whole:
                                  a CSV file (.csv) read by csv, its rows as wide as its header,
                                  a value file read line by line, all its lines as wide as the
@@ -77,6 +80,21 @@ def main():
     elif what == "count":
         db = sqlite3.connect("file:%s?mode=ro" % sys.argv[2], uri=True)
         print(db.execute("SELECT value FROM meta WHERE key='all_cycles'").fetchone()[0])
+    elif what == "provenance":
+        import json
+        with open(sys.argv[2] + ".json") as f:
+            side = json.load(f)
+        for key in ("program", "version", "experiment", "seed", "sets"):
+            print("%s=%s" % (key, side[key]))
+        print("command_line=" + " ".join(side["command_line"][1:]))
+        print("host given=%s started=%s" % (bool(side["host"]), len(side["started"]) == 20))
+        db = sqlite3.connect("file:%s?mode=ro" % sys.argv[3], uri=True)
+        for key in ("experiment_id", "sets", "run.cycles", "run.recording.1.rows"):
+            print("%s=%s (%s)" % ((key,) + db.execute(
+                "SELECT value, typeof(value) FROM meta WHERE key=?", (key,)).fetchone()))
+        print("command_line=" + " ".join(json.loads(db.execute(
+            "SELECT value FROM meta WHERE key='command_line'").fetchone()[0])[1:]))
+        print("pattern_labels=%d" % db.execute("SELECT count(*) FROM pattern_labels").fetchone())
     elif what == "whole":
         print(" ".join(str(whole_rows(path)) for path in sys.argv[2:]))
     elif what == "meta":

@@ -223,6 +223,28 @@ TEST_F(RunTest, TheCycleIsAValueToRecord) {
   EXPECT_EQ(Contents(Path("c.txt")), "11.00000 \n12.00000 \n13.00000 \n");
 }
 
+// A run's files say where they came from: a CSV recording's .json (read by Python's json) and
+// the state's meta table (read by sqlite3) name the program, the experiment, the seed, every
+// --set and the command line; counts are INTEGER; the declared patterns' labels are kept.
+TEST_F(RunTest, TheFilesSayWhereTheyCameFrom) {
+  const std::vector<std::string> args = {"--seed", "5",          "--cycles", "20",
+                                         "--set",  "lrate=0.02", "--record", "r.csv=cycle,QE",
+                                         "--save", "s.vorn",     "--quiet"};
+  ASSERT_EQ(Run(args).Status, 0);
+  std::string words = "run";
+  for (const std::string& a : args) words += " " + a;
+  EXPECT_EQ(Check("provenance " + Path("r.csv") + " " + Path("s.vorn")),
+            "program=vorn\nversion=" VORN_VERSION
+            "\nexperiment=vorn:builtin:animal-feature-map\nseed=5\nsets=['lrate=0.02']\n"
+            "command_line=" +
+                words +
+                "\nhost given=True started=True\n"
+                "experiment_id=vorn:builtin:animal-feature-map (text)\n"
+                "sets=[\"lrate=0.02\"] (text)\nrun.cycles=20 (integer)\n"
+                "run.recording.1.rows=20 (integer)\ncommand_line=" +
+                words + "\npattern_labels=14\n");
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);

@@ -134,8 +134,9 @@ TEST_F(StateFileTest, FurtherMetaEntriesComeBackAndFormatKeysAreRefused) {
   ASSERT_TRUE(SaveStateFile(path, taken, "Test bench", &why,
                             {{"run.recording.1.rows", "120"}, {"run.cycles", "4000"}}))
       << why;
-  // Entries that are no text are skipped by the reader, as is everything it does not know.
-  Sql(path, "INSERT INTO meta VALUES('run.number', 7)");
+  // Whole numbers are stored as INTEGER and come back as their text; entries that are neither
+  // text nor whole numbers are skipped by the reader, as is everything it does not know.
+  Sql(path, "INSERT INTO meta VALUES('run.number', 7.5)");
   network_snapshot read;
   state_file_meta meta;
   ASSERT_TRUE(ReadStateFile(path, read, &meta, &why)) << why;

@@ -16,11 +16,13 @@ import builtin_map  # noqa: E402  (the built-in map's cycle written in Python)
 
 
 def tables(path):
-    """Every row of every table, read by Python's own sqlite3; the time of saving left out."""
+    """Every row of every table, read by Python's own sqlite3; the time of saving, the command
+    line and the experiment's identifier (which say where a state came from) left out."""
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     names = [n for (n,) in db.execute("SELECT name FROM sqlite_schema WHERE type = 'table'")]
     rows = {n: db.execute(f'SELECT * FROM "{n}" ORDER BY 1').fetchall() for n in sorted(names)}
-    rows["meta"] = [r for r in rows["meta"] if r[0] != "saved_at"]
+    rows["meta"] = [r for r in rows["meta"]
+                    if r[0] not in ("saved_at", "command_line", "experiment_id")]
     return rows
 
 
@@ -94,7 +96,10 @@ def test_a_data_map_from_python_is_the_one_of_vorn_run_map():
 def test_the_builtin_map_written_in_python_gives_the_state_of_the_cpp_one():
     vorn.run_batch(vorn.builtin, cycles=10000, seed=4, save="c.vorn", quiet=True)
     vorn.run_batch(builtin_map.experiment(), cycles=10000, seed=4, save="p.vorn", quiet=True)
-    assert tables("p.vorn") == tables("c.vorn")
+    # The network alike; the C++ experiment declares its patterns, whose labels its state keeps.
+    cpp = tables("c.vorn")
+    cpp.pop("pattern_labels")
+    assert tables("p.vorn") == cpp
 
 
 def test_a_python_experiment_learns_and_its_parameter_is_set_as_on_the_command_line():
