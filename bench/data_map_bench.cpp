@@ -117,8 +117,9 @@ void BM_DataMapSpeed(benchmark::State& state) {
   std::vector<int32_t> order(static_cast<std::size_t>(s.Rows));
   std::mt19937 generator(3);
   for (int32_t& r : order) r = static_cast<int32_t>(generator() % s.Rows);
-  plain_map plain{map_rows, map_columns, s.Features,
-                  std::vector<float>(rows.begin(), rows.begin() + map_rows * map_columns * s.Features)};
+  plain_map plain{
+      map_rows, map_columns, s.Features,
+      std::vector<float>(rows.begin(), rows.begin() + map_rows * map_columns * s.Features)};
   const int64_t online_rows = s.OnlineEpochs * s.Rows;
   const int64_t batch_rows = s.BatchEpochs * s.Rows;
   std::vector<double> vo, po, vb1, vba, pb, ro, rb1, rba;
@@ -126,41 +127,42 @@ void BM_DataMapSpeed(benchmark::State& state) {
   bool kohonen = true;
   for (auto _ : state) {
     InTurn(round, {
-        [&] {
-          MakeMap(t, "online");
-          vo.push_back(MicrosecondsPerRow(online_rows, [&] {
-            for (int64_t c = 0; c < online_rows; ++c) DataMapRun();
-          }));
-        },
-        [&] {
-          po.push_back(MicrosecondsPerRow(online_rows, [&] {
-            PlainOnline(plain, rows.data(), order, online_rows, rate, radius);
-          }));
-        },
-        [&] {
-          MakeMap(t, "batch");
-          for (const bool one : {true, false}) {
-            DataMapOnOneThread(one);
-            (one ? vb1 : vba).push_back(MicrosecondsPerRow(batch_rows, [&] {
-              for (int e = 0; e < s.BatchEpochs; ++e) DataMapRun();
-            }));
-          }
-        },
-        [&] {
-          pb.push_back(MicrosecondsPerRow(batch_rows, [&] {
-            for (int e = 0; e < s.BatchEpochs; ++e) PlainBatch(plain, rows.data(), s.Rows, radius);
-          }));
-        },
-        [&] {
-          if (!kohonen) return;
-          const std::vector<double> r = Kohonen(file, s);
-          kohonen = !r.empty();
-          if (!kohonen) return;
-          ro.push_back(r[0]);
-          rb1.push_back(r[1]);
-          rba.push_back(r[2]);
-        },
-    });
+                      [&] {
+                        MakeMap(t, "online");
+                        vo.push_back(MicrosecondsPerRow(online_rows, [&] {
+                          for (int64_t c = 0; c < online_rows; ++c) DataMapRun();
+                        }));
+                      },
+                      [&] {
+                        po.push_back(MicrosecondsPerRow(online_rows, [&] {
+                          PlainOnline(plain, rows.data(), order, online_rows, rate, radius);
+                        }));
+                      },
+                      [&] {
+                        MakeMap(t, "batch");
+                        for (const bool one : {true, false}) {
+                          DataMapOnOneThread(one);
+                          (one ? vb1 : vba).push_back(MicrosecondsPerRow(batch_rows, [&] {
+                            for (int e = 0; e < s.BatchEpochs; ++e) DataMapRun();
+                          }));
+                        }
+                      },
+                      [&] {
+                        pb.push_back(MicrosecondsPerRow(batch_rows, [&] {
+                          for (int e = 0; e < s.BatchEpochs; ++e)
+                            PlainBatch(plain, rows.data(), s.Rows, radius);
+                        }));
+                      },
+                      [&] {
+                        if (!kohonen) return;
+                        const std::vector<double> r = Kohonen(file, s);
+                        kohonen = !r.empty();
+                        if (!kohonen) return;
+                        ro.push_back(r[0]);
+                        rb1.push_back(r[1]);
+                        rba.push_back(r[2]);
+                      },
+                  });
   }
   std::remove(file.c_str());
   state.counters["vorn_online"] = Median(vo);

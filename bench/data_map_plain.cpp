@@ -83,7 +83,8 @@ void PlainBatch(plain_map& m, const float* data, int64_t n, float radius) {
       for (int k = 0; k < f; ++k) mean[k] += h * s[k];
     }
     if (weight > 0)
-      for (int k = 0; k < f; ++k) m.Codebook[static_cast<std::size_t>(k) * units + i] = static_cast<float>(mean[k] / weight);
+      for (int k = 0; k < f; ++k)
+        m.Codebook[static_cast<std::size_t>(k) * units + i] = static_cast<float>(mean[k] / weight);
   }
 }
 

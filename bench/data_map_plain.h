@@ -19,8 +19,8 @@ struct plain_map {
 
 // `count` online steps at rate and radius, row order[t % order.size()] of `data` (n x f, row
 // after row) at step t.
-void PlainOnline(plain_map& map, const float* data, const std::vector<int32_t>& order, int64_t count,
-                 float rate, float radius);
+void PlainOnline(plain_map& map, const float* data, const std::vector<int32_t>& order,
+                 int64_t count, float rate, float radius);
 // One batch epoch over n rows at radius: every unit the neighbourhood-weighted mean of the rows.
 void PlainBatch(plain_map& map, const float* data, int64_t n, float radius);
 

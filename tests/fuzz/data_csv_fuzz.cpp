@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vorn::Check(text, "");
   // The first line's last cell, named as the label column.
   const std::string_view first = text.substr(0, text.find('\n'));
-  vorn::Check(text, first.substr(first.rfind(',') == std::string_view::npos ? 0 : first.rfind(',') + 1));
+  vorn::Check(text,
+              first.substr(first.rfind(',') == std::string_view::npos ? 0 : first.rfind(',') + 1));
   return 0;
 }
