@@ -60,8 +60,10 @@ class ShellTest : public ::testing::Test {
     ResetModel();
   }
 
-  // Builds the application and puts its main window on screen.
+  // Builds the application and puts its main window on screen; a test that starts again drops the
+  // driver before the application it drives.
   void Start(experiment exp = builtin_experiment) {
+    driver_.reset();
     app_ = std::make_unique<VORN>("VORN", exp);
     driver_ = std::make_unique<headless_driver>(*app_);
     ASSERT_TRUE(driver_->Start());
