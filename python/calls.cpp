@@ -140,6 +140,23 @@ void AddMaking(py::module_& m) {
       },
       "The registered sets, in making order.");
   m.def(
+      "get_link",
+      [](const py_unit& f, const py_unit& t) -> py::object {
+        link* l = GetLink(U(f), U(t));
+        return l == nullptr ? py::none() : py::cast(py_link(l));
+      },
+      py::arg("from_"), py::arg("to"), "The newest link from from_ to to, or None.");
+  m.def("weights", &Weights, py::arg("to"), py::arg("from_"),
+        "The weights into `to` from `from_`: a float32 matrix (len(to), len(from_)), NaN where "
+        "no link is.");
+  m.def("set_weights", &SetWeights, py::arg("to"), py::arg("from_"), py::arg("matrix"),
+        "Writes the weights into `to` from `from_`; NaN entries are left as they are, and an "
+        "entry where no link is must be NaN.");
+}
+
+// The connection patterns, sources before targets and the higher limit before the lower.
+void AddConnectionPatterns(py::module_& m) {
+  m.def(
       "connect_sets",
       [](const py_set& f, const py_set& t, float h, float l) { ConnectSets(S(f), S(t), h, l); },
       py::arg("from_"), py::arg("to"), py::arg("higher"), py::arg("lower"),
@@ -199,19 +216,6 @@ void AddMaking(py::module_& m) {
       },
       py::arg("from_"), py::arg("to"), py::arg("higher"), py::arg("lower"),
       "Links unit i of from_ to unit i of to.");
-  m.def(
-      "get_link",
-      [](const py_unit& f, const py_unit& t) -> py::object {
-        link* l = GetLink(U(f), U(t));
-        return l == nullptr ? py::none() : py::cast(py_link(l));
-      },
-      py::arg("from_"), py::arg("to"), "The newest link from from_ to to, or None.");
-  m.def("weights", &Weights, py::arg("to"), py::arg("from_"),
-        "The weights into `to` from `from_`: a float32 matrix (len(to), len(from_)), NaN where "
-        "no link is.");
-  m.def("set_weights", &SetWeights, py::arg("to"), py::arg("from_"), py::arg("matrix"),
-        "Writes the weights into `to` from `from_`; NaN entries are left as they are, and an "
-        "entry where no link is must be NaN.");
 }
 
 void AddWholeSetCalls(py::module_& m) {
@@ -394,6 +398,7 @@ void AddGeneratorAndState(py::module_& m) {
 
 void AddCalls(py::module_& m) {
   AddMaking(m);
+  AddConnectionPatterns(m);
   AddWholeSetCalls(m);
   AddRegistry(m);
   AddGeneratorAndState(m);

@@ -198,8 +198,9 @@ void ReportPythonError(py::error_already_set& e) {
   message = line;
   SetMessage(message.c_str());
   TApplication* app = TApplication::Current();
-  if (app != nullptr) app->Interrupt();
   ErrorBox(app != nullptr && app->MainWindow() != nullptr ? app->MainWindow()->HWindow : 0, line);
+  // After the box, whose own handling ends with it: the run stops after the cycle in progress.
+  if (app != nullptr) app->Interrupt();
 }
 
 int RunBatchFromPython(const py_experiment& e, const batch_options& options,

@@ -21,6 +21,7 @@ packages=(
   python3 imagemagick    # tests read what VORN writes with readers of their own
   pybind11-dev python3-dev python3-numpy  # the Python module vorn
   python3-pytest python3-pandas           # its tests; read_state and read_recording give DataFrames
+  xdotool                # the Python workbench's test clicks as a user on an Xvfb of its own
   parallel               # the sweep test on GNU parallel
   slurm-wlm munge        # the sweep test on a one-node Slurm cluster (make test-cluster)
 )

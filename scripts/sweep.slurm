@@ -6,15 +6,19 @@
 #
 # The table has one line per run, its fields separated by blanks (no field holds one):
 #
-#   # seed  settings               record
+#   # seed  settings               record                           options
 #   1       lrate=0.05             lrate,OutputSet:37:Output
 #   2       lrate=0.1,other=3      InputSet:Output
 #   3       -                      OutputSet:37<-InputSet:3:Weight
+#   4       lrate=0.02             cycle,QE,TE                      --every 100
 #
 # The settings are NAME=VALUE pairs separated by commas ("-" for none), each given as --set; the
-# record names are recorded, one CSV row per cycle (--record values.csv=NAMES). Blank lines and
-# lines starting with # are not runs; run i is the i-th of the others, from 1. Run i works in
-# $SWEEP_OUT/run-i: values.csv, state.vorn (the checkpoint) and log.txt.
+# record names are recorded, one CSV row per cycle (--record values.csv=NAMES). Whatever follows
+# the record names is passed on to the run as further `vorn run` options (run 4 measures QE and
+# TE after every 100th cycle only, not after each), after those of the OPTIONS variable, which
+# every run gets (OPTIONS="--every 100 --stop-on-nonfinite"). Blank lines and lines starting
+# with # are not runs; run i is the i-th of the others, from 1. Run i works in $SWEEP_OUT/run-i:
+# values.csv, state.vorn (the checkpoint) and log.txt.
 #
 # Runs are made to be stopped and started again with the same command line:
 #
@@ -29,8 +33,9 @@
 # checkpoint the same way. The finished run is the one an uninterrupted run makes, bit for bit.
 # A run that has already finished is not run again.
 #
-# Settings from the environment: VORN_RUN (the command, "vorn run"), SWEEP_OUT (where the runs'
-# directories go, "sweep"), UNTIL (cycles of each run, 100000), CHECKPOINT_EVERY (10000) and
+# Settings from the environment: VORN_RUN (the command, "vorn run"), OPTIONS (further options of
+# every run, none), SWEEP_OUT (where the runs' directories go, "sweep"), UNTIL (cycles of each
+# run, 100000), CHECKPOINT_EVERY (10000) and
 # VORN_THREADS (the threads a large network's walks may use: the task's SLURM_CPUS_PER_TASK, or 1
 # beside GNU parallel, which runs a job on every core).
 #
@@ -65,11 +70,12 @@ if [ -z "$line" ]; then
   echo "sweep: $table has no run $index" >&2
   exit 2
 fi
-read -r seed settings record extra <<<"$line"
-if [ -z "${record:-}" ] || [ -n "${extra:-}" ]; then
-  echo "sweep: run $index of $table is not \"seed settings record\": $line" >&2
+read -r seed settings record own_options <<<"$line"
+if [ -z "${record:-}" ]; then
+  echo "sweep: run $index of $table is not \"seed settings record [options]\": $line" >&2
   exit 2
 fi
+read -r -a options <<<"${OPTIONS:-} ${own_options:-}"
 
 dir=$out/run-$index
 mkdir -p "$dir"
@@ -84,6 +90,7 @@ if [ "$settings" != - ]; then
   IFS=, read -r -a pairs <<<"$settings"
   for pair in "${pairs[@]}"; do args+=(--set "$pair"); done
 fi
+args+=("${options[@]}")
 
 # The run goes in the background, so that a TERM reaches this script's trap at once (bash runs a
 # trap only between commands) and can be passed on.

@@ -321,11 +321,53 @@ VORN_AVX2 void PullAvx2(link* head, int32_t count, const float* x, float factor)
   PullSse2(head - k, count - k, x + k, factor);
 }
 
+// ---- AVX-512: the movers sixteen weights at a time (the side-by-side loops stay AVX2's).
+
+#define VORN_AVX512 __attribute__((target("avx512f")))
+
+VORN_AVX512 inline __m512 Reversed16(__m512 v) {
+  return _mm512_permutexvar_ps(
+      _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), v);
+}
+
+VORN_AVX512 void MoveAvx512(link* head, int32_t count, const double* step, double factor) {
+  const __m512d f = _mm512_set1_pd(factor);
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    float* at = &(head - k - 15)->Weight;
+    const __m512 w = Reversed16(_mm512_loadu_ps(at));
+    const __m512d low = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(step + k), f),
+                                      _mm512_cvtps_pd(_mm512_castps512_ps256(w)));
+    const __m512d high = _mm512_add_pd(
+        _mm512_mul_pd(_mm512_loadu_pd(step + k + 8), f),
+        _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(w), 1))));
+    const __m512 moved = _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(low))),
+                           _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
+    _mm512_storeu_ps(at, Reversed16(moved));
+  }
+  _mm256_zeroupper();
+  MoveAvx2(head - k, count - k, step + k, factor);
+}
+
+VORN_AVX512 void PullAvx512(link* head, int32_t count, const float* x, float factor) {
+  const __m512 f = _mm512_set1_ps(factor);
+  int32_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    float* at = &(head - k - 15)->Weight;
+    const __m512 w = _mm512_loadu_ps(at);
+    const __m512 xs = Reversed16(_mm512_loadu_ps(x + k));
+    _mm512_storeu_ps(at, _mm512_add_ps(w, _mm512_mul_ps(f, _mm512_sub_ps(xs, w))));
+  }
+  _mm256_zeroupper();
+  PullAvx2(head - k, count - k, x + k, factor);
+}
+
 #endif  // VORN_WALK_KERNELS_AVX2
 
 // Every set this processor can run, the plain one first and the fastest last.
 struct kernel_sets {
-  walk_kernels sets[3];
+  walk_kernels sets[4];
   int count = 0;
 };
 
@@ -348,6 +390,9 @@ const kernel_sets& Sets() {
     if (__builtin_cpu_supports("avx2"))
       s.sets[s.count++] = {"AVX2",           SumAvx2,  DistanceAvx2, SumWideAvx2,
                            DistanceWideAvx2, MoveAvx2, PullAvx2};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
+      s.sets[s.count++] = {"AVX-512",        SumAvx2,    DistanceAvx2, SumWideAvx2,
+                           DistanceWideAvx2, MoveAvx512, PullAvx512};
 #endif
     return s;
   }();

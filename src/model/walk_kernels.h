@@ -40,7 +40,7 @@ using packed_weights_pull = void (*)(link* head, int32_t count, const float* x, 
 
 // One instruction set's loops.
 struct walk_kernels {
-  const char* Name;                      // "plain", "SSE2", "AVX2"
+  const char* Name;                      // "plain", "SSE2", "AVX2", "AVX-512"
   side_by_side_loop SumSideBySide;       // weighted sums
   side_by_side_loop DistanceSideBySide;  // squared distances
   side_by_side_loop SumWide;             // weighted sums, wide_side_by_side members

@@ -321,8 +321,11 @@ class LabelsHoverWindow : public TWindow {
   LabelsHoverWindow(TWindow* parent, const std::vector<std::string>& lines)
       : TWindow(parent, "Labels") {
     Attr.Style = style_popup | style_visible | style_border;
+    // Wide enough for the screen's font too, whose characters run to about 8 pixels.
+    constexpr int char_room = 8;
     int widest = 60;
-    for (const std::string& line : lines) widest = std::max(widest, TextWidth(line) + 10);
+    for (const std::string& line : lines)
+      widest = std::max(widest, TextLength(line) * char_room + 10);
     Attr.W = Clamp16(widest + 2 * frame_metrics::border);
     Attr.H =
         Clamp16(static_cast<int32_t>(lines.size()) * line_height + 10 + 2 * frame_metrics::border);

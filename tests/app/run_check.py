@@ -12,8 +12,8 @@
                                  a value file read line by line, all its lines as wide as the
                                  first; every field a number, every file ending in a line end
   run_check.py same STATE STATE  exit 0 when both hold the same network, counters and generator
-                                 (every table; of the meta table all but the time of saving
-                                 and the paths of the run's files)
+                                 (every table; of the meta table all but the time of saving,
+                                 the command line and the paths of the run's files)
 """
 import csv
 import fcntl
@@ -66,8 +66,10 @@ def tables(path):
     for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"):
         rows = db.execute('SELECT * FROM "%s"' % name).fetchall()
         if name == "meta":
-            # Where the run's files are is no part of the run.
-            rows = [r for r in rows if r[0] != "saved_at" and not r[0].endswith(".file")]
+            # Where the run's files are, and the command line that named them, are no part of
+            # the run.
+            rows = [r for r in rows if r[0] not in ("saved_at", "command_line")
+                    and not r[0].endswith(".file")]
         found[name] = sorted(rows, key=repr)
     db.close()
     return found

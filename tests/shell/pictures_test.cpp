@@ -287,14 +287,7 @@ TEST_F(PicturesTest, TheMapViewsArePicturedAndFilmedAsEveryDrawingWindow) {
   SetSeed(5u);  // the same map every time: it organises in steps the frames show
   StartBuiltIn();
   SetSeed(std::nullopt);
-  PatternsWindow* patterns = OpenPatternsWindow(Main());
-  ASSERT_NE(patterns, nullptr);
-  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "5"));
-  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
-  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
-  WinnerMapWindow* winners = open_winner_maps.Newest();
-  UMatrixWindow* u = open_u_matrices.Newest();
-  ASSERT_NE(winners, nullptr);
+  const auto [patterns, winners, u] = OpenMapViews("5");
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(DrawingWindows(), (std::vector<TWindow*>{input_, output_, winners, u}));
   EXPECT_FALSE(IsDrawingWindow(patterns));

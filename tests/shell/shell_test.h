@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "shell/main_window.h"
 #include "shell/parameters_window.h"
+#include "shell/patterns_window.h"
 #include "shell/run_windows.h"
 #include "shell/testing.h"
 #include "shell/window_registry.h"
@@ -60,8 +61,8 @@ class ShellTest : public ::testing::Test {
     ResetModel();
   }
 
-  // Builds the application and puts its main window on screen; a test that starts again drops the
-  // driver before the application it drives.
+  // Builds the application and puts its main window on screen.
+  // Started again, the old driver goes before the application it drives.
   void Start(experiment exp = builtin_experiment) {
     driver_.reset();
     app_ = std::make_unique<VORN>("VORN", exp);
@@ -83,6 +84,30 @@ class ShellTest : public ::testing::Test {
   void RunCycles(TWindow* run_window, std::string_view count) {
     ASSERT_TRUE(driver_->Type(run_window, RunWindow::id_count, count));
     ASSERT_TRUE(driver_->Press(run_window, RunWindow::id_run));
+  }
+
+  // The Patterns window with "Every:" at every, and from it the Winner map and the U-matrix of
+  // the map; each null when it did not open (a failure is recorded).
+  struct map_views {
+    PatternsWindow* Patterns = nullptr;
+    WinnerMapWindow* Winners = nullptr;
+    UMatrixWindow* U = nullptr;
+  };
+  map_views OpenMapViews(std::string_view every) {
+    map_views views;
+    views.Patterns = OpenPatternsWindow(Main());
+    if (views.Patterns == nullptr) {
+      ADD_FAILURE() << "no Patterns window";
+      return views;
+    }
+    EXPECT_TRUE(driver_->Type(views.Patterns, PatternsWindow::id_every, every));
+    EXPECT_TRUE(driver_->Press(views.Patterns, PatternsWindow::id_winner_map));
+    EXPECT_TRUE(driver_->Press(views.Patterns, PatternsWindow::id_u_matrix));
+    views.Winners = open_winner_maps.Newest();
+    views.U = open_u_matrices.Newest();
+    EXPECT_NE(views.Winners, nullptr);
+    EXPECT_NE(views.U, nullptr);
+    return views;
   }
 
   // The text of the edit, static, button or combo field that is the window's index-th child.

@@ -320,14 +320,7 @@ TEST_F(TimelineTest, UndoPutsBackAPersonsChangeAndRedoMakesItAgain) {
 // the timeline, an undo and a redo, a state loaded or started over, a change in a window and a
 // presentation, not only at the next refresh of a run.
 TEST_F(TimelineTest, TheMapViewsShowTheNetworkOfTheCycleShownAfterEveryMove) {
-  PatternsWindow* patterns = OpenPatternsWindow(Main());
-  ASSERT_NE(patterns, nullptr);
-  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_every, "1000"));
-  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_winner_map));
-  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_u_matrix));
-  WinnerMapWindow* winners = open_winner_maps.Newest();
-  UMatrixWindow* u = open_u_matrices.Newest();
-  ASSERT_NE(winners, nullptr);
+  const auto [patterns, winners, u] = OpenMapViews("1000");
   ASSERT_NE(u, nullptr);
   auto shows_the_network = [&] {
     const map_measures m = MeasureMap(builtin_patterns);
