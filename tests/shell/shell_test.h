@@ -61,8 +61,9 @@ class ShellTest : public ::testing::Test {
     ResetModel();
   }
 
-  // Builds the application and puts its main window on screen.
+  // Builds the application and puts its main window on screen (again, after a test closed it).
   void Start(experiment exp = builtin_experiment) {
+    driver_.reset();  // a driver of an earlier start goes before its application
     app_ = std::make_unique<VORN>("VORN", exp);
     driver_ = std::make_unique<headless_driver>(*app_);
     ASSERT_TRUE(driver_->Start());
