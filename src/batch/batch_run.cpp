@@ -351,7 +351,12 @@ int batch_run::OpenFeeds(const state_file_meta* resumed) {
     return Failure(options_.Resume + " was saved by a run with other --feed files");
   // A resumed run's feeds stand where they stood at the checkpoint: each was read once a cycle.
   if (!feeds_.empty())
-    for (int64_t i = 0; i < since_first_; ++i) ReadFiles();
+    for (int64_t i = 0; i < since_first_; ++i) {
+      // A signal ends a long catching up too, before anything is written.
+      if (const int signal_number = ShutdownSignal(); signal_number != 0)
+        return 128 + signal_number;
+      ReadFiles();
+    }
   return -1;
 }
 
@@ -430,6 +435,10 @@ int batch_run::Start() {
     resumed_ = source == options_.Resume && meta.Find(run_meta::cycles) != nullptr;
     if (resumed_ && !ParseCount(meta.Find(run_meta::cycles), &since_first_))
       return Failure("cannot load " + source + ": its " + run_meta::cycles + " is no count");
+    // The run's cycles are some of all the state's cycles: a file that claims more is not ours.
+    if (resumed_ && since_first_ > state_.Counters.AllCycles)
+      return Failure("cannot load " + source + ": its " + run_meta::cycles +
+                     " is more than all its cycles");
   }
   const state_file_meta* resumed = resumed_ ? &meta : nullptr;
   // The feeds go before the state: bringing them to where they stood reads into the network,

@@ -233,10 +233,10 @@ void history::Thin() {
       if (keep_first_) {
         // The first stays: the oldest after it that carries no key state goes, and the replay
         // from the one before it grows; none such: nothing more can go.
-        auto at = std::next(states_.begin());
-        while (at != std::prev(states_.end()) && keys_.contains(at->first)) ++at;
-        if (at == std::prev(states_.end())) break;
-        Drop(at);
+        auto oldest = std::next(states_.begin());
+        while (oldest != std::prev(states_.end()) && keys_.contains(oldest->first)) ++oldest;
+        if (oldest == std::prev(states_.end())) break;
+        Drop(oldest);
       } else {
         Drop(states_.begin());
         TrimFront();

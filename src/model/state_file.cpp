@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -851,18 +853,52 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   return true;
 }
 
+namespace {
+
+// Whether another program's SQLite is writing the file: a write lock on its lock bytes (from the
+// pending byte on: reserved and shared), which a reader's read lock would conflict with.
+bool WriterHoldsLock(int fd) {
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0x40000000;
+  probe.l_len = 512;
+  return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+// How long a load waits for a writer to finish before it says the file is busy.
+constexpr auto writer_wait = std::chrono::seconds(2);
+
+}  // namespace
+
 sqlite3* OpenStateFileForReading(const std::string& path, std::string* why) {
   auto fail = [&](std::string text) -> sqlite3* {
     if (why != nullptr) *why = std::move(text);
     return nullptr;
   };
-  // Only a plain file: a pipe or a device could keep the open waiting for ever.
+  // Opened once, as a plain file only (a pipe or a device could keep the open waiting for ever);
+  // SQLite then reads the very file opened, through the descriptor, whatever takes the name
+  // meanwhile.
+  const int fd = OpenRegular(path.c_str(), file_access::reading);
+  if (fd < 0) return fail(errno == ENODEV ? "It is not a plain file" : std::strerror(errno));
+  struct closer {
+    int Fd;
+    ~closer() { ::close(Fd); }
+  } const close_at_end{fd};
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return fail("It is not a plain file");
+  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
   if (info.st_size == 0) return fail("It is empty, not a VORN state file");
+  const auto deadline = std::chrono::steady_clock::now() + writer_wait;
+  while (WriterHoldsLock(fd)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return fail("It is busy: another program is writing it");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Immutable and read-only: no journal or WAL file is read or made beside it, no lock taken.
+  const std::string uri = "file:/proc/self/fd/" + std::to_string(fd) + "?immutable=1&mode=ro";
   database db;
-  const int code = sqlite3_open_v2(path.c_str(), &db.Db, SQLITE_OPEN_READONLY, nullptr);
+  const int code =
+      sqlite3_open_v2(uri.c_str(), &db.Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (code != SQLITE_OK) return fail(Reason(db.Db, code));
   if (!Defend(db.Db)) return fail("SQLite refused the safe settings for a file from elsewhere");
   return std::exchange(db.Db, nullptr);

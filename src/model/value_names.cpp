@@ -64,6 +64,11 @@ found_unit UnitNamed(std::string_view designation) {
     if (SetNamed(designation) != nullptr) {
       return {nullptr, Quoted(designation) + " is a set, not a unit (a unit is set:index)"};
     }
+    // A unit may also be named by its own name (iris:sepal length).
+    if (set* s = SetNamed(set_name);
+        s != nullptr && index_word.find('\0') == std::string_view::npos) {
+      if (unit* u = SetMemberByName(s, std::string(index_word).c_str())) return {u, {}};
+    }
     return {nullptr, Quoted(index_word) + " is not a unit index (a unit is set:index)"};
   }
   set* s = SetNamed(set_name);

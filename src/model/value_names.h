@@ -3,6 +3,7 @@
 //
 //   lrate                             a parameter, by its name in the registry
 //   OutputSet:37:Output               a feature of one unit: set name, unit index, feature name
+//   iris:sepal length:Output          the same of the set's first unit of that name (no digits)
 //   InputSet:Output                   that feature of every unit of the set, in index order
 //   OutputSet:37<-InputSet:3:Weight   a feature of the link into OutputSet:37 from InputSet:3
 //   QE                                a reading (readings.h), by its name

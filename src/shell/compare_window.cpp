@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "batch/pattern_labels.h"
 #include "model/records.h"
 #include "model/state_file.h"
+#include "model/value_names.h"
 #include "shell/board.h"
+#include "shell/boxes.h"
 #include "shell/cells.h"
 #include "shell/drawing_objects.h"
 #include "shell/experiment_interface.h"
@@ -19,6 +22,7 @@
 namespace vorn {
 
 open_windows<CompareWindow> open_compare_windows{&CompareWindow::Publish};
+open_windows<ComparePlotWindow> open_compare_plots{&ComparePlotWindow::Publish};
 
 namespace {
 
@@ -152,7 +156,11 @@ CompareWindow::CompareWindow(TWindow* parent, std::string_view a, std::string_vi
     slot_ = d->Table().Map->Index;
   set_->SetSelIndex(slot_);
   Attr.H = Height();
-  why_ = MakeChild<TStatic>(id_why, "", 190, 64, window_width - 200, 20);
+  MakeChild<TStatic>(-1, "Plot:", 190, 64, 35, 20);
+  MakeChild<TEdit>(id_plot, "QE", 230, 61, 200, 24, 200);
+  MakeChild<TButton>(id_plot_button, "Plot", 440, 61, 60, 24, false);
+  OnControl(id_plot_button, [this](TMessage&) { PlotChosen(); });
+  why_ = MakeChild<TStatic>(id_why, "", 5, 92, window_width - 10, 20);
   for (int16_t id : {id_a, id_a_cycle, id_b, id_b_cycle})
     OnControl(id, [this](TMessage&) { Refresh(); });
   OnControl(id_set, [this](TMessage&) {
@@ -296,6 +304,131 @@ void CompareWindow::Draw(dc_handle dc) {
       DrawLabelCell(dc, left, map_top + title_height, map->Columns, map_side, q,
                     CellLabels(m.Winners, table, static_cast<int16_t>(q)));
     left += map->Columns * (map_side - 1) + 1 + picture_gap;
+  }
+}
+
+bool CompareWindow::PlotChosen() {
+  const std::string a = Control(id_a)->Text(), b = Control(id_b)->Text();
+  if (!IsBranch(a) || !IsBranch(b)) {
+    ErrorBox(HWindow, "Plot: choose a branch for A: and for B:");
+    return false;
+  }
+  const std::string name = ColonSpelling(Control(id_plot)->Text());
+  const patterns_declaration* d = PatternsOf(*this);
+  std::function<float()> value;
+  float measured = 0.0f;
+  value_list list;
+  if (d != nullptr && MapErrorNamed(*d, name, &measured)) {
+    value = [d, name] {
+      float v = 0.0f;
+      MapErrorNamed(*d, name, &v);
+      return v;
+    };
+  } else if (const std::string refusal = AddValues(list, name); !refusal.empty()) {
+    ErrorBox(HWindow, "Plot: " + refusal + " (" + value_name_examples + ")");
+    return false;
+  } else if (list.Size() != 1) {
+    ErrorBox(HWindow,
+             "Plot: " + name + " names " + std::to_string(list.Size()) + " values; name one");
+    return false;
+  } else {
+    value = [at = list.Values[0]] { return *at; };
+  }
+  plot_curve curves[2] = {{a, {}, {}}, {b, {}, {}}};
+  for (plot_curve& c : curves) {
+    std::string why;
+    if (!timeline_states_source.ValuesAlong(c.Name, value, c.Cycles, c.Values, &why)) {
+      ErrorBox(HWindow, "Plot: " + why);
+      return false;
+    }
+  }
+  TApplication* app = GetApplication();
+  return app != nullptr && app->MakeWindow(std::make_unique<ComparePlotWindow>(
+                               this, name, std::move(curves[0]), std::move(curves[1]))) != nullptr;
+}
+
+// The plot window.
+
+namespace {
+
+constexpr int16_t plot_left = 60;  // room for the values' range
+constexpr int16_t plot_top = 20;   // for the legend
+constexpr int16_t plot_margin = 12;
+
+}  // namespace
+
+ComparePlotWindow::ComparePlotWindow(TWindow* parent, std::string_view value, plot_curve a,
+                                     plot_curve b)
+    : listed_window(parent, std::string(value) + " over " + a.Name + " and " + b.Name),
+      a_(std::move(a)),
+      b_(std::move(b)) {
+  Attr.Style = style_popup_window;
+  Attr.W = 600;
+  Attr.H = 300;
+  bool any = false;
+  for (const plot_curve* c : {&a_, &b_}) {
+    for (std::size_t i = 0; i < c->Values.size(); ++i) {
+      const double x = static_cast<double>(c->Cycles[i]), y = c->Values[i];
+      if (!std::isfinite(y)) continue;
+      if (!any) x_low_ = x_high_ = x, y_low_ = y_high_ = y;
+      any = true;
+      x_low_ = std::min(x_low_, x), x_high_ = std::max(x_high_, x);
+      y_low_ = std::min(y_low_, y), y_high_ = std::max(y_high_, y);
+    }
+  }
+  if (!(x_high_ > x_low_)) x_high_ = x_low_ + 1;
+  if (!(y_high_ > y_low_)) y_low_ -= 1, y_high_ += 1;
+}
+
+void ComparePlotWindow::Paint(dc_handle dc, paint_struct&) {
+  const int16_t w = ClientWidth(), h = ClientHeight();
+  const int16_t right = static_cast<int16_t>(w - plot_margin);
+  const int16_t bottom = static_cast<int16_t>(h - plot_margin - 10);
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  MoveTo(dc, plot_left, plot_top);
+  LineTo(dc, plot_left, bottom);
+  LineTo(dc, right, bottom);
+  TextOut(dc, 2, plot_top, Number(y_high_));
+  TextOut(dc, 2, static_cast<int16_t>(bottom - font_cell_height), Number(y_low_));
+  TextOut(dc, plot_left, static_cast<int16_t>(bottom + 4), Number(x_low_));
+  const std::string last = Number(x_high_);
+  TextOut(dc, static_cast<int16_t>(right - font_cell_width * static_cast<int>(last.size())),
+          static_cast<int16_t>(bottom + 4), last);
+  const gdi_handle blue = CreatePen(pen_solid, 1, RGB(0, 0, 255));
+  DrawCurve(dc, b_, blue);
+  DrawCurve(dc, a_, hPen1);
+  SetTextColor(dc, RGB(255, 0, 0));
+  TextOut(dc, plot_left, 4, "A: " + a_.Name);
+  SetTextColor(dc, RGB(0, 0, 255));
+  TextOut(dc, static_cast<int16_t>(plot_left + w / 2 - 30), 4, "B: " + b_.Name);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SelectObject(dc, GetStockObject(stock_black_pen));
+  DeleteObject(blue);
+}
+
+void ComparePlotWindow::DrawCurve(dc_handle dc, const plot_curve& c, gdi_handle pen) const {
+  const double w = ClientWidth() - plot_margin - plot_left;
+  const double h = ClientHeight() - plot_margin - 10 - plot_top;
+  SelectObject(dc, pen);
+  bool drawing = false;
+  for (std::size_t i = 0; i < c.Values.size(); ++i) {
+    const double y = c.Values[i];
+    if (!std::isfinite(y)) {
+      drawing = false;
+      continue;
+    }
+    const auto px = static_cast<int16_t>(std::lround(
+        plot_left + w * (static_cast<double>(c.Cycles[i]) - x_low_) / (x_high_ - x_low_)));
+    const auto py =
+        static_cast<int16_t>(std::lround(plot_top + h * (y_high_ - y) / (y_high_ - y_low_)));
+    if (drawing) {
+      LineTo(dc, px, py);
+    } else {
+      MoveTo(dc, px, py);
+      LineTo(dc, static_cast<int16_t>(px + 1), py);
+      MoveTo(dc, px, py);
+    }
+    drawing = true;
   }
 }
 

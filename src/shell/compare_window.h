@@ -5,7 +5,9 @@
 // right: the set as A has it, as B has it, and A - B, each unit's Output difference drawn red
 // (zero and positive) or blue (negative) as a set window draws an Output, scaled to the largest
 // difference, which is written beside it. For a map with declared patterns, both Winner maps
-// and both QE and TE below them.
+// and both QE and TE below them. "Plot" plots the value typed under "Plot:" (named as a batch
+// run names it: a parameter, a unit feature, QE, TE) over every cycle of both branches in one
+// plot window, a curve each: A's red, B's blue.
 //
 // A choice at a branch's newest cycle follows that branch while it runs: the window is a drawing
 // window (pictures, movies), redrawn when seen after every cycle.
@@ -56,10 +58,12 @@ class CompareWindow : public listed_window<CompareWindow, open_compare_windows> 
     id_a_cycle = 371,  // its "Cycle:", empty for the newest
     id_b = 372,
     id_b_cycle = 373,
-    id_set = 374,  // "Set:"
-    id_why = 377,  // why a side gave no state
+    id_set = 374,          // "Set:"
+    id_plot = 375,         // "Plot:": the value to plot over both branches
+    id_plot_button = 376,  // "Plot"
+    id_why = 377,          // why a side gave no state
   };
-  static constexpr int16_t pictures_top = 95;
+  static constexpr int16_t pictures_top = 120;
 
   CompareWindow(TWindow* parent, std::string_view a, std::string_view b);
 
@@ -79,6 +83,9 @@ class CompareWindow : public listed_window<CompareWindow, open_compare_windows> 
   void FindSides();
   // Whether a side follows the network as it runs (a branch at its newest cycle).
   bool Follows() const;
+  // Plots the value typed over both branches; false (told in a box) when A or B is no branch or
+  // the value names nothing. The plot window made is the newest of open_compare_plots.
+  bool PlotChosen();
 
  private:
   void Find(int16_t id, int16_t cycle_id, compare_side& side);
@@ -97,6 +104,34 @@ class CompareWindow : public listed_window<CompareWindow, open_compare_windows> 
   set_difference difference_;
   int16_t slot_ = 0;
   bool sides_stale_ = true;
+  drawing_window_entry drawing_{*this};
+};
+
+// A plot of one value over the cycles of two branches: A's curve red, B's blue, each from its
+// line's oldest cycle to its newest, the axes and the value's range written beside them. A
+// drawing window (pictures, movies); it shows what was plotted and does not follow a run.
+class ComparePlotWindow;
+extern open_windows<ComparePlotWindow> open_compare_plots;
+
+struct plot_curve {
+  std::string Name;             // the branch
+  std::vector<int64_t> Cycles;  // each point's cycle, by its name
+  std::vector<float> Values;    // the value after it
+};
+
+class ComparePlotWindow : public listed_window<ComparePlotWindow, open_compare_plots> {
+ public:
+  ComparePlotWindow(TWindow* parent, std::string_view value, plot_curve a, plot_curve b);
+  void Paint(dc_handle dc, paint_struct& ps) override;
+  static void Publish(ComparePlotWindow*) {}
+  const plot_curve& A() const { return a_; }
+  const plot_curve& B() const { return b_; }
+
+ private:
+  void DrawCurve(dc_handle dc, const plot_curve& c, gdi_handle pen) const;
+  plot_curve a_;
+  plot_curve b_;
+  double x_low_ = 0, x_high_ = 1, y_low_ = 0, y_high_ = 1;  // the ranges drawn
   drawing_window_entry drawing_{*this};
 };
 

@@ -618,6 +618,39 @@ bool StateOfBranch(std::string_view branch, std::optional<int64_t> cycle, networ
   return found;
 }
 
+bool ValuesAlongBranch(std::string_view branch, const std::function<float()>& value,
+                       std::vector<int64_t>& cycles, std::vector<float>& values, std::string* why) {
+  const int b = Line().Named(branch);
+  if (b < 0) {
+    if (why != nullptr) *why = "There is no branch " + std::string(branch);
+    return false;
+  }
+  BeginIfNeeded();
+  network_snapshot now;
+  CaptureState(CountersNow(), now);
+  const int shown = Line().Shown();
+  const int64_t shown_at = shown_cycle;
+  // Along the branch's line cycle after cycle, each replayed once from the one before.
+  Line().Look(b);
+  elsewhere = true;
+  const experiment exp = TheExperiment();
+  cycles.clear();
+  values.clear();
+  const int64_t oldest = LineOldest(), newest = LineNewest();
+  const bool reached = Reach(oldest, why);
+  for (int64_t t = oldest; reached && t <= newest; ++t) {
+    if (t > oldest) ReplayFrom(exp, t - 1, t);
+    cycles.push_back(CycleName(t));
+    values.push_back(value());
+  }
+  elsewhere = false;
+  Line().Look(shown);
+  RestoreState(now, nullptr, nullptr);
+  PutCounters(now.Counters);
+  shown_cycle = shown_at;
+  return reached;
+}
+
 // The timeline listens to every run a person makes and to every change a person makes, for the
 // program's whole life, and gives its states to the windows that show them.
 const char* KeepCycle(bool single) { return TimelineCycleDone(single) ? pause_message : nullptr; }
@@ -629,7 +662,7 @@ const bool listening = [] {
                 .CycleDone = &KeepCycle,
                 .RunEnds = &TimelineRunEnds});
   network_change_listener = &TakeChange;
-  timeline_states_source = {&BranchNames, &StateOfBranch};
+  timeline_states_source = {&BranchNames, &StateOfBranch, &ValuesAlongBranch};
   return true;
 }();
 

@@ -1,10 +1,12 @@
 #pragma once
 // The states the timeline can give, for windows that show them beside the network (the Compare
-// window): the branches by name, and the network as it was after a cycle of one of them. The
+// window): the branches by name, the network as it was after a cycle of one of them, and a
+// value over all the cycles of one. The
 // timeline installs the functions once; the windows name no timeline. Until it does, there are
 // no branches.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,12 @@ struct timeline_states {
   // stays as it is. False with a sentence in *why when there is no such branch or state.
   bool (*StateAt)(std::string_view branch, std::optional<int64_t> cycle, network_snapshot& into,
                   std::string* why) = nullptr;
+  // `value` read after every cycle the line of the branch named `branch` reaches, oldest first:
+  // into cycles the name of each ("# All Cycles"), into values what value gave there. The
+  // network shown stays as it is. False with a sentence in *why as StateAt.
+  bool (*ValuesAlong)(std::string_view branch, const std::function<float()>& value,
+                      std::vector<int64_t>& cycles, std::vector<float>& values,
+                      std::string* why) = nullptr;
 };
 
 inline timeline_states timeline_states_source;

@@ -245,6 +245,44 @@ TEST_F(RunTest, TheFilesSayWhereTheyCameFrom) {
                 words + "\npattern_labels=14\n");
 }
 
+// A resumed state that claims a huge run.cycles: more than all its cycles is refused; as many
+// as all its cycles makes a long catching up of the feeds, which SIGTERM ends.
+TEST_F(RunTest, AHugeRunCountIsRefusedOrEndedBySigterm) {
+  std::ofstream(Path("feed.txt")) << "0.5 0.25\n";
+  const std::vector<std::string> args = {
+      "--until", "10", "--resume", "ck.vorn", "--feed", "feed.txt=InputSet:Output", "--quiet"};
+  ASSERT_EQ(Run(args).Status, 0);
+  const std::string huge = "1000000000000000";
+  auto claim = [&](const std::string& all_cycles) {
+    ASSERT_EQ(std::system(("python3 -c \"import sqlite3; db = sqlite3.connect('" + Path("ck.vorn") +
+                           "'); db.execute(\\\"UPDATE meta SET value = " + huge +
+                           " WHERE key = 'run.cycles'\\\"); db.execute(\\\"UPDATE meta "
+                           "SET value = " +
+                           all_cycles + " WHERE key = 'all_cycles'\\\"); db.commit()\"")
+                              .c_str()),
+              0);
+  };
+  claim("10");
+  const outcome refused = Run(args);
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Errors.find("run.cycles is more than all its cycles"), std::string::npos)
+      << refused.Errors;
+
+  claim(huge);
+  std::vector<std::string> longer = args;
+  longer[1] = huge + "5";
+  started_run run(dir_, longer);
+  run.WaitUntilItCatches(SIGTERM);
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(run.Running());
+  run.Signal(SIGTERM);
+  const auto asked = std::chrono::steady_clock::now();
+  const outcome ended = run.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+  EXPECT_TRUE(ended.Exited);
+  EXPECT_EQ(ended.Status, 128 + SIGTERM) << ended.Errors;
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);

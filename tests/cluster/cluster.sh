@@ -40,6 +40,21 @@ WriteGrid() {
   } >"$1"
 }
 
+# The table of a small sweep of data maps (MAP_RUN): two seeds by two starting rates, the map's
+# errors and its current rate recorded.
+WriteMapGrid() {
+  {
+    echo "# seed  settings        record"
+    local seed rate
+    for seed in 1 2; do
+      for rate in 0.1 0.5; do
+        echo "$seed rate_start=$rate QE,TE,rate"
+      done
+    done
+  } >"$1"
+}
+MAP_RUN="$RUN --map $ROOT/data/iris.csv --grid hex"
+
 # Count STATE: the total count of cycles saved in a state file.
 Count() { $CHECK count "$1"; }
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # A sweep of 8 runs (a small grid) made by GNU parallel with scripts/sweep.slurm, each run's
-# result compared with the same run made directly.
+# result compared with the same run made directly; then a sweep of 4 data maps the same way.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tests/cluster/cluster.sh"
@@ -29,4 +29,14 @@ cmp -s "$work/sweep/run-1/values.csv" "$work/sweep/run-2/values.csv" &&
 Note "a finished run is not made again"
 VORN_RUN=false SWEEP_OUT=$work/sweep "$SWEEP" "$work/runs.txt" 3 2>/dev/null ||
   Fail "starting a finished run again ran it"
-echo "PASS: parallel sweep of $count runs"
+Note "4 data maps by GNU parallel"
+WriteMapGrid "$work/maps.txt"
+(
+  export UNTIL=600 CHECKPOINT_EVERY=200
+  VORN_RUN=$MAP_RUN SWEEP_OUT=$work/map-sweep timeout 60 parallel --will-cite --jobs 4 \
+    --halt now,fail=1 "$SWEEP" "$work/maps.txt" {} ::: 1 2 3 4 || Fail "the sweep of maps failed"
+  RUN=$MAP_RUN
+  DirectRuns "$work/maps.txt" 4 "$work/map-direct"
+  SameResults "$work/map-sweep" "$work/map-direct" 4
+) || exit 1
+echo "PASS: parallel sweep of $count runs and of 4 data maps"

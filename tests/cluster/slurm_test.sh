@@ -178,4 +178,14 @@ stopped_at=$(grep -o "stopped by SIGTERM at cycle [0-9]*" "$work/sweep/run-3/log
 
 DirectRuns "$work/runs.txt" "$count" "$work/direct"
 SameResults "$work/sweep" "$work/direct" "$count"
-echo "PASS: Slurm array of $count runs, task 3 stopped by TERM, requeued and finished"
+# Data maps as an array job too.
+WriteMapGrid "$work/maps.txt"
+export UNTIL=600 CHECKPOINT_EVERY=200
+maps=$(VORN_RUN=$MAP_RUN SWEEP_OUT=$work/map-sweep sbatch --parsable --array=1-4 \
+  --output="$work/jobs/%A_%a.out" "$SWEEP" "$work/maps.txt") || Fail "sbatch refused the maps"
+maps=${maps%%;*}
+MapsFinished() { [ -z "$(squeue -h -j "$maps" 2>/dev/null)" ]; }
+WaitFor 60 "end of the maps' array job" MapsFinished
+RUN=$MAP_RUN DirectRuns "$work/maps.txt" 4 "$work/map-direct"
+SameResults "$work/map-sweep" "$work/map-direct" 4
+echo "PASS: Slurm array of $count runs, task 3 stopped by TERM, requeued and finished; 4 data maps"

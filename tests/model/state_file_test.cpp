@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -419,6 +420,57 @@ TEST_F(StateFileTest, ASaveThroughALinkKeepsTheLink) {
   network_snapshot read;
   ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
   EXPECT_EQ(read.Counters.AllCycles, 77);
+}
+
+// A state file from elsewhere is read as it is on disk: one in WAL mode with a WAL file beside
+// it is read without the WAL (no value comes from it, no -shm file is made); one that another
+// program is writing is waited for briefly, then refused as busy.
+TEST_F(StateFileTest, AFileFromElsewhereIsReadAsItIsOnDiskAndABusyOneIsRefused) {
+  const std::string path = Path("wal.vorn");
+  const std::vector<uint32_t> saved = SaveSmallNetwork(path);
+  // A weight changed in the WAL only: a writer that was killed before its checkpoint.
+  ASSERT_EQ(std::system(("python3 -c \"import shutil, sqlite3\n"
+                         "db = sqlite3.connect('" +
+                         path +
+                         "')\n"
+                         "db.execute('PRAGMA journal_mode=WAL')\n"
+                         "db.execute('PRAGMA wal_autocheckpoint=0')\n"
+                         "db.execute('UPDATE links SET weight = 99')\n"
+                         "db.commit()\n"
+                         "for end in ('', '-wal'): shutil.copy('" +
+                         path + "' + end, '" + Path("copy.vorn") + "' + end)\n\"")
+                            .c_str()),
+            0);
+  ::unlink((path + "-wal").c_str());
+  ::unlink((path + "-shm").c_str());
+  const std::string wal = Contents(Path("copy.vorn-wal"));
+  ASSERT_FALSE(wal.empty());
+  network_snapshot read;
+  std::string why;
+  ASSERT_TRUE(ReadStateFile(Path("copy.vorn"), read, nullptr, &why)) << why;
+  for (const link_state& l : read.Links) EXPECT_NE(l.Weight, 99.0f);
+  EXPECT_EQ(Contents(Path("copy.vorn-wal")), wal);
+  EXPECT_FALSE(std::filesystem::exists(Path("copy.vorn-shm")));
+
+  // A writer holding its lock for three seconds: the load gives up after two.
+  const std::string busy = Path("busy.vorn");
+  SaveSmallNetwork(busy);
+  FILE* writer = ::popen(("python3 -c \"import sqlite3, time\n"
+                          "db = sqlite3.connect('" +
+                          busy +
+                          "', isolation_level=None)\n"
+                          "db.execute('BEGIN EXCLUSIVE')\n"
+                          "print('locked', flush=True)\n"
+                          "time.sleep(3)\n\"")
+                             .c_str(),
+                         "r");
+  ASSERT_NE(writer, nullptr);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, writer), nullptr);
+  EXPECT_FALSE(ReadStateFile(busy, read, nullptr, &why));
+  EXPECT_EQ(why, "It is busy: another program is writing it");
+  ::pclose(writer);
+  EXPECT_TRUE(ReadStateFile(busy, read, nullptr, &why)) << why;
 }
 
 TEST_F(StateFileTest, ASaveIntoAReadOnlyDirectoryFails) {

@@ -121,6 +121,19 @@ TEST_F(ValueNamesTest, EachNameGivesItsColumnsOrTheMessageNamingTheBadWord) {
   EXPECT_EQ(Columns(std::string_view("InputSet\0x:Output", 17))[0].rfind("error: no set", 0), 0u);
 }
 
+// A unit may be named by its own name where its index would stand, as a data map's input units
+// are named by their columns.
+TEST_F(ValueNamesTest, AUnitsOwnNameStandsForItsIndex) {
+  SetUnitName(input_->Members[2], "sepal length");
+  SetUnitName(input_->Members[3], "sepal length");
+  EXPECT_EQ(Columns("InputSet:sepal length:Free1"), (std::vector<std::string>{"InputSet:2:Free1"}));
+  EXPECT_EQ(Columns("OutputSet:37<-InputSet:sepal length:Weight"),
+            (std::vector<std::string>{"OutputSet:37<-InputSet:2:Weight"}));
+  EXPECT_EQ(
+      Columns("InputSet:petal:Output"),
+      (std::vector<std::string>{"error: \"petal\" is not a unit index (a unit is set:index)"}));
+}
+
 // The windows write a unit's value with spaces where the colons are: both spellings name the
 // same floats under the same column names, and a spaced name that is wrong is told in colons.
 TEST_F(ValueNamesTest, TheWindowsSpellingNamesTheSameValues) {

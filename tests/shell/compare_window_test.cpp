@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "experiment/experiment.h"
@@ -114,6 +115,57 @@ TEST_F(CompareTest, ASideThatGivesNoStateSaysWhy) {
   ASSERT_TRUE(Driver().Type(w, CompareWindow::id_a_cycle, "x"));
   w->FindSides();
   EXPECT_EQ(Driver().Text(w, CompareWindow::id_why).rfind("A: Cycle:", 0), 0u);
+}
+
+// A value over both branches: lrate, halved at 100 on a branch, and QE, each point what the
+// branch's state at that cycle measures; the network shown stays as it was.
+TEST_F(CompareTest, PlotGivesAValueOverEveryCycleOfBothBranches) {
+  ASSERT_TRUE(GoToCycle(CycleNamed(100), nullptr));
+  Driver().AnswerNextBox(id_yes);
+  lrate = 0.025f;
+  NoteChange();
+  RunCycles(run_, "100");
+  network_snapshot shown;
+  CaptureState({}, shown);
+  CompareWindow* w = OpenCompareWindow(Main(), "main", "branch 1 (from 100)");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Driver().Type(w, CompareWindow::id_plot, "lrate"));
+  ASSERT_TRUE(Driver().Press(w, CompareWindow::id_plot_button));
+  ComparePlotWindow* plot = open_compare_plots.Newest();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->Title(), "lrate over main and branch 1 (from 100)");
+  ASSERT_EQ(plot->A().Values.size(), 301u);
+  ASSERT_EQ(plot->B().Values.size(), 201u);
+  EXPECT_EQ(plot->A().Cycles.front(), 0);
+  EXPECT_EQ(plot->B().Cycles.back(), 200);
+  for (std::size_t i = 0; i <= 200; ++i)
+    EXPECT_EQ(plot->B().Values[i], i <= 100 ? 0.05f : 0.025f) << i;
+  EXPECT_EQ(plot->A().Values.back(), 0.05f);
+  // QE: the points are what the Compare window measures at those cycles.
+  ASSERT_TRUE(Driver().Type(w, CompareWindow::id_plot, "QE"));
+  ASSERT_TRUE(Driver().Press(w, CompareWindow::id_plot_button));
+  plot = open_compare_plots.Newest();
+  for (const char* cycle : {"50", "150", "200"}) {
+    ASSERT_TRUE(Driver().Type(w, CompareWindow::id_b_cycle, cycle));
+    w->FindSides();
+    ASSERT_TRUE(w->B().Measures);
+    EXPECT_EQ(static_cast<float>(w->B().Measures->QE),
+              plot->B().Values[static_cast<std::size_t>(std::atoi(cycle))])
+        << cycle;
+  }
+  network_snapshot after;
+  CaptureState({}, after);
+  EXPECT_TRUE(SameNetwork(after, shown));
+  // A state file is no branch to plot along, and a name that names nothing is told.
+  Driver().ClearBoxes();
+  ASSERT_TRUE(Driver().Type(w, CompareWindow::id_b, "/tmp/none.vorn"));
+  ASSERT_TRUE(Driver().Press(w, CompareWindow::id_plot_button));
+  ASSERT_TRUE(Driver().Type(w, CompareWindow::id_b, "main"));
+  ASSERT_TRUE(Driver().Type(w, CompareWindow::id_plot, "nothing"));
+  ASSERT_TRUE(Driver().Press(w, CompareWindow::id_plot_button));
+  ASSERT_EQ(Driver().Boxes().size(), 2u);
+  EXPECT_EQ(Driver().Boxes()[0].Text, "Plot: choose a branch for A: and for B:");
+  EXPECT_EQ(Driver().Boxes()[1].Text.rfind("Plot: ", 0), 0u);
 }
 
 }  // namespace

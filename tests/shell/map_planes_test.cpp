@@ -261,6 +261,36 @@ TEST_F(MapPlanesTest, ComponentPlanesShadeEachFeaturesWeightsInOriginalUnits) {
   EXPECT_EQ(c->Largest(0), 112.0);
 }
 
+// The layout keeps every tile within 1200 pixels across and the 16-bit surface down, laying as
+// many planes as fit there.
+TEST(PlaneLayoutTest, TilesStayWithinTheSurface) {
+  const struct {
+    int16_t Columns, Rows, Side, Features;
+    int16_t PlaneSide, Across, Planes;
+  } cases[] = {
+      {10, 6, 20, 4, 13, 2, 4},          // 120 / 10 + 1
+      {3, 2, 25, 2, 25, 2, 2},           // held at the map's own side
+      {100, 100, 15, 1, 4, 1, 1},        // never below 4
+      {25, 15, 15, 300, 5, 10, 300},     // 10 tiles of 101 + 8 pixels fit in 1200
+      {25, 15, 15, 10000, 5, 10, 3510},  // 351 rows of 83 + 8 pixels fit in 32000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Columns) + " x " + std::to_string(c.Rows) + ", " +
+                 std::to_string(c.Features) + " features");
+    set s{};
+    s.ScreenMtrx[0] = c.Columns;
+    s.ScreenMtrx[1] = c.Rows;
+    s.SquareSize = c.Side;
+    s.Length = static_cast<int16_t>(c.Columns * c.Rows);
+    const plane_layout layout = LayOutPlanes(&s, c.Features);
+    EXPECT_EQ(layout.Side, c.PlaneSide);
+    EXPECT_EQ(layout.Across, c.Across);
+    EXPECT_EQ(layout.Planes, c.Planes);
+    EXPECT_LE(layout.ContentWidth(), 1200);
+    EXPECT_LE(layout.ContentHeight(), 32000);
+  }
+}
+
 // Weight space.
 
 // Two features: the rows and weights in original units, each unit joined to its neighbours at

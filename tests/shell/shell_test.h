@@ -61,9 +61,10 @@ class ShellTest : public ::testing::Test {
     ResetModel();
   }
 
-  // Builds the application and puts its main window on screen (again, after a test closed it).
+  // Builds the application and puts its main window on screen.
+  // Started again, the old driver goes before the application it drives.
   void Start(experiment exp = builtin_experiment) {
-    driver_.reset();  // a driver of an earlier start goes before its application
+    driver_.reset();
     app_ = std::make_unique<VORN>("VORN", exp);
     driver_ = std::make_unique<headless_driver>(*app_);
     ASSERT_TRUE(driver_->Start());
