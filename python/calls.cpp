@@ -173,42 +173,50 @@ void AddConnectionPatterns(py::module_& m) {
       [](const py_set& f, const py_set& t, float p, float h, float l) {
         ConnectSetsRandomly(S(f), S(t), p, h, l);
       },
-      py::arg("from_"), py::arg("to"), py::arg("probability"), py::arg("higher"), py::arg("lower"));
+      py::arg("from_"), py::arg("to"), py::arg("probability"), py::arg("higher"), py::arg("lower"),
+      "Links each unit of from_ to each unit of to with the given probability.");
   m.def(
       "connect_percentage_of_set_to_set",
       [](const py_set& f, const py_set& t, float p, float h, float l) {
         ConnectPercentageOfSetToSet(S(f), S(t), p, h, l);
       },
-      py::arg("from_"), py::arg("to"), py::arg("percentage"), py::arg("higher"), py::arg("lower"));
+      py::arg("from_"), py::arg("to"), py::arg("percentage"), py::arg("higher"), py::arg("lower"),
+      "Links each unit of to to that percentage of the units of from_, drawn at random.");
   m.def(
       "connect_unit_to_set",
       [](const py_unit& u, const py_set& t, float h, float l) {
         ConnectUnitToSet(U(u), S(t), h, l);
       },
-      py::arg("unit"), py::arg("to"), py::arg("higher"), py::arg("lower"));
+      py::arg("unit"), py::arg("to"), py::arg("higher"), py::arg("lower"),
+      "Links the unit to every unit of to.");
   m.def(
       "connect_set_to_unit",
       [](const py_set& f, const py_unit& u, float h, float l) {
         ConnectSetToUnit(S(f), U(u), h, l);
       },
-      py::arg("from_"), py::arg("unit"), py::arg("higher"), py::arg("lower"));
+      py::arg("from_"), py::arg("unit"), py::arg("higher"), py::arg("lower"),
+      "Links every unit of from_ to the unit.");
   m.def(
       "connect_units",
       [](const py_unit& f, const py_unit& t, float h, float l) { ConnectUnits(U(f), U(t), h, l); },
-      py::arg("from_"), py::arg("to"), py::arg("higher"), py::arg("lower"));
+      py::arg("from_"), py::arg("to"), py::arg("higher"), py::arg("lower"),
+      "Links one unit to another (reseeding the generator first).");
   m.def(
       "connect_units_to_units",
       [](const py_set& f, int16_t lo1, int16_t hi1, const py_set& t, int16_t lo2, int16_t hi2,
          float h, float l) { ConnectUnitsToUnits(S(f), lo1, hi1, S(t), lo2, hi2, h, l); },
       py::arg("from_"), py::arg("lower_index1"), py::arg("higher_index1"), py::arg("to"),
-      py::arg("lower_index2"), py::arg("higher_index2"), py::arg("higher"), py::arg("lower"));
+      py::arg("lower_index2"), py::arg("higher_index2"), py::arg("higher"), py::arg("lower"),
+      "Links the units lower_index1 to higher_index1 of from_ to the units lower_index2 to "
+      "higher_index2 of to.");
   m.def(
       "double_connect_units",
       [](const py_unit& a, const py_unit& b, float h1, float l1, float h2, float l2) {
         DoubleConnectUnits(U(a), U(b), h1, l1, h2, l2);
       },
       py::arg("first"), py::arg("second"), py::arg("higher1"), py::arg("lower1"),
-      py::arg("higher2"), py::arg("lower2"));
+      py::arg("higher2"), py::arg("lower2"),
+      "Links two units both ways, each way with its own limits.");
   m.def(
       "connect_sets_one_by_one",
       [](const py_set& f, const py_set& t, float h, float l) {
@@ -225,20 +233,24 @@ void AddWholeSetCalls(py::module_& m) {
       py::arg("set"), py::arg("feature") = "Netinput",
       "Puts every unit's weighted input sum into its feature.");
   m.def(
-      "weighted_sum", [](const py_unit& u) { return WeightedSum(U(u)); }, py::arg("unit"));
+      "weighted_sum", [](const py_unit& u) { return WeightedSum(U(u)); }, py::arg("unit"),
+      "The sum over the unit's incoming links, newest first, of from_.output x weight.");
   m.def(
       "max_output", [](const py_set& s) { return MaxOutput(S(s)); }, py::arg("set"),
       "The index of the first unit with the largest Output.");
   m.def(
-      "min_output", [](const py_set& s) { return MinOutput(S(s)); }, py::arg("set"));
+      "min_output", [](const py_set& s) { return MinOutput(S(s)); }, py::arg("set"),
+      "The index of the first unit with the smallest Output.");
   m.def(
       "max_value",
       [](const py_set& s, const py::object& f) { return MaxValue(S(s), UnitFeature(f)); },
-      py::arg("set"), py::arg("feature"));
+      py::arg("set"), py::arg("feature"),
+      "The index of the first unit with the largest value of the feature.");
   m.def(
       "min_value",
       [](const py_set& s, const py::object& f) { return MinValue(S(s), UnitFeature(f)); },
-      py::arg("set"), py::arg("feature"));
+      py::arg("set"), py::arg("feature"),
+      "The index of the first unit with the smallest value of the feature.");
   m.def(
       "select_n_units_with_max_value",
       [](const py_set& s, const py::object& f, int16_t n) {
@@ -255,20 +267,24 @@ void AddWholeSetCalls(py::module_& m) {
       [](const py_set& s, const py::object& f, float hi, float lo) {
         SetUnitsParam(S(s), UnitFeature(f), hi, lo);
       },
-      py::arg("set"), py::arg("feature"), py::arg("upper"), py::arg("lower"));
+      py::arg("set"), py::arg("feature"), py::arg("upper"), py::arg("lower"),
+      "Gives the feature of every unit of the set a value drawn between the limits.");
   m.def(
       "set_links_param",
       [](const py_set& s, const py::object& f, float hi, float lo) {
         SetLinksParam(S(s), LinkFeature(f), hi, lo);
       },
-      py::arg("to"), py::arg("feature"), py::arg("upper"), py::arg("lower"));
+      py::arg("to"), py::arg("feature"), py::arg("upper"), py::arg("lower"),
+      "Gives the feature of every link into the set a value drawn between the limits.");
   m.def(
       "put_links_param",
       [](const py_set& s, const py::object& f, float v) { PutLinksParam(S(s), LinkFeature(f), v); },
-      py::arg("to"), py::arg("feature"), py::arg("value"));
+      py::arg("to"), py::arg("feature"), py::arg("value"),
+      "Puts the value into the feature of every link into the set.");
   m.def(
       "output_squares", [](const py_set& s, int16_t c, int16_t r) { OutputSquares(S(s), c, r); },
-      py::arg("set"), py::arg("columns"), py::arg("rows"));
+      py::arg("set"), py::arg("columns"), py::arg("rows"),
+      "The shape in which set windows draw the set.");
 }
 
 // A parameter's variable, kept for the whole run as the registry keeps its address.

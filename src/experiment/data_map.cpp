@@ -20,7 +20,7 @@ namespace vorn {
 
 namespace {
 
-data_map* current = nullptr;  // never freed: the sets' names point into it
+data_map* current = nullptr;  // the newest of those made, each kept for the whole run
 
 // The parameters, as the registry keeps them.
 struct map_parameters {
@@ -466,7 +466,10 @@ int PrepareDataMap(data_table table, const data_map_options& options, std::strin
   if (!m->Options.RadiusEnd) m->Options.RadiusEnd = 1.0;
   if (m->Options.Steps <= 0)
     m->Options.Steps = options.Training == map_training::batch ? 100 : 100 * m->Table.Rows();
-  current = m.release();  // the one before stays: names of its sets may still be shown
+  // The one before stays: a pattern table taken from it may still be read.
+  static auto* made = new std::vector<std::unique_ptr<data_map>>;
+  made->push_back(std::move(m));
+  current = made->back().get();
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/rebuild.h"
 #include "model/testing.h"
 
 namespace vorn {
@@ -377,6 +378,25 @@ TEST_F(DataMapTest, TheNetworkIsTheInputNamedAfterTheFileFullyLinkedToTheMap) {
   EXPECT_EQ(t.Columns, 2);
   EXPECT_STREQ(t.Label(2), "c");
   EXPECT_EQ(t.Value(2, 1), 6.0f);
+}
+
+// Start over builds the map again over the same records: the same sets, a first initialisation
+// from the new seed, and the schedule from its start.
+TEST_F(DataMapTest, BuiltAgainTheMapIsTheSameSetsInitialisedAnew) {
+  Make(Table(2, {0, 1, 2, 3, 5, 8, 13, 21}),
+       Options({{"rows", "2"}, {"cols", "2"}, {"init", "random"}}));
+  set* map = Map();
+  const float first = Weight(0, 0)->Weight;
+  for (int c = 0; c < 5; ++c) DataMapRun();
+  std::string why;
+  ASSERT_TRUE(RebuildNetwork(DataMapBuild, 99, &why)) << why;
+  EXPECT_EQ(Map(), map);
+  EXPECT_EQ(FindSet("hand"), CurrentDataMap().Input);
+  EXPECT_NE(Weight(0, 0)->Weight, first);
+  EXPECT_EQ(*ParameterNamed("step"), 0.0f);
+  EXPECT_EQ(DataMapPatterns().Rows, 4);
+  DataMapRun();
+  EXPECT_EQ(*ParameterNamed("step"), 1.0f);
 }
 
 // Three clusters far apart in five features. Each cell of the map is labelled with the cluster
