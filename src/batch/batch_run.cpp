@@ -181,6 +181,14 @@ std::string AfterColon(std::string sentence) {
   return sentence;
 }
 
+// What the file table tells while the run goes (a feed that reached text that is no number):
+// the first of it, for the cycle to end the run with.
+std::string file_table_told;
+bool TakeFileTableText(const char* text) {
+  if (file_table_told.empty()) file_table_told = text;
+  return true;
+}
+
 // The map errors a recording may name, in the order of batch_run::map_errors_. A parameter of
 // the same name is that parameter.
 constexpr std::string_view map_error_names[] = {"QE", "TE"};
@@ -412,6 +420,8 @@ int batch_run::OpenRecordings(const state_file_meta* resumed) {
 }
 
 int batch_run::Start() {
+  file_table_told.clear();
+  SetFileMessageSink(&TakeFileTableText);
   if (options_.CheckpointEvery > 0 && options_.Save.empty() && options_.Resume.empty())
     return Usage("--checkpoint-every needs --save FILE or --resume FILE to save to");
   if (options_.Every < 1) return Usage("--every needs a count of 1 or more");
@@ -490,6 +500,12 @@ void batch_run::Record() {
 bool batch_run::Cycle() {
   if (!nonfinite_told_) StartFiniteWatch();
   DoBatchCycle(experiment_);
+  // A feed that stops giving values would leave the rest of the run fed with stale ones.
+  if (!file_table_told.empty()) {
+    meter_.Clear();
+    Say("cycle " + std::to_string(total_ + 1) + ": " + AfterColon(file_table_told));
+    return false;
+  }
   ++run_cycles_;
   ++total_;
   ++made_;

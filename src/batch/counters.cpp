@@ -20,7 +20,10 @@ void AddCycleReading() { AddReading("cycle", &cycle_made); }
 void NoteCycleMade(int64_t all_cycles) { cycle_made = static_cast<float>(all_cycles); }
 
 session_counters CountersNow() {
-  return {int64_t{cycle} - 1, int64_t{static_cast<uint32_t>(AllCycles) - 1u}};
+  const uint32_t shown = static_cast<uint32_t>(AllCycles) - 1u;
+  if (static_cast<uint32_t>(all_cycles_done) != shown || all_cycles_done < 0)
+    all_cycles_done = shown;
+  return {int64_t{cycle} - 1, all_cycles_done};
 }
 
 void SetCounters(const session_counters& counters) {
@@ -28,8 +31,12 @@ void SetCounters(const session_counters& counters) {
                                : counters.Cycles > max_run_count ? int64_t{max_run_count} + 1
                                                                  : counters.Cycles + 1);
   AllCycles = static_cast<int32_t>(static_cast<uint32_t>(counters.AllCycles) + 1u);
+  all_cycles_done = counters.AllCycles < 0 ? 0 : counters.AllCycles;
 }
 
-void ResetCounters() { counters_start.Restore(); }
+void ResetCounters() {
+  counters_start.Restore();
+  all_cycles_done = 0;
+}
 
 }  // namespace vorn

@@ -27,11 +27,17 @@ inline int32_t NextCount(int32_t count) {
   return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
 }
 
+// The cycles done since start or the last reset in full, beyond the 32 bits AllCycles keeps, so
+// that a state saved after 2^32 + 5 cycles keeps 2^32 + 5. Kept by CountCycleDone and
+// SetCounters; when AllCycles was set otherwise (a reset, a replay), CountersNow takes AllCycles.
+inline int64_t all_cycles_done = 0;
+
 // "A cycle is done": AllCycles goes on by one, and cycle too unless the cycle was a single one
 // (the Run window's "Run one", which leaves the run's count as it is).
 inline void CountCycleDone(bool single) {
   if (!single) ++cycle;
   AllCycles = NextCount(AllCycles);
+  ++all_cycles_done;
 }
 
 // The shown and stored rule. CountersNow is the counters as a state keeps them (cycles done,

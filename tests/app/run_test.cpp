@@ -283,6 +283,23 @@ TEST_F(RunTest, AHugeRunCountIsRefusedOrEndedBySigterm) {
   EXPECT_EQ(ended.Status, 128 + SIGTERM) << ended.Errors;
 }
 
+// A feed that reaches text that is no number ends the run with status 1, saying where, with the
+// records made before it kept.
+TEST_F(RunTest, AFeedThatReachesTextEndsTheRunSayingWhere) {
+  {
+    std::ofstream feed(Path("feed.txt"));
+    for (int i = 0; i < 30 * 3; ++i) feed << "0.5 ";
+    feed << "x\n";
+  }
+  const outcome result =
+      Run({"--cycles", "10", "--feed", "feed.txt=InputSet:Output", "--record", "r.csv=cycle"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Errors,
+            "vorn run: cycle 4: no number in feed.txt at byte 360 (found \"x\"): it "
+            "gives no more values, and what it fed keeps its values.\n");
+  EXPECT_EQ(Contents(Path("r.csv")), "cycle\n1\n2\n3\n");
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);

@@ -61,6 +61,28 @@ TEST_F(SessionTest, SaveAndLoadCarryTheCountersAndTheNetwork) {
   EXPECT_EQ(cycle, 6);
 }
 
+// A count of all cycles beyond 32 bits comes back whole from "Load state", goes on counting and
+// is saved whole by "Save state".
+TEST_F(SessionTest, ACountBeyond32BitsIsLoadedCountedAndSavedWhole) {
+  Start();
+  TWindow* run = Open(VornWindow::id_run, "Run");
+  std::string why;
+  ASSERT_TRUE(SaveSession(path_, "VORN", &why)) << why;
+  const int64_t beyond = (int64_t{1} << 32) + 5;
+  network_snapshot state;
+  ASSERT_TRUE(ReadStateFile(path_, state, nullptr, &why)) << why;
+  state.Counters.AllCycles = beyond;
+  ASSERT_TRUE(SaveStateFile(path_, state, "VORN", &why)) << why;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(LoadSession(path_, false, &notes, &why)) << why;
+  EXPECT_EQ(CountersNow().AllCycles, beyond);
+  RunCycles(run, "3");
+  EXPECT_EQ(CountersNow().AllCycles, beyond + 3);
+  ASSERT_TRUE(SaveSession(path_, "VORN", &why)) << why;
+  ASSERT_TRUE(ReadStateFile(path_, state, nullptr, &why)) << why;
+  EXPECT_EQ(state.Counters.AllCycles, beyond + 3);
+}
+
 TEST_F(SessionTest, StartOverGivesBackTheStartWithTheCountersAtZero) {
   SetSeed(7u);
   Start();
