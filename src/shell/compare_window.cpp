@@ -121,6 +121,7 @@ set_difference Difference(const network_snapshot& a, const network_snapshot& b, 
   for (std::size_t i = 0; i < x.size(); ++i) {
     const float v = x[i] - y[i];
     d.Values.push_back(v);
+    if (std::isnan(v)) ++d.NotANumber;
     if (std::fabs(v) > d.Largest) d.Largest = std::fabs(v);
   }
   return d;
@@ -284,9 +285,13 @@ void CompareWindow::Draw(dc_handle dc) {
       if (p == 2) v = difference_.Largest > 0.0f ? v / difference_.Largest : 0.0f;
       DrawValueCell(dc, left, top, shown->Columns, side, q, OutputSquare(v, side));
     }
-    if (p == 2)
-      TextOut(dc, static_cast<int16_t>(left + grid_w + 4), static_cast<int16_t>(top),
-              "largest " + Number(difference_.Largest));
+    if (p == 2) {
+      const int16_t x = static_cast<int16_t>(left + grid_w + 4);
+      TextOut(dc, x, static_cast<int16_t>(top), "largest " + Number(difference_.Largest));
+      if (difference_.NotANumber > 0)
+        TextOut(dc, x, static_cast<int16_t>(top + 10),
+                std::to_string(difference_.NotANumber) + " not a number");
+    }
   }
   if (!a_.Measures || !b_.Measures) return;
   // The Winner maps below, A's and B's, with their errors.

@@ -45,6 +45,7 @@ struct compare_side {
 struct set_difference {
   std::vector<float> Values;  // member i: A's Output - B's, formed in float
   float Largest = 0.0f;       // the largest |difference|; 0 when they are all equal
+  int NotANumber = 0;         // differences that are NaN (a side whose map ran away), not drawn
 };
 // The Outputs of the set at `slot` in a state (empty when the state has no such set), and the
 // difference of two states' Outputs there.

@@ -64,6 +64,7 @@ TEST_F(CompareTest, ABranchAgainstItselfDiffersNowhereAtItsNewestOrAnEarlierCycl
     ASSERT_EQ(w->Shown().Values.size(), 100u);
     for (float d : w->Shown().Values) EXPECT_EQ(std::signbit(d) ? -d : d, 0.0f);
     EXPECT_EQ(w->Shown().Largest, 0.0f);
+    EXPECT_EQ(w->Shown().NotANumber, 0);
     EXPECT_EQ(ColouredInDifference(w), 0);
     ASSERT_TRUE(w->A().Measures && w->B().Measures);
     EXPECT_EQ(w->A().Measures->QE, w->B().Measures->QE);
@@ -97,7 +98,14 @@ TEST_F(CompareTest, TwoStatesDifferByTheirOutputsAndTheNetworkShownStaysAsItWas)
     largest = std::max(largest, std::fabs(a[i] - b[i]));
   }
   EXPECT_EQ(w->Shown().Largest, largest);
+  EXPECT_EQ(w->Shown().NotANumber, 0);
   EXPECT_GT(ColouredInDifference(w), 0);
+  // A side whose map ran away differs by NaN: counted, not taken for the largest.
+  network_snapshot ran_away = w->A().State;
+  for (unit_state& u : ran_away.Units) u.Output = std::nanf("");
+  const set_difference d = Difference(ran_away, w->B().State, OutputSet->Index);
+  EXPECT_EQ(d.NotANumber, 100);
+  EXPECT_EQ(d.Largest, 0.0f);
   // Finding A replayed cycle 100 and put the network back.
   network_snapshot after;
   CaptureState({}, after);
