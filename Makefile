@@ -92,7 +92,7 @@ fuzz-deps:
 $(FUZZ_BUILD)/build.ninja: | fuzz-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVORN_BUILD_FUZZERS=ON -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF \
-	  -DVORN_BUILD_EXAMPLES=OFF -DVORN_INSTALL=OFF
+	  -DVORN_BUILD_EXAMPLES=OFF -DVORN_BUILD_PYTHON=OFF -DVORN_INSTALL=OFF
 
 fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) --target $(addprefix vorn_fuzz_,$(FUZZ_TARGETS))

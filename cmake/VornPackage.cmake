@@ -33,6 +33,14 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libqt6core6, libqt6gui6, \
 libqt6widgets6, libxcb1, libpng16-16, libgif7, qt6-qpa-plugins, python3-numpy")
 endif()
+# The Python module is built for one version of Debian's python3.
+if(VORN_PYTHON_VERSION)
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\1" python_major ${VORN_PYTHON_VERSION})
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\2" python_minor ${VORN_PYTHON_VERSION})
+  math(EXPR python_next "${python_minor} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", python3 (>= ${VORN_PYTHON_VERSION}), python3 (<< ${python_major}.${python_next})")
+endif()
 # What building a workbench of one's own takes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-pandas")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++, cmake, ninja-build, pkg-config, qt6-base-dev, libgl-dev, libxcb1-dev, \
