@@ -12,9 +12,10 @@ namespace {
 constinit run_listener listeners[max_run_listeners];
 constinit int listener_count = 0;
 
-template <class Tell>
-void TellEach(Tell tell) {
-  for (int i = 0; i < listener_count; ++i) tell(listeners[i]);
+// Tells each listener that has a function for the event.
+void Tell(void (*run_listener::*event)()) {
+  for (int i = 0; i < listener_count; ++i)
+    if (listeners[i].*event != nullptr) (listeners[i].*event)();
 }
 
 }  // namespace
@@ -33,38 +34,22 @@ bool RunMayStart(TWindow& owner) {
   return true;
 }
 
-void TellRunStarts() {
-  TellEach([](const run_listener& l) {
-    if (l.RunStarts != nullptr) l.RunStarts();
-  });
-}
+void TellRunStarts() { Tell(&run_listener::RunStarts); }
 
-void TellFilesRead() {
-  TellEach([](const run_listener& l) {
-    if (l.FilesRead != nullptr) l.FilesRead();
-  });
-}
+void TellFilesRead() { Tell(&run_listener::FilesRead); }
 
 const char* TellCycleDone(bool single) {
   const char* pause = nullptr;
-  TellEach([&](const run_listener& l) {
-    if (l.CycleDone == nullptr) return;
-    const char* line = l.CycleDone(single);
+  for (int i = 0; i < listener_count; ++i) {
+    if (listeners[i].CycleDone == nullptr) continue;
+    const char* line = listeners[i].CycleDone(single);
     if (pause == nullptr) pause = line;
-  });
+  }
   return pause;
 }
 
-void TellRefreshed() {
-  TellEach([](const run_listener& l) {
-    if (l.Refreshed != nullptr) l.Refreshed();
-  });
-}
+void TellRefreshed() { Tell(&run_listener::Refreshed); }
 
-void TellRunEnds() {
-  TellEach([](const run_listener& l) {
-    if (l.RunEnds != nullptr) l.RunEnds();
-  });
-}
+void TellRunEnds() { Tell(&run_listener::RunEnds); }
 
 }  // namespace vorn
