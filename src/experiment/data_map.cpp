@@ -61,12 +61,28 @@ class neighbourhood {
  public:
   void Prepare(const set* map, map_neighbourhood kind, double radius) {
     const map_grid grid = MapGridOf(map);
-    if (map == map_ && kind == kind_ && radius == radius_ && grid.Shape == grid_.Shape &&
-        grid.Topology == grid_.Topology && map->Length == static_cast<int>(row_.size()))
-      return;
-    map_ = map;
+    const bool same_map = map == map_ && grid.Shape == grid_.Shape &&
+                          grid.Topology == grid_.Topology &&
+                          map->Length == static_cast<int>(row_.size());
+    if (same_map && kind == kind_ && radius == radius_) return;
+    if (!same_map) TakeGeometry(map, grid);
     kind_ = kind;
     radius_ = radius;
+    // A radius that decays changes every step: only these two short tables follow it.
+    const double twice_r2 = 2.0 * radius * radius;
+    for (std::size_t d = 0; d < across_.size(); ++d) {
+      const double x = 0.5 * static_cast<double>(d);
+      across_[d] = radius > 0 ? std::exp(-x * x / twice_r2) : (d == 0 ? 1.0 : 0.0);
+    }
+    for (std::size_t d = 0; d < down_.size(); ++d) {
+      const double y = height_ * static_cast<double>(d);
+      down_[d] = radius > 0 ? std::exp(-y * y / twice_r2) : (d == 0 ? 1.0 : 0.0);
+    }
+  }
+
+  // Where each member's cell is, kept while the map stays the same.
+  void TakeGeometry(const set* map, map_grid grid) {
+    map_ = map;
     grid_ = grid;
     rows_ = map->Rows;
     columns_ = map->Columns;
@@ -80,14 +96,31 @@ class neighbourhood {
     }
     across_.assign(static_cast<std::size_t>(2 * columns_ + 2), 0.0);
     down_.assign(static_cast<std::size_t>(rows_ + 1), 0.0);
-    const double twice_r2 = 2.0 * radius * radius;
-    for (std::size_t d = 0; d < across_.size(); ++d) {
-      const double x = 0.5 * static_cast<double>(d);
-      across_[d] = radius > 0 ? std::exp(-x * x / twice_r2) : (d == 0 ? 1.0 : 0.0);
-    }
-    for (std::size_t d = 0; d < down_.size(); ++d) {
-      const double y = height_ * static_cast<double>(d);
-      down_[d] = radius > 0 ? std::exp(-y * y / twice_r2) : (d == 0 ? 1.0 : 0.0);
+  }
+
+  // Every member's factor about `winner`, as floats: row by row, the factor down once a row.
+  void FactorsAbout(int winner, float* out) const {
+    const int wrow = row_[winner];
+    const int wacross = half_across_[winner];
+    const bool torus = grid_.Topology == grid_topology::toroidal;
+    const bool gaussian = kind_ == map_neighbourhood::gaussian;
+    const double reach = (radius_ + 1e-9) * (radius_ + 1e-9);
+    for (int r = 0, i = 0; r < rows_; ++r) {
+      int down = std::abs(r - wrow);
+      if (torus) down = std::min(down, rows_ - down);
+      const double factor_down = down_[down];
+      const double y = height_ * down;
+      const int first = static_cast<int>(i < static_cast<int>(row_.size()) ? half_across_[i] : 0);
+      for (int c = 0; c < columns_ && i < static_cast<int>(row_.size()); ++c, ++i) {
+        int across = std::abs(first + 2 * c - wacross);
+        if (torus) across = std::min(across, 2 * columns_ - across);
+        if (gaussian) {
+          out[i] = static_cast<float>(across_[across] * factor_down);
+        } else {
+          const double x = 0.5 * across;
+          out[i] = x * x + y * y <= reach ? 1.0f : 0.0f;
+        }
+      }
     }
   }
 
@@ -163,9 +196,9 @@ int16_t Answer(double radius) {
   const int16_t winner = Nearest(d.data(), map->Length);
   neighbourhood& near = Neighbourhood();
   near.Prepare(map, current->Options.Neighbourhood, radius);
+  if (winner >= 0) near.FactorsAbout(winner, h.data());
   for (int16_t i = 0; i < map->Length; ++i) {
     unit* u = map->Members[i];
-    h[i] = winner < 0 ? 0.0f : static_cast<float>(near.Factor(winner, i));
     u->Netinput = d[i];
     u->Output = h[i];
   }

@@ -178,6 +178,18 @@ TEST_P(FactorTest, ByTheGridDistanceBetweenCentres) {
                                      {"neighbourhood", c.neighbourhood}}));
   EXPECT_NEAR(DataMapFactor(c.a, c.b, c.radius), c.factor, 1e-15);
   EXPECT_NEAR(DataMapFactor(c.b, c.a, c.radius), c.factor, 1e-15);
+  // The same factor is the activity the map shows about a winner a: row 0 (value 0) is a's.
+  ResetModel();
+  Make(Table(1, {0, 1, 2}), Options({{"rows", std::to_string(c.rows)},
+                                     {"cols", "4"},
+                                     {"grid", c.grid},
+                                     {"topology", c.topology},
+                                     {"neighbourhood", c.neighbourhood},
+                                     {"radius", std::to_string(c.radius)}}));
+  for (int16_t i = 0; i < Map()->Length; ++i) Weight(i, 0)->Weight = i == c.a ? 0.0f : 100.0f + i;
+  DataMapRecall(0);
+  EXPECT_EQ(Map()->Members[c.b]->Output, static_cast<float>(DataMapFactor(c.a, c.b, c.radius)));
+  EXPECT_EQ(Map()->Members[c.a]->Output, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
