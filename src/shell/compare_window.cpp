@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "batch/pattern_labels.h"
+#include "model/readings.h"
 #include "model/records.h"
 #include "model/state_file.h"
 #include "model/value_names.h"
@@ -158,7 +159,11 @@ CompareWindow::CompareWindow(TWindow* parent, std::string_view a, std::string_vi
   set_->SetSelIndex(slot_);
   Attr.H = Height();
   MakeChild<TStatic>(-1, "Plot:", 190, 64, 35, 20);
-  MakeChild<TEdit>(id_plot, "QE", 230, 61, 200, 24, 200);
+  // The Plots window's list (the parameters, then the readings such as QE and TE); any other
+  // value a batch run names may be typed.
+  auto* plot = MakeChild<TComboBox>(id_plot, 230, 61, 200, 200, combo_kind::drop_down, 200);
+  for (const std::string& name : BindableNames()) plot->AddString(name);
+  plot->SetText("QE");
   MakeChild<TButton>(id_plot_button, "Plot", 440, 61, 60, 24, false);
   OnControl(id_plot_button, [this](TMessage&) { PlotChosen(); });
   why_ = MakeChild<TStatic>(id_why, "", 5, 92, window_width - 10, 20);

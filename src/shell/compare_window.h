@@ -5,9 +5,9 @@
 // right: the set as A has it, as B has it, and A - B, each unit's Output difference drawn red
 // (zero and positive) or blue (negative) as a set window draws an Output, scaled to the largest
 // difference, which is written beside it. For a map with declared patterns, both Winner maps
-// and both QE and TE below them. "Plot" plots the value typed under "Plot:" (named as a batch
-// run names it: a parameter, a unit feature, QE, TE) over every cycle of both branches in one
-// plot window, a curve each: A's red, B's blue.
+// and both QE and TE below them. "Plot" plots the value chosen under "Plot:" (the Plots
+// window's list, or any value typed as a batch run names it: a parameter, a unit feature, QE, TE)
+// over every cycle of both branches in one plot window, a curve each: A's red, B's blue.
 //
 // A choice at a branch's newest cycle follows that branch while it runs: the window is a drawing
 // window (pictures, movies), redrawn when seen after every cycle.

@@ -137,6 +137,10 @@ TEST_F(CompareTest, PlotGivesAValueOverEveryCycleOfBothBranches) {
   CaptureState({}, shown);
   CompareWindow* w = OpenCompareWindow(Main(), "main", "branch 1 (from 100)");
   ASSERT_NE(w, nullptr);
+  // The Plots window's list is offered, and a value is typed as well as chosen.
+  auto* choice = static_cast<TComboBox*>(w->Control(CompareWindow::id_plot));
+  EXPECT_GE(choice->FindExact("lrate"), 0);
+  EXPECT_GE(choice->FindExact("QE"), 0);
   ASSERT_TRUE(Driver().Type(w, CompareWindow::id_plot, "lrate"));
   ASSERT_TRUE(Driver().Press(w, CompareWindow::id_plot_button));
   ComparePlotWindow* plot = open_compare_plots.Newest();
