@@ -157,6 +157,14 @@ void AddMaking(py::module_& m) {
 // The connection patterns, sources before targets and the higher limit before the lower.
 void AddConnectionPatterns(py::module_& m) {
   m.def(
+      "create_link",
+      [](float h, float l, const py_unit& to, const py_unit& from, float r) {
+        CreateLink(h, l, U(to), U(from), r);
+      },
+      py::arg("higher"), py::arg("lower"), py::arg("to"), py::arg("from_"), py::arg("r"),
+      "Makes one link from from_ to to (the target comes first): weight r when higher > lower, "
+      "else higher.");
+  m.def(
       "connect_sets",
       [](const py_set& f, const py_set& t, float h, float l) { ConnectSets(S(f), S(t), h, l); },
       py::arg("from_"), py::arg("to"), py::arg("higher"), py::arg("lower"),

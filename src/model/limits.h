@@ -28,5 +28,10 @@ inline constexpr int getword_buffers = 32;
 inline constexpr int max_set_name = 19;
 // A set's length is a 16-bit count, so rows times columns may not exceed this.
 inline constexpr int max_set_length = 32767;
+// The side in pixels of a unit's square in a set's window as a state file may give it: from 2
+// (the least a window draws) to 64 (the most it zooms to), so that opening the window of a set
+// from a file never takes gigabytes.
+inline constexpr int16_t min_square_size = 2;
+inline constexpr int16_t max_square_size = 64;
 
 }  // namespace vorn

@@ -1,7 +1,9 @@
 #include "model/state_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -583,9 +585,8 @@ class state_reader {
       if (!Name(rows.Stmt, 1, which("name"), &read.Name) ||
           !Integer(rows.Stmt, 2, 0, max_set_length, which("row count"), &rows_) ||
           !Integer(rows.Stmt, 3, 0, max_set_length, which("column count"), &columns) ||
-          // The windows draw a square of side 2 at least.
-          !Integer(rows.Stmt, 4, 2, std::numeric_limits<int16_t>::max(), which("square size"),
-                   &square))
+          // A huge square would make a huge window.
+          !Integer(rows.Stmt, 4, min_square_size, max_square_size, which("square size"), &square))
         return false;
       if (rows_ * columns > max_set_length)
         return Fail(
@@ -780,6 +781,37 @@ bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std:
 
 }  // namespace
 
+namespace {
+
+// A save's own temporary file, held open and locked (flock) while the save goes on, so that a
+// later save beside it can tell a live one from one a killed save left.
+struct held_file {
+  int Fd;
+  ~held_file() { ::close(Fd); }
+};
+
+// Removes what killed saves of `name` left in `directory`: its temporary files
+// (".NAME.saving-XXXXXX") that no save holds locked.
+void RemoveStaleSaves(const std::string& directory, const std::string& name) {
+  const std::string prefix = "." + name + ".saving-";
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view found = entry->d_name;
+    if (found.size() != prefix.size() + 6 || !found.starts_with(prefix)) continue;
+    const int fd = ::openat(::dirfd(dir), entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 bool SaveStateFile(const std::string& path, const network_snapshot& state,
                    std::string_view experiment, std::string* why,
                    const std::vector<meta_entry>& extra) {
@@ -799,10 +831,13 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
   SplitPath(target, &directory, &name);
 
   // The new file beside the target, so that the rename cannot cross file systems.
+  RemoveStaleSaves(directory, name);
   std::string temporary = directory + "/." + name + ".saving-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0)
     return fail(Sentence("Cannot write in %s: %s", directory.c_str(), std::strerror(errno)));
+  const held_file hold{fd};
+  ::flock(fd, LOCK_EX);
   // The file gets the mode a new file gets, or the mode of the file it replaces.
   struct stat old {};
   mode_t mode = 0;
@@ -814,7 +849,6 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
     mode = 0666 & ~mask;
   }
   ::fchmod(fd, mode);
-  ::close(fd);
 
   auto give_up = [&](std::string text) {
     ::unlink(temporary.c_str());

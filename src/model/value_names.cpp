@@ -1,6 +1,7 @@
 #include "model/value_names.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -254,6 +255,8 @@ std::string ParseCondition(std::string_view text, condition& c) {
       continue;
     }
     if (name.empty()) return "no value before " + std::string(ComparisonText(test));
+    // Nothing compares with NaN: such a condition would never hold.
+    if (std::isnan(*number)) return Quoted(number_text) + " is no number to compare with";
     value_list list;
     if (std::string e = AddValues(list, name); !e.empty()) return e;
     if (list.Size() != 1) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -471,6 +472,36 @@ TEST_F(StateFileTest, AFileFromElsewhereIsReadAsItIsOnDiskAndABusyOneIsRefused) 
   EXPECT_EQ(why, "It is busy: another program is writing it");
   ::pclose(writer);
   EXPECT_TRUE(ReadStateFile(busy, read, nullptr, &why)) << why;
+}
+
+// A save removes what killed saves of the same file left beside it, and only that: not a save
+// still going (its file locked), not another file's.
+TEST_F(StateFileTest, ASaveRemovesTheLeftOversOfKilledSavesOfItsFile) {
+  const std::string path = Path("kept.vorn");
+  SaveSmallNetwork(path);
+  for (const char* left : {".kept.vorn.saving-AbC123", ".kept.vorn.saving-LiVe12",
+                           ".other.vorn.saving-XyZ789", ".kept.vorn.saving-toolong1"})
+    Write(Path(left), "half a save");
+  const int live = ::open(Path(".kept.vorn.saving-LiVe12").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  SaveSmallNetwork(path);
+  ::close(live);
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{".kept.vorn.saving-LiVe12\n", ".kept.vorn.saving-toolong1\n",
+                                      ".other.vorn.saving-XyZ789\n", "kept.vorn\n"}));
+}
+
+// A square size beyond what a window zooms to is refused: its window would take gigabytes.
+TEST_F(StateFileTest, AHugeSquareSizeIsRefused) {
+  const std::string path = Path("square.vorn");
+  SaveSmallNetwork(path);
+  Sql(path, "UPDATE sets SET square_size = 32767");
+  network_snapshot read;
+  std::string why;
+  EXPECT_FALSE(ReadStateFile(path, read, nullptr, &why));
+  EXPECT_NE(why.find("square size"), std::string::npos) << why;
+  Sql(path, "UPDATE sets SET square_size = 64");
+  EXPECT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
 }
 
 TEST_F(StateFileTest, ASaveIntoAReadOnlyDirectoryFails) {

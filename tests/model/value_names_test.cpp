@@ -245,6 +245,8 @@ TEST_F(ValueNamesTest, ConditionErrorsNameTheBadPart) {
        "\"OutputSet:37<-InputSet:3:Weight\" has no comparison (value >, <, >= or <= number)"},
       {"lrate >= half", "\"half\" is not a number"},
       {"lrate > 1e99", "\"1e99\" is beyond the range of a float"},
+      {"lrate > nan", "\"nan\" is no number to compare with"},
+      {"QE <= -NaN", "\"-NaN\" is no number to compare with"},
       {"lrate = 0.5", "\"lrate = 0.5\" has no comparison (value >, <, >= or <= number)"},
       {">= 0.5", "no value before >="},
       {"lrat > 0.5", "no parameter named \"lrat\""},

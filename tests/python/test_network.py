@@ -72,6 +72,9 @@ def test_units_and_links_read_and_write_single_features_by_name():
     link.free3 = 2.0
     assert (link.weight, link["Free3"]) == (0.25, 2.0)
     assert vorn.weights(b, a)[0, 2] == 0.25
+    vorn.create_link(2.0, 1.0, b[1], a[5], 1.5)  # r when higher > lower
+    vorn.create_link(0.5, 0.5, b[1], a[5], 9.0)  # else higher; the newest link counts
+    assert [l.weight for l in b[1].links[:2]] == [0.5, 1.5] and vorn.weights(b, a)[1, 5] == 0.5
     named = vorn.make_named_set("N", ["left", "right"], 1, 2)
     assert named.unit("right").index == 1 and named[0].name == "left"
     assert named.unit("middle") is None
