@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "batch/designations.h"
 #include "batch/pattern_labels.h"
 #include "model/model.h"
 #include "model/readings.h"
@@ -23,7 +24,6 @@
 #include "shell/mouse.h"
 #include "shell/run_listeners.h"
 #include "shell/set_windows.h"
-#include "shell/texts.h"
 #include "shell/unit_hover_window.h"
 
 namespace vorn {
