@@ -514,7 +514,7 @@ TEST_F(StateFileTest, AFileThatNoLongerMatchesItsChecksumsIsRefused) {
     const char* Sql;
     const char* Table;
   } cases[] = {
-      {"UPDATE links SET weight = weight + 1 WHERE seq = (SELECT min(seq) FROM links)", "links"},
+      {"UPDATE links SET weight = 0.375", "links"},
       {"UPDATE units SET output = 0.125 WHERE idx = 1", "units"},
       {"UPDATE parameters SET value = 7", "parameters"},
   };
