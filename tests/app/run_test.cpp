@@ -396,6 +396,13 @@ TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {
     started_run run(dir_, {"--cycles", "100000000", "--record", "r.csv=OutputSet:Output,lrate",
                            "--record", "r.txt=OutputSet:Output"});
     run.WaitUntilItCatches(SIGTERM);
+    // Every other kill comes once rows are in the file, however slowly a busy machine lets the
+    // run begin: the first pieces reach the writer only some kilobytes into the recording.
+    struct stat st {};
+    for (int wait = 0; kill % 2 == 1 && wait < 6000 && run.Running() &&
+                       (::stat(Path("r.txt").c_str(), &st) != 0 || st.st_size == 0);
+         ++wait)
+      std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + std::rand() % 200));
     ASSERT_TRUE(run.Running());
     run.Signal(SIGKILL);
@@ -499,6 +506,8 @@ TEST_F(RunTest, ASignalEndsTheRunWithEveryRecordAndTheStateKept) {
     SCOPED_TRACE(signal_number);
     started_run run(dir_, {"--seed", "3", "--cycles", "100000000", "--save", "s.vorn", "--record",
                            "r.csv=lrate,OutputSet:0:Output", "--record", "r.txt=OutputSet:Output"});
+    // Signalled once it catches the signal: a loaded machine may take long to start a program.
+    run.WaitUntilItCatches(signal_number);
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(run.Running());
     run.Signal(signal_number);
