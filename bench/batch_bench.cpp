@@ -5,6 +5,11 @@
 // (OutputSet:Output) into a file. The medians give what the driver costs over Run (goal: at
 // most 5%) and what the CSV adds, in model cycles (goal: at most half of one).
 //
+// BM_ProgramEndToEnd: the real program, `vorn run --cycles 300000` with nothing recorded and with
+// a CSV of the same 100 values into a file, each as a process of its own, in turn, beside the
+// built-in's Run alone for as many cycles in this process: what a CSV of 100 values costs a real
+// run, in model cycles, and what the whole program costs over the model (start-up included).
+//
 // BM_FiniteWatch: the built-in's Run alone against Run watched for a network that is no longer
 // finite (the batch run's and the shell's watch, finite_check.h), in turn: goal at most 2%.
 
@@ -87,6 +92,52 @@ void BM_BatchRunInterleaved(benchmark::State& state) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_BatchRunInterleaved)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+double SecondsOf(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return -1.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ProgramEndToEnd(benchmark::State& state) {
+  char pattern[] = "/tmp/vorn-program-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string dir = pattern;
+  constexpr int cycles = 300000;
+  const std::string run = "cd '" + dir + "' && " VORN_PROGRAM " run --quiet --seed 1 --cycles " +
+                          std::to_string(cycles);
+  ResetModel();
+  SetSeed(1u);
+  Build();
+  std::vector<double> model, plain, csv;
+  int round = 0;
+  for (auto _ : state) {
+    InTurn(round, {[&] {
+                     model.push_back(SecondsPerCycle(cycles,
+                                                     [](int n) {
+                                                       for (int i = 0; i < n; ++i) Run();
+                                                     }) *
+                                     cycles);
+                   },
+                   [&] { plain.push_back(SecondsOf(run)); },
+                   [&] { csv.push_back(SecondsOf(run + " --record x.csv=OutputSet:Output")); }});
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+  const double m = Median(model), p = Median(plain), c = Median(csv);
+  if (p <= 0 || c <= 0) {
+    state.SkipWithError("the program did not run");
+    return;
+  }
+  state.counters["model_s"] = m;
+  state.counters["program_s"] = p;
+  state.counters["program_csv100_s"] = c;
+  state.counters["program_cost_percent"] = (p / m - 1.0) * 100.0;
+  state.counters["csv100_in_model_cycles"] = (c - p) / m;
+}
+BENCHMARK(BM_ProgramEndToEnd)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_FiniteWatch(benchmark::State& state) {
   ResetModel();

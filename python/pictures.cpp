@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/designations.h"
 #include "bindings.h"
 #include "model/links.h"
 #include "platform/application.h"

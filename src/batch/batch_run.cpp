@@ -293,9 +293,12 @@ int batch_run::ResolveNames() {
   scratch_.resize(widest);
 
   for (const std::string& word : options_.Feeds) {
-    std::string_view path, target;
-    if (!SplitAtEquals(word, &path, &target))
+    std::string_view path, typed;
+    if (!SplitAtEquals(word, &path, &typed))
       return Usage("--feed " + word + " is not FILE=SET:FEATURE");
+    // "InputSet Output", as the windows write it, is InputSet:Output.
+    const std::string spelt = ColonSpelling(typed);
+    const std::string_view target = spelt;
     feed f;
     f.Path = std::string(path);
     if (const std::string twice = files.Add(f.Path); !twice.empty()) return Usage(twice);

@@ -476,6 +476,27 @@ void InstallParameters() {
   InstallCommand("epoch", DataMapEpoch);
 }
 
+// The row that is pattern p: every row while there are few enough, else rows evenly spaced.
+int64_t PatternRow(int64_t rows, int64_t p) {
+  return rows <= max_data_patterns ? p : p * rows / max_data_patterns;
+}
+
+// The patterns' labels, and of a table of more rows than patterns, their rows' values.
+void TakePatterns(data_map& m) {
+  const int64_t rows = m.Table.Rows();
+  const int64_t patterns = std::min(rows, max_data_patterns);
+  const int f = m.Table.FeatureCount();
+  m.Labels.clear();
+  m.PatternRows.clear();
+  for (int64_t p = 0; p < patterns; ++p) {
+    const int64_t r = PatternRow(rows, p);
+    m.Labels.push_back(m.Table.Labels[r].c_str());
+    if (rows > max_data_patterns)
+      m.PatternRows.insert(m.PatternRows.end(), m.Rows.begin() + r * f,
+                           m.Rows.begin() + (r + 1) * f);
+  }
+}
+
 // The input set's name: the file's, cut to what a set's name may be, and never "Map".
 std::string InputName(const std::string& table) {
   const std::string name(FirstCharacters(table, max_set_name));
@@ -530,9 +551,7 @@ void DataMapBuild() {
   SetMapGrid(m.Map, {m.Options.Grid, m.Options.Topology});
   SetFeatureUnits(m.Input, m.Scaling.Offset, m.Scaling.Scale);
   ConnectSets(m.Input, m.Map, 0.0f, 0.0f);
-  m.Labels.clear();
-  for (int64_t r = 0; r < std::min(m.Table.Rows(), max_data_patterns); ++r)
-    m.Labels.push_back(m.Table.Labels[r].c_str());
+  TakePatterns(m);
   Initialise();
 }
 
@@ -572,17 +591,19 @@ void DataMapEpoch() {
 
 pattern_table DataMapPatterns() {
   if (!Built()) return {};
+  const float* values =
+      current->PatternRows.empty() ? current->Rows.data() : current->PatternRows.data();
   return {current->Input,
           current->Map,
           static_cast<int16_t>(current->Labels.size()),
           static_cast<int16_t>(Features()),
-          current->Rows.data(),
+          values,
           current->Labels.data()};
 }
 
 void DataMapRecall(int16_t p) {
-  if (!Built() || p < 0 || p >= std::min(current->Table.Rows(), max_data_patterns)) return;
-  PresentRow(p);
+  if (!Built() || p < 0 || p >= static_cast<int64_t>(current->Labels.size())) return;
+  PresentRow(PatternRow(current->Table.Rows(), p));
   Answer(parameters.Radius);
 }
 

@@ -59,7 +59,9 @@ bool HaveDataMap();
 
 // The experiment's entry points and its patterns: the rows (normalised) presented to the input
 // set and answered by the nearest unit of "Map", the winner rule being the smallest Netinput.
-// Patterns are the first max_data_patterns rows; training takes every row.
+// The patterns are the rows or, of a table of more than max_data_patterns rows, that many rows
+// evenly spaced through it (pattern p is row p x rows / max_data_patterns); training takes every
+// row.
 void DataMapBuild();
 void DataMapRun();
 pattern_table DataMapPatterns();
@@ -83,6 +85,7 @@ struct data_map {
   set* Input = nullptr;
   set* Map = nullptr;
   std::vector<const char*> Labels;  // the patterns' labels, into Table.Labels
+  std::vector<float> PatternRows;   // the patterns' values when they are not all of Rows
 };
 
 // The current data map. REQUIRES: HaveDataMap().

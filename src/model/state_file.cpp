@@ -143,9 +143,67 @@ bool EndOf(const unit* u, int* slot, int* index) {
 }
 
 // The meta table's keys that the format itself defines.
-constexpr std::string_view format_keys[] = {"format", "version",    "experiment",
-                                            "cycles", "all_cycles", "random_state",
-                                            "seed",   "saved_at",   "vorn_version"};
+constexpr std::string_view format_keys[] = {
+    "format",       "version", "experiment", "cycles",       "all_cycles",
+    "random_state", "seed",    "saved_at",   "vorn_version", "checksums"};
+
+// The meta key that keeps a digest of every other table's contents: a damaged file (a weight
+// changed on the way) is refused, naming the table, instead of loaded with changed values.
+// A file without it (an older one) is read as it is.
+constexpr char checksums_key[] = "checksums";
+
+// FNV-1a over the rows of `table` as SQLite holds them (each value's type and bytes), in the
+// order of its first two columns. False when the table cannot be read.
+bool TableDigest(sqlite3* db, const char* table, uint64_t* digest) {
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = std::string("SELECT * FROM \"") + table + "\" ORDER BY 1, 2";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  int code;
+  while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      const auto type = static_cast<unsigned char>(sqlite3_column_type(stmt, c));
+      add(&type, 1);
+      if (type == SQLITE_INTEGER) {
+        const int64_t v = sqlite3_column_int64(stmt, c);
+        add(&v, sizeof v);
+      } else if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(stmt, c);
+        add(&v, sizeof v);
+      } else if (type != SQLITE_NULL) {
+        const void* v = sqlite3_column_blob(stmt, c);
+        const int n = sqlite3_column_bytes(stmt, c);
+        add(&n, sizeof n);
+        if (v != nullptr) add(v, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+  *digest = h;
+  return code == SQLITE_DONE;
+}
+
+// The tables a digest is kept of, pattern_labels only when the file has it.
+constexpr const char* digested_tables[] = {"sets", "units", "links", "parameters",
+                                           "pattern_labels"};
+
+// "sets=HEX units=HEX ...": every digested table's digest; "" when one cannot be read.
+std::string TablesDigest(sqlite3* db, bool with_labels) {
+  std::string text;
+  for (const char* table : digested_tables) {
+    if (!with_labels && std::string_view(table) == "pattern_labels") continue;
+    uint64_t digest = 0;
+    if (!TableDigest(db, table, &digest)) return {};
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    text += (text.empty() ? "" : " ") + std::string(table) + "=" + hex;
+  }
+  return text;
+}
 
 bool IsFormatKey(std::string_view key) {
   for (std::string_view k : format_keys)
@@ -175,7 +233,8 @@ class state_writer {
 
   int Write() {
     const bool written = WriteSchema() && WriteMeta() && WriteSets() && WriteUnits() &&
-                         WriteLinks() && WriteParameters() && WritePatternLabels();
+                         WriteLinks() && WriteParameters() && WritePatternLabels() &&
+                         WriteChecksums();
     return written ? SQLITE_OK : code_;
   }
 
@@ -310,6 +369,12 @@ class state_writer {
   }
 
   // The optional table, written only for a state that has labels.
+  bool WriteChecksums() {
+    const std::string digest = TablesDigest(db_, state_.PatternLabels.has_value());
+    if (digest.empty()) return Done(sqlite3_errcode(db_));
+    return PutText(checksums_key, digest);
+  }
+
   bool WritePatternLabels() {
     if (!state_.PatternLabels) return true;
     if (!Done(sqlite3_exec(db_, pattern_labels_schema, nullptr, nullptr, nullptr))) return false;
@@ -383,8 +448,10 @@ class state_reader {
       : db_(db), into_(into), meta_(meta), why_(why) {}
 
   bool Read() {
+    // The digests last, so that a file refused for what it holds says what, and one that would
+    // pass is refused for values changed since it was saved.
     return CheckTables() && ReadMeta() && ReadSets() && ReadUnits() && ReadLinks() &&
-           ReadParameters() && ReadPatternLabels() && StateFits(into_, why_);
+           ReadParameters() && ReadPatternLabels() && StateFits(into_, why_) && CheckDigests();
   }
 
  private:
@@ -411,6 +478,24 @@ class state_reader {
     if (code == SQLITE_DONE) return 0;
     FailSql(sqlite3_errcode(db_));
     return -1;
+  }
+
+  // The tables' contents against the digest saved with them, when there is one.
+  bool CheckDigests() {
+    if (checksums_.empty()) return true;
+    const std::string now = TablesDigest(db_, has_labels_);
+    if (now == checksums_) return true;
+    for (const char* table : digested_tables) {
+      const std::string word = std::string(table) + "=";
+      const std::size_t a = checksums_.find(word), b = now.find(word);
+      const auto value = [&](const std::string& text, std::size_t at) {
+        return at == std::string::npos ? std::string() : text.substr(at, word.size() + 16);
+      };
+      if (value(checksums_, a) != value(now, b))
+        return Fail(
+            Sentence("Its table %s does not match its checksum: the file is damaged", table));
+    }
+    return Fail("Its checksums are damaged");
   }
 
   bool CheckTables() {
@@ -502,7 +587,10 @@ class state_reader {
       const std::string_view k = key;
       int64_t value = 0;
       std::string text;
-      if (k == "format") {
+      if (k == checksums_key) {
+        if (sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT)
+          checksums_ = reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1));
+      } else if (k == "format") {
         has_format = true;
         format_ok = sqlite3_column_type(rows.Stmt, 1) == SQLITE_TEXT &&
                     std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(rows.Stmt, 1)),
@@ -762,6 +850,7 @@ class state_reader {
   std::string* why_;
   std::vector<int32_t> first_;
   bool has_labels_ = false;
+  std::string checksums_;  // the meta table's digest of the tables, "" for none
 };
 
 bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why) {

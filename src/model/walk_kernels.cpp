@@ -363,6 +363,88 @@ VORN_AVX512 void PullAvx512(link* head, int32_t count, const float* x, float fac
   PullAvx2(head - k, count - k, x + k, factor);
 }
 
+// The weights t0 to t0 + 15 of sixteen members: c[m] holds in lane j the weight of link
+// t0 + 15 - m of member j.
+VORN_AVX512 inline void LoadSixteen(const link* const* heads, int32_t t0, __m512* c) {
+  __m512 r[16];
+#pragma GCC unroll 16
+  for (int j = 0; j < 16; ++j) r[j] = _mm512_loadu_ps(&(heads[j] - t0 - 15)->Weight);
+  __m512 u[16];
+#pragma GCC unroll 4
+  for (int q = 0; q < 16; q += 4) {
+    const __m512 t0v = _mm512_unpacklo_ps(r[q], r[q + 1]);
+    const __m512 t1v = _mm512_unpackhi_ps(r[q], r[q + 1]);
+    const __m512 t2v = _mm512_unpacklo_ps(r[q + 2], r[q + 3]);
+    const __m512 t3v = _mm512_unpackhi_ps(r[q + 2], r[q + 3]);
+    u[q] = _mm512_shuffle_ps(t0v, t2v, 0x44);
+    u[q + 1] = _mm512_shuffle_ps(t0v, t2v, 0xEE);
+    u[q + 2] = _mm512_shuffle_ps(t1v, t3v, 0x44);
+    u[q + 3] = _mm512_shuffle_ps(t1v, t3v, 0xEE);
+  }
+  // u[4g + i] holds in its k-th quarter element 4k + i of rows 4g to 4g + 3.
+  __m512 v[16];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    v[i] = _mm512_shuffle_f32x4(u[i], u[i + 4], 0x88);
+    v[i + 4] = _mm512_shuffle_f32x4(u[i], u[i + 4], 0xDD);
+    v[i + 8] = _mm512_shuffle_f32x4(u[i + 8], u[i + 12], 0x88);
+    v[i + 12] = _mm512_shuffle_f32x4(u[i + 8], u[i + 12], 0xDD);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    c[i] = _mm512_shuffle_f32x4(v[i], v[i + 8], 0x88);
+    c[i + 8] = _mm512_shuffle_f32x4(v[i], v[i + 8], 0xDD);
+  }
+}
+
+template <bool distance>
+VORN_AVX512 inline __m512 Step16(__m512 s, __m512 xt, __m512 w) {
+  if (distance) {
+    const __m512 d = _mm512_sub_ps(xt, w);
+    return _mm512_add_ps(s, _mm512_mul_ps(d, d));
+  }
+  return _mm512_add_ps(s, _mm512_mul_ps(xt, w));
+}
+
+// Two groups of sixteen members, sixteen links a step; what is left, less than sixteen links
+// each, goes the AVX2 way.
+template <bool distance>
+VORN_AVX512 void WideAvx512(const link* const* heads, const float* x, int32_t count, float* sums) {
+  static_assert(wide_side_by_side == 32, "two registers of sixteen floats");
+  __m512 s0 = _mm512_loadu_ps(sums);
+  __m512 s1 = _mm512_loadu_ps(sums + 16);
+  int32_t t = 0;
+  for (; t + 16 <= count; t += 16) {
+    __m512 c0[16];
+    __m512 c1[16];
+    LoadSixteen(heads, t, c0);
+    LoadSixteen(heads + 16, t, c1);
+#pragma GCC unroll 16
+    for (int m = 15; m >= 0; --m) {
+      const __m512 xt = _mm512_set1_ps(x[t + 15 - m]);
+      s0 = Step16<distance>(s0, xt, c0[m]);
+      s1 = Step16<distance>(s1, xt, c1[m]);
+    }
+  }
+  _mm512_storeu_ps(sums, s0);
+  _mm512_storeu_ps(sums + 16, s1);
+  _mm256_zeroupper();
+  if (t == count) return;
+  const link* rest[wide_side_by_side];
+  for (int j = 0; j < wide_side_by_side; ++j) rest[j] = heads[j] - t;
+  WideAvx2<distance>(rest, x + t, count - t, sums);
+}
+
+VORN_AVX512 void SumWideAvx512(const link* const* heads, const float* x, int32_t count,
+                               float* sums) {
+  WideAvx512<false>(heads, x, count, sums);
+}
+
+VORN_AVX512 void DistanceWideAvx512(const link* const* heads, const float* x, int32_t count,
+                                    float* sums) {
+  WideAvx512<true>(heads, x, count, sums);
+}
+
 #endif  // VORN_WALK_KERNELS_AVX2
 
 // Every set this processor can run, the plain one first and the fastest last.
@@ -391,8 +473,8 @@ const kernel_sets& Sets() {
       s.sets[s.count++] = {"AVX2",           SumAvx2,  DistanceAvx2, SumWideAvx2,
                            DistanceWideAvx2, MoveAvx2, PullAvx2};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
-      s.sets[s.count++] = {"AVX-512",        SumAvx2,    DistanceAvx2, SumWideAvx2,
-                           DistanceWideAvx2, MoveAvx512, PullAvx512};
+      s.sets[s.count++] = {"AVX-512",          SumAvx2,    DistanceAvx2, SumWideAvx512,
+                           DistanceWideAvx512, MoveAvx512, PullAvx512};
 #endif
     return s;
   }();

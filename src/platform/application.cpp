@@ -53,10 +53,8 @@ void TApplication::Dispatch(TWindow& window, Handler&& handler) {
 }
 
 void TApplication::Post(std::function<void()> task) {
-  {
-    std::lock_guard<std::mutex> lock(posted_mutex_);
-    posted_.push_back(std::move(task));
-  }
+  std::lock_guard<std::mutex> lock(posted_mutex_);
+  posted_.push_back(std::move(task));
   if (backend_) backend_->Wake();
 }
 
@@ -104,7 +102,11 @@ TApplication::TApplication(std::string_view name) : name_(name) { current_applic
 TApplication::~TApplication() {
   // The backend may be gone already, so the windows still open close without telling it; their
   // WMDestroy handlers and destructors still run and can undo what they registered.
-  backend_ = nullptr;
+  {
+    // A worker posting meanwhile sees the backend or none, never one half gone.
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    backend_ = nullptr;
+  }
   if (main_window_ && main_window_->IsMade()) CloseTree(*main_window_);
   for (auto& waiting : closing_) waiting.reset();
   closing_.clear();

@@ -69,7 +69,11 @@ class TApplication {
 
   // The backend that shows this application. REQUIRES: set before Start or Run; it must stay
   // live while the application runs.
-  void SetBackend(backend* b) { backend_ = b; }
+  void SetBackend(backend* b) {
+    // Under the lock a worker's Post wakes the backend by.
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    backend_ = b;
+  }
   backend* Backend() const { return backend_; }
 
   // Builds the main window: the derived application sets it with SetMainWindow.

@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "batch/designations.h"
 #include "batch/start_values.h"
 #include "model/link_walks.h"
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/link_window.h"
 #include "shell/mouse.h"
-#include "shell/texts.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "batch/designations.h"
 #include "model/model.h"
 #include "model/utf8.h"
 #include "model/value_names.h"
@@ -64,13 +65,6 @@ int TextWidthBound(std::string_view text) {
 constexpr int value_margin = 5;
 
 }  // namespace
-
-link* LinkBetween(std::string_view from, std::string_view to) {
-  unit* to_unit = DesignatedUnit(to);
-  unit* from_unit = DesignatedUnit(from);
-  if (to_unit == nullptr || from_unit == nullptr) return nullptr;
-  return GetLink(from_unit, to_unit);
-}
 
 link* GetLinkFromLinkWindow() {
   if (FromEdit == nullptr || ToEdit == nullptr) return nullptr;

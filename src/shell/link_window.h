@@ -35,9 +35,6 @@ extern TStatic* ToTStatic;
 extern open_windows<LinkWindow> open_link_windows;
 extern open_windows<LinkWindow2> open_link_hover_windows;
 
-// The first link in the To unit's list that comes from the From unit, each unit named by a
-// designation ("OutputSet 37"); null when either names no unit or they are not linked.
-link* LinkBetween(std::string_view from, std::string_view to);
 // The link that the newest Link control's From and To fields designate, or null.
 link* GetLinkFromLinkWindow();
 

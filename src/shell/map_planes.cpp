@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "batch/designations.h"
 #include "batch/pattern_labels.h"
 #include "model/map_grid.h"
 #include "model/map_measures.h"
 #include "model/model.h"
 #include "shell/cells.h"
 #include "shell/drawing_objects.h"
-#include "shell/texts.h"
 
 namespace vorn {
 

@@ -13,9 +13,10 @@
 // rectangular cell, the six around a hexagonal one, across the edges of a torus too): in the
 // plane of the first two features in the data's own units when the patterns have two, else in
 // that of the patterns' first two principal components (model/principal_plane.h), found once
-// when the window opens. The dots are coloured by label when there are at most eight labels, and
-// a legend names them. The plot's range is that of the rows and the weights when the window
-// opened, and grows (never shrinks) to take in a weight that leaves it.
+// when the window opens. The dots are coloured by label when there are at most eight labels (as
+// they were named when the window opened), and a legend names them. The plot's range is that of the
+// rows and the weights when the window opened, and grows (never shrinks) to take in a weight that
+// leaves it.
 //
 // Both are drawing windows (pictures.h) and follow the run as set windows do: each cycle marks
 // them stale, and they are drawn anew when next seen.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "batch/designations.h"
 #include "batch/pattern_labels.h"
 #include "model/model.h"
 #include "model/readings.h"
@@ -23,7 +24,6 @@
 #include "shell/mouse.h"
 #include "shell/run_listeners.h"
 #include "shell/set_windows.h"
-#include "shell/texts.h"
 #include "shell/unit_hover_window.h"
 
 namespace vorn {
@@ -75,7 +75,7 @@ float qe_reading = 0.0f;
 float te_reading = 0.0f;
 
 // Whether anything shows or reads the map's measures: a view open, or a reading bound.
-bool AnyViewOpen() {
+bool MeasuresWanted() {
   return !open_patterns_windows.Empty() || !open_winner_maps.Empty() || !open_u_matrices.Empty() ||
          ReadingAsked(&qe_reading) || ReadingAsked(&te_reading);
 }
@@ -517,7 +517,7 @@ void ShowPatternLabels() {
 void RefreshMapViews() {
   UpdateMapPlanes();
   const patterns_declaration* d = Declaration();
-  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr || !AnyViewOpen()) return;
+  if (d == nullptr || d->Table == nullptr || d->Recall == nullptr || !MeasuresWanted()) return;
   const map_measures m = MeasureMap(*d);
   qe_reading = static_cast<float>(m.QE);
   te_reading = static_cast<float>(m.TE);
@@ -537,7 +537,7 @@ void RefreshMapViews() {
 
 void UpdatePatternWindows() {
   ++views.Since;
-  if (views.Every > 0 && views.Since % views.Every == 0 && AnyViewOpen()) RefreshMapViews();
+  if (views.Every > 0 && views.Since % views.Every == 0 && MeasuresWanted()) RefreshMapViews();
 }
 
 void MapViewsRunStarts() { views.Since = 0; }
@@ -550,7 +550,7 @@ void AddMapReadings() {
 void MapViewsRunEnds() {
   // The last cycle's network, unless that cycle was measured already.
   const bool measured = views.Every > 0 && views.Since % views.Every == 0;
-  if (views.Since > 0 && !measured && AnyViewOpen()) RefreshMapViews();
+  if (views.Since > 0 && !measured && MeasuresWanted()) RefreshMapViews();
 }
 
 namespace {

@@ -12,7 +12,6 @@
 #include "shell/files_window.h"
 #include "shell/network_changes.h"
 #include "shell/set_windows.h"
-#include "shell/texts.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"
 

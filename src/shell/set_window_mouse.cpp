@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "batch/designations.h"
 #include "model/model.h"
 #include "shell/boxes.h"
 #include "shell/mouse.h"
 #include "shell/network_changes.h"
 #include "shell/set_control_window.h"
 #include "shell/set_windows.h"
-#include "shell/texts.h"
 #include "shell/unit_hover_window.h"
 #include "shell/unit_window.h"
 #include "shell/window_registry.h"

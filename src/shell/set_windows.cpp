@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "batch/designations.h"
 #include "model/model.h"
-#include "shell/texts.h"
 #include "shell/window_registry.h"
 
 namespace vorn {

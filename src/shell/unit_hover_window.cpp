@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/designations.h"
 #include "batch/start_values.h"
 #include "shell/mouse.h"
 #include "shell/set_control_window.h"

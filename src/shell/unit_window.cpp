@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "batch/designations.h"
 #include "model/model.h"
 #include "model/value_names.h"
 #include "shell/bindings.h"

@@ -499,6 +499,32 @@ TEST_F(RunTest, RecordsHoldTheWorkbenchsCyclesInItsFormatAndAsCsv) {
   EXPECT_EQ(Check("csv " + Path("every.csv")), sevenths);
 }
 
+// Values named as the windows write them record, set and feed what their colon names do.
+TEST_F(RunTest, TheWindowsSpellingOfAValueNamesTheSameValue) {
+  {
+    std::ofstream feed(Path("f.txt"));
+    for (int i = 0; i < 30; ++i) feed << i / 30.0 << ' ';
+  }
+  ASSERT_EQ(Run({"--seed", "3", "--cycles", "20", "--set", "OutputSet 37 Free2=0.5", "--feed",
+                 "f.txt=InputSet Free1", "--record",
+                 "a.csv=OutputSet 37 Output,OutputSet 37 Free2,InputSet 4 Free1,"
+                 "OutputSet 37 <- InputSet 3 Weight"})
+                .Status,
+            0);
+  ASSERT_EQ(Run({"--seed", "3", "--cycles", "20", "--set", "OutputSet:37:Free2=0.5", "--feed",
+                 "f.txt=InputSet:Free1", "--record",
+                 "b.csv=OutputSet:37:Output,OutputSet:37:Free2,InputSet:4:Free1,"
+                 "OutputSet:37<-InputSet:3:Weight"})
+                .Status,
+            0);
+  const std::string spaced = Check("csv " + Path("a.csv"));
+  EXPECT_EQ(spaced, Check("csv " + Path("b.csv")));
+  EXPECT_EQ(spaced.rfind("OutputSet:37:Output,OutputSet:37:Free2,InputSet:4:Free1,"
+                         "OutputSet:37<-InputSet:3:Weight\n",
+                         0),
+            0u);
+}
+
 // SIGTERM, SIGINT and SIGHUP end the run after the cycle in progress: every record is in its
 // file, the state is saved with the count of the cycles recorded, and the status is 128 + signal.
 TEST_F(RunTest, ASignalEndsTheRunWithEveryRecordAndTheStateKept) {

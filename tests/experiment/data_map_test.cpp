@@ -392,6 +392,26 @@ TEST_F(DataMapTest, TheNetworkIsTheInputNamedAfterTheFileFullyLinkedToTheMap) {
   EXPECT_EQ(t.Value(2, 1), 6.0f);
 }
 
+// A table of more rows than a pattern's number reaches gives patterns evenly spaced through it.
+TEST_F(DataMapTest, ALongTableGivesPatternsEvenlySpacedThroughIt) {
+  std::vector<double> values;
+  std::vector<std::string> labels;
+  for (int r = 0; r < 40000; ++r) {
+    values.push_back(r);
+    labels.push_back("r" + std::to_string(r));
+  }
+  Make(Table(1, values, labels), Options({{"rows", "2"}, {"cols", "2"}}));
+  const pattern_table t = DataMapPatterns();
+  ASSERT_EQ(t.Rows, 32767);
+  for (const int16_t p : {0, 1, 16384, 32766}) {
+    const int64_t row = int64_t{p} * 40000 / 32767;
+    EXPECT_EQ(t.Value(p, 0), static_cast<float>(row)) << p;
+    EXPECT_EQ(t.Label(p), "r" + std::to_string(row)) << p;
+    DataMapRecall(p);
+    EXPECT_EQ(CurrentDataMap().Input->Members[0]->Output, static_cast<float>(row)) << p;
+  }
+}
+
 // Start over builds the map again over the same records: the same sets, a first initialisation
 // from the new seed, and the schedule from its start.
 TEST_F(DataMapTest, BuiltAgainTheMapIsTheSameSetsInitialisedAnew) {

@@ -12,10 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "batch/designations.h"
 #include "fuzz_support.h"
 #include "model/model.h"
-#include "shell/link_window.h"
-#include "shell/texts.h"
 
 namespace vorn {
 namespace {

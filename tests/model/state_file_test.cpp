@@ -210,9 +210,10 @@ TEST_F(StateFileTest, PatternLabelsAreATableOfTheirOwn) {
   EXPECT_EQ(out,
             "labels 5 [(0, 'north'), (1, ''), (2, 'a'), (3, '\xC3\xA9t\xC3\xA9')] longest 254\n");
 
-  // Without the table (a file of an earlier VORN, or of an experiment without patterns) the
-  // state loads and has no labels; a state without labels is saved without the table.
-  Sql(path, "DROP TABLE pattern_labels");
+  // Without the table (a file of an earlier VORN, which kept no checksums either, or of an
+  // experiment without patterns) the state loads and has no labels; a state without labels is
+  // saved without the table.
+  Sql(path, "DROP TABLE pattern_labels; DELETE FROM meta WHERE key = 'checksums'");
   ASSERT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
   EXPECT_FALSE(read.PatternLabels.has_value());
   ASSERT_TRUE(SaveStateFile(path, read, "Labels", &why)) << why;
@@ -500,7 +501,36 @@ TEST_F(StateFileTest, AHugeSquareSizeIsRefused) {
   std::string why;
   EXPECT_FALSE(ReadStateFile(path, read, nullptr, &why));
   EXPECT_NE(why.find("square size"), std::string::npos) << why;
-  Sql(path, "UPDATE sets SET square_size = 64");
+  Sql(path, "UPDATE sets SET square_size = 64; DELETE FROM meta WHERE key = 'checksums'");
+  EXPECT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
+}
+
+// A file whose values changed after it was saved (damaged on the way, yet still a valid state)
+// is refused, naming the table that does not match the checksums kept with it. A file without
+// checksums (an earlier VORN's) is read as it is.
+TEST_F(StateFileTest, AFileThatNoLongerMatchesItsChecksumsIsRefused) {
+  const std::string path = Path("sum.vorn");
+  const struct {
+    const char* Sql;
+    const char* Table;
+  } cases[] = {
+      {"UPDATE links SET weight = 0.375", "links"},
+      {"UPDATE units SET output = 0.125 WHERE idx = 1", "units"},
+      {"UPDATE parameters SET value = 7", "parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Table);
+    SaveSmallNetwork(path);
+    Sql(path, c.Sql);
+    network_snapshot read;
+    std::string why;
+    EXPECT_FALSE(ReadStateFile(path, read, nullptr, &why));
+    EXPECT_EQ(why, std::string("Its table ") + c.Table +
+                       " does not match its checksum: the file is damaged");
+  }
+  Sql(path, "DELETE FROM meta WHERE key = 'checksums'");
+  network_snapshot read;
+  std::string why;
   EXPECT_TRUE(ReadStateFile(path, read, nullptr, &why)) << why;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "../shell/qt_shell_test.h"
+#include "batch/designations.h"
 #include "shell/parameters_window.h"
 #include "shell/run_windows.h"
 #include "shell/session_window.h"

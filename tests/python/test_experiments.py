@@ -17,12 +17,13 @@ import builtin_map  # noqa: E402  (the built-in map's cycle written in Python)
 
 def tables(path):
     """Every row of every table, read by Python's own sqlite3; the time of saving, the command
-    line and the experiment's identifier (which say where a state came from) left out."""
+    line and the experiment's identifier (which say where a state came from) left out, and the
+    checksums of the tables compared here anyway."""
     db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     names = [n for (n,) in db.execute("SELECT name FROM sqlite_schema WHERE type = 'table'")]
     rows = {n: db.execute(f'SELECT * FROM "{n}" ORDER BY 1').fetchall() for n in sorted(names)}
     rows["meta"] = [r for r in rows["meta"]
-                    if r[0] not in ("saved_at", "command_line", "experiment_id")]
+                    if r[0] not in ("saved_at", "command_line", "experiment_id", "checksums")]
     return rows
 
 

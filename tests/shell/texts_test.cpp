@@ -2,6 +2,7 @@
 // the parser and to the Link control's lookup.
 
 #include "shell/texts.h"
+#include "batch/designations.h"
 
 #include <gtest/gtest.h>
 

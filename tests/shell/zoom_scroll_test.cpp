@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "batch/designations.h"
 #include "shell/cells.h"
 #include "shell/link_maps.h"
 #include "shell/mouse.h"
