@@ -148,7 +148,9 @@ bool ReadPatternFromFile(const char* filename, set* s);
 // (after the cycle); a record without values is not written. A record is written whole, in one
 // write beside the stream's buffer, so it is in the file as soon as it is written, and a file holds
 // whole records only, whatever happens to the disk or the program: a record the disk does not take
-// is lost whole (a part that went through is cut off), and the next is tried anew. The sink is told
+// is lost whole (a part that went through is cut off), and the next is tried anew. (Only a kill
+// that lands inside a record's write can leave it cut where the system stopped copying it, at a
+// page boundary; `vorn run` hands its records to a writer process for that.) The sink is told
 // once when a file begins to lose records (from which cycle, and why) and once when it takes them
 // again. Neither allocates once a file's first record has been formed.
 void ReadFiles();

@@ -102,6 +102,21 @@ TEST_F(DataMapRunTest, TheErrorsOfATrainedIrisMapAreThoseAPlainComputationFindsI
     EXPECT_NEAR(recorded[1], te, 1e-6);
     EXPECT_GT(qe, 0.1);  // a map, not a copy of the rows
     EXPECT_LT(qe, 0.9);
+    // The state names the map it came from by the data file and every option as resolved.
+    const std::string id = Output(
+        "python3 -c \"import sqlite3,sys; print(sqlite3.connect("
+        "'file:'+sys.argv[1]+'?mode=ro',uri=True).execute("
+        "\\\"SELECT value FROM meta WHERE key='experiment_id'\\\")"
+        ".fetchone()[0])\" " +
+        Path("s.vorn"));
+    EXPECT_EQ(id.rfind("vorn:data-map:iris.csv --rows 6 --cols 10 --grid " + std::string(g.shape) +
+                           " --topology " + g.topology + " --neighbourhood gaussian",
+                       0),
+              0u)
+        << id;
+    EXPECT_NE(id.find(" --steps 1500 --init pca --normalise zscore --training online\n"),
+              std::string::npos)
+        << id;
   }
 }
 

@@ -300,6 +300,22 @@ TEST_F(RunTest, AFeedThatReachesTextEndsTheRunSayingWhere) {
   EXPECT_EQ(Contents(Path("r.csv")), "cycle\n1\n2\n3\n");
 }
 
+// A state's count of all cycles at the 32-bit limit goes on past it: the run saves the whole
+// count, which loads again.
+TEST_F(RunTest, ACountAtThe32BitLimitGoesOnPastIt) {
+  ASSERT_EQ(Run({"--cycles", "3", "--save", "s.vorn"}).Status, 0);
+  ASSERT_EQ(std::system(("python3 -c \"import sqlite3; db = sqlite3.connect('" + Path("s.vorn") +
+                         "'); db.execute(\\\"UPDATE meta SET value = 2147483645 WHERE key = "
+                         "'all_cycles'\\\"); db.commit()\"")
+                            .c_str()),
+            0);
+  const outcome past = Run({"--load", "s.vorn", "--cycles", "5", "--save", "t.vorn"});
+  ASSERT_EQ(past.Status, 0) << past.Errors;
+  EXPECT_EQ(Check("count " + Path("t.vorn")), "2147483650\n");
+  const outcome again = Run({"--load", "t.vorn", "--cycles", "1", "--record", "c.csv=cycle"});
+  EXPECT_EQ(again.Status, 0) << again.Errors;
+}
+
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.
 TEST_F(RunTest, NumbersAreReadInDecimal) {
   ASSERT_EQ(Run({"--seed", "010", "--cycles", "010", "--save", "octal.vorn"}).Status, 0);
@@ -396,6 +412,13 @@ TEST_F(RunTest, AKilledRunLeavesWholeRowsOnly) {
     started_run run(dir_, {"--cycles", "100000000", "--record", "r.csv=OutputSet:Output,lrate",
                            "--record", "r.txt=OutputSet:Output"});
     run.WaitUntilItCatches(SIGTERM);
+    // Every other kill comes once rows are in the file, however slowly a busy machine lets the
+    // run begin: the first pieces reach the writer only some kilobytes into the recording.
+    struct stat st {};
+    for (int wait = 0; kill % 2 == 1 && wait < 6000 && run.Running() &&
+                       (::stat(Path("r.txt").c_str(), &st) != 0 || st.st_size == 0);
+         ++wait)
+      std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + std::rand() % 200));
     ASSERT_TRUE(run.Running());
     run.Signal(SIGKILL);
@@ -525,6 +548,8 @@ TEST_F(RunTest, ASignalEndsTheRunWithEveryRecordAndTheStateKept) {
     SCOPED_TRACE(signal_number);
     started_run run(dir_, {"--seed", "3", "--cycles", "100000000", "--save", "s.vorn", "--record",
                            "r.csv=lrate,OutputSet:0:Output", "--record", "r.txt=OutputSet:Output"});
+    // Signalled once it catches the signal: a loaded machine may take long to start a program.
+    run.WaitUntilItCatches(signal_number);
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(run.Running());
     run.Signal(signal_number);

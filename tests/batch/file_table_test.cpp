@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -303,27 +304,46 @@ TEST_F(SmallDiskTest, AFullDiskCostsWholeRecordsOnlyAndTellsWhichCycles) {
   SetFileCycleCounter(nullptr);
 }
 
+// SIGKILL at any moment leaves whole records, one write() each, with one exception no program
+// can prevent: the system copies a write page by page and gives up between pages when the
+// writer is killed, so a record whose write was cut there ends the file at a page boundary. A
+// kill lands inside a write seldom: a file torn elsewhere, or torn after every kill (as a
+// buffered stream's page-sized writes leave it), is the program's fault.
 TEST_F(SmallDiskTest, AKilledProgramLeavesWholeRecordsOnly) {
-  Record("killed.txt");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The real recording path, cycle after cycle until the kill.
-    for (;;) WriteFiles();
+  const auto page = static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+  int ending_whole = 0;
+  for (int kill = 0; kill < 3; ++kill) {
+    SCOPED_TRACE(kill);
+    ResetFileTable();
+    Record("killed.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The real recording path, cycle after cycle until the kill.
+      for (;;) WriteFiles();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct stat st = {};
+    while (std::chrono::steady_clock::now() < deadline &&
+           (::stat(Path("killed.txt").c_str(), &st) != 0 || st.st_size < 50000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    file_lines lines = LinesOf(Path("killed.txt"));
+    ASSERT_GT(lines.Counts.size(), 1u);
+    if (lines.EndsWithLineEnd) {
+      ++ending_whole;
+    } else {
+      EXPECT_EQ(fs::file_size(Path("killed.txt")) % page, 0u);
+      EXPECT_LE(lines.Counts.back(), 10);
+      lines.Counts.pop_back();
+    }
+    EXPECT_EQ(lines.Counts, std::vector<int>(lines.Counts.size(), 10));
+    fs::remove(Path("killed.txt"));  // room for the next
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat st = {};
-  while (std::chrono::steady_clock::now() < deadline &&
-         (::stat(Path("killed.txt").c_str(), &st) != 0 || st.st_size < 50000))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const file_lines lines = LinesOf(Path("killed.txt"));
-  EXPECT_TRUE(lines.EndsWithLineEnd);
-  ASSERT_FALSE(lines.Counts.empty());
-  EXPECT_EQ(lines.Counts, std::vector<int>(lines.Counts.size(), 10));
+  EXPECT_GT(ending_whole, 0);
 }
 
 }  // namespace
