@@ -464,8 +464,9 @@ void InstallParameters() {
   parameters.RadiusStart = static_cast<float>(*o.RadiusStart);
   parameters.RadiusEnd = static_cast<float>(*o.RadiusEnd);
   parameters.Steps = static_cast<float>(o.Steps);
-  InstallParameter("rate", &parameters.Rate);
-  InstallParameter("radius", &parameters.Radius);
+  // The current values follow the schedule; the user changes its ends and length.
+  InstallParameter("rate", &parameters.Rate, parameter_access::read_only);
+  InstallParameter("radius", &parameters.Radius, parameter_access::read_only);
   InstallParameter("rate_start", &parameters.RateStart);
   InstallParameter("rate_end", &parameters.RateEnd);
   InstallParameter("radius_start", &parameters.RadiusStart);

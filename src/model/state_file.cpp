@@ -29,6 +29,7 @@
 #include "model/records.h"
 #include "model/regular_file.h"
 #include "model/sentence.h"
+#include "model/sqlite_handles.h"
 #include "model/utf8.h"
 
 #ifndef VORN_VERSION
@@ -76,18 +77,6 @@ constexpr std::size_t longest_name = 1000;
 auto Says(const char* text) {
   return [text] { return std::string(text); };
 }
-
-// An open database, closed at the end of the scope.
-struct database {
-  sqlite3* Db = nullptr;
-  ~database() { sqlite3_close_v2(Db); }
-};
-
-// A prepared statement, finalised at the end of the scope.
-struct statement {
-  sqlite3_stmt* Stmt = nullptr;
-  ~statement() { sqlite3_finalize(Stmt); }
-};
 
 // What went wrong in SQLite, in the words a user can act on: the system's reason when the system
 // gave one (no space, no permission), otherwise SQLite's.

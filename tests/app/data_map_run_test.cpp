@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
+
 namespace vorn {
 namespace {
 
@@ -23,14 +25,7 @@ const std::string data_dir = VORN_SOURCE_DIR "/data";
 
 // What a command prints on stdout and stderr together, and its exit status.
 std::string Output(const std::string& command, int* status = nullptr) {
-  std::string text;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-    text.append(buffer, got);
-  const int s = ::pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return text;
+  return CommandOutput(command + " 2>&1", status);
 }
 
 std::string Quoted(const std::string& word) { return "'" + word + "'"; }

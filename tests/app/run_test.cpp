@@ -57,14 +57,7 @@ int Lines(const std::string& path) {
 
 // What a command prints, and whether it succeeded.
 std::string Output(const std::string& command, int* status = nullptr) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-    text.append(buffer, got);
-  const int s = ::pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return text;
+  return CommandOutput(command, status);
 }
 
 std::string Check(const std::string& args, int* status = nullptr) {
