@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "bindings.h"
+#include "model/sqlite_handles.h"
 #include "model/state_file.h"
 
 namespace vorn::python {
 
 namespace {
-
-struct database {
-  sqlite3* Db = nullptr;
-  ~database() { sqlite3_close_v2(Db); }
-};
-struct statement {
-  sqlite3_stmt* Stmt = nullptr;
-  ~statement() { sqlite3_finalize(Stmt); }
-};
 
 // One column of a table as it is read: whole numbers, features (float32) or texts.
 enum class kind { whole, feature, text };

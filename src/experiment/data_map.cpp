@@ -428,13 +428,13 @@ std::vector<double> FirstWeights() {
       bottom = std::max(bottom, p.Y);
     }
     const bool wide = right - left >= bottom - top;
-    const principal_components& pc = m.Components;
+    const principal_plane& pc = m.Components;
     for (int i = 0; i < units; ++i) {
       const grid_point p = GridCentre(m.Map, static_cast<int16_t>(i));
       const double x = right > left ? 2 * (p.X - left) / (right - left) - 1 : 0;
       const double y = bottom > top ? 2 * (p.Y - top) / (bottom - top) - 1 : 0;
-      const double a = (wide ? x : y) * std::sqrt(pc.FirstValue);
-      const double b = (wide ? y : x) * std::sqrt(pc.SecondValue);
+      const double a = (wide ? x : y) * std::sqrt(pc.FirstVariance);
+      const double b = (wide ? y : x) * std::sqrt(pc.SecondVariance);
       for (int k = 0; k < f; ++k)
         w[static_cast<std::size_t>(i) * f + k] = pc.Mean[k] + a * pc.First[k] + b * pc.Second[k];
     }
@@ -464,8 +464,9 @@ void InstallParameters() {
   parameters.RadiusStart = static_cast<float>(*o.RadiusStart);
   parameters.RadiusEnd = static_cast<float>(*o.RadiusEnd);
   parameters.Steps = static_cast<float>(o.Steps);
-  InstallParameter("rate", &parameters.Rate);
-  InstallParameter("radius", &parameters.Radius);
+  // The current values follow the schedule; the user changes its ends and length.
+  InstallParameter("rate", &parameters.Rate, parameter_access::read_only);
+  InstallParameter("radius", &parameters.Radius, parameter_access::read_only);
   InstallParameter("rate_start", &parameters.RateStart);
   InstallParameter("rate_end", &parameters.RateEnd);
   InstallParameter("radius_start", &parameters.RadiusStart);
@@ -512,7 +513,7 @@ int PrepareDataMap(data_table table, const data_map_options& options, std::strin
   m->Options = options;
   m->Scaling = ScalingOf(m->Table, options.Normalise);
   m->Rows = NormalisedRows(m->Table, m->Scaling);
-  m->Components = PrincipalComponents(m->Rows.data(), m->Table.Rows(), m->Table.FeatureCount());
+  m->Components = PrincipalPlane(m->Rows.data(), m->Table.Rows(), m->Table.FeatureCount());
   const map_size size = MapSizeFor(options, m->Table.Rows(), m->Components);
   m->Options.Rows = size.Rows;
   m->Options.Columns = size.Columns;

@@ -81,7 +81,7 @@ struct data_map {
   data_map_options Options;  // Rows, Columns, RadiusStart, RadiusEnd and Steps filled in
   feature_scaling Scaling;
   std::vector<float> Rows;  // Table.Rows() x features, normalised
-  principal_components Components;
+  principal_plane Components;
   set* Input = nullptr;
   set* Map = nullptr;
   std::vector<const char*> Labels;  // the patterns' labels, into Table.Labels

@@ -123,6 +123,31 @@ bool SetMapOption(data_map_options& o, std::string_view name, std::string_view v
   return false;
 }
 
+std::string MapOptionsText(const data_map_options& o) {
+  const auto number = [](double v) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+  };
+  const auto range = [&](std::optional<double> start, std::optional<double> end) {
+    if (!start) return std::string("auto");
+    return number(*start) + ":" + number(end.value_or(*start));
+  };
+  std::string text = "--rows " + std::to_string(o.Rows) + " --cols " + std::to_string(o.Columns);
+  text += " --grid " + std::string(grid_words[static_cast<int>(o.Grid)]);
+  text += " --topology " + std::string(topology_words[static_cast<int>(o.Topology)]);
+  text += " --neighbourhood " + std::string(neighbourhood_words[static_cast<int>(o.Neighbourhood)]);
+  text += " --rate " + range(o.RateStart, o.RateEnd);
+  text += " --radius " + range(o.RadiusStart, o.RadiusEnd);
+  text += " --decay " + std::string(decay_words[static_cast<int>(o.Decay)]);
+  text += " --steps " + std::to_string(o.Steps);
+  text += " --init " + std::string(init_words[static_cast<int>(o.Init)]);
+  text += " --normalise " + std::string(normalise_words[static_cast<int>(o.Normalise)]);
+  text += " --training " + std::string(training_words[static_cast<int>(o.Training)]);
+  if (!o.Label.empty()) text += " --label " + o.Label;
+  return text;
+}
+
 bool CheckMapOptions(const data_map_options& o, std::string* why) {
   std::string ignored;
   if (why == nullptr) why = &ignored;

@@ -71,6 +71,11 @@ bool SetMapOption(data_map_options& options, std::string_view name, std::string_
 // *why naming the option otherwise.
 bool CheckMapOptions(const data_map_options& options, std::string* why);
 
+// Every option in its command-line spelling, in a fixed order and with shortest exact numbers
+// ("--rows 10 --cols 8 --grid hex ... --training online"), a radius not yet chosen written as
+// "auto" and an unset label left out: what names a map of the same rule in a run's files.
+std::string MapOptionsText(const data_map_options& options);
+
 inline constexpr int max_map_cells = 10000;  // a map of more units than this takes too long to see
 
 // One option for the help: its name, the spelling of its value and what it does, defaults told.

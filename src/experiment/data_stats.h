@@ -1,12 +1,14 @@
 #pragma once
 // What a data map needs to know of its table before training: each feature's normalisation,
-// the two largest principal components, and the map's size chosen from them.
+// the two largest principal components (model/principal_plane.h), and the map's size chosen
+// from them.
 
 #include <cstdint>
 #include <vector>
 
 #include "experiment/data_csv.h"
 #include "experiment/data_map_options.h"
+#include "model/principal_plane.h"
 
 namespace vorn {
 
@@ -21,22 +23,8 @@ feature_scaling ScalingOf(const data_table& table, map_normalise rule);
 // The table's values normalised by `scaling`, as floats, row after row.
 std::vector<float> NormalisedRows(const data_table& table, const feature_scaling& scaling);
 
-// The two largest principal components of rows x features values (row after row): the mean,
-// the unit eigenvectors of the covariance (population, divided by rows) and their eigenvalues,
-// largest first. Each vector's largest entry in magnitude (the first of equals) is positive.
-// With one feature the second component is all zeros with eigenvalue 0.
-struct principal_components {
-  std::vector<double> Mean;
-  std::vector<double> First;
-  std::vector<double> Second;
-  double FirstValue = 0;
-  double SecondValue = 0;
-};
-
-principal_components PrincipalComponents(const float* values, int64_t rows, int features);
-
 // The map's rows and columns as the options ask or, for those not given, chosen from the data:
-// about 5 sqrt(rows) units with the sides in the ratio of sqrt(FirstValue / SecondValue) (the
+// about 5 sqrt(rows) units with the sides in the ratio of sqrt(FirstVariance / SecondVariance) (the
 // longer side the columns, on the grid's own scale), each side at least 2, the whole at most
 // `rows` units and max_map_cells.
 struct map_size {
@@ -44,6 +32,6 @@ struct map_size {
   int Columns = 0;
 };
 
-map_size MapSizeFor(const data_map_options& options, int64_t rows, const principal_components& pc);
+map_size MapSizeFor(const data_map_options& options, int64_t rows, const principal_plane& pc);
 
 }  // namespace vorn

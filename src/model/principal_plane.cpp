@@ -1,4 +1,4 @@
-// The first two principal components by orthogonal iteration.
+// The first two principal components by subspace iteration.
 #include "model/principal_plane.h"
 
 #include <algorithm>
@@ -9,92 +9,141 @@ namespace vorn {
 
 namespace {
 
-// The iteration stops when neither direction turns by more than this (1 - |cos|) in a step, or
-// after a number of steps (directions of equal variance never settle, and need not): at most
-// max_steps, and fewer for a large table, so that the steps read about step_budget values.
-constexpr double settled = 1e-15;
-constexpr int min_steps = 30;
-constexpr int max_steps = 500;
-constexpr double step_budget = 4e8;
-
 using vector = std::vector<double>;
 
-double Dot(const vector& a, const vector& b) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
+double Dot(const double* a, const double* b, std::size_t n) {
+  double s = 0;
+  for (std::size_t k = 0; k < n; ++k) s += a[k] * b[k];
+  return s;
 }
 
-// a scaled to unit length; false (a left alone) when it has none.
-bool Normalise(vector& a) {
-  const double length = std::sqrt(Dot(a, a));
-  if (!(length > 0.0) || !std::isfinite(length)) return false;
-  for (double& x : a) x /= length;
+double Dot(const vector& a, const vector& b) { return Dot(a.data(), b.data(), a.size()); }
+
+// Scales v to length 1; false (v left alone) when it has none to speak of.
+bool Normalise(vector& v) {
+  const double length = std::sqrt(Dot(v, v));
+  if (!(length > 1e-300)) return false;
+  for (double& x : v) x /= length;
   return true;
 }
 
-// The covariance times a and times b, one pass over the rows: C v = sum (x - m)((x - m) . v) / n.
-void Covariance(const float* values, int32_t rows, const vector& mean, const vector& a,
-                const vector& b, vector* ca, vector* cb) {
-  const std::size_t d = mean.size();
-  ca->assign(d, 0.0);
-  cb->assign(d, 0.0);
-  vector centred(d);
-  for (int32_t r = 0; r < rows; ++r) {
-    const float* row = values + static_cast<std::size_t>(r) * d;
-    double along_a = 0.0, along_b = 0.0;
-    for (std::size_t i = 0; i < d; ++i) {
-      centred[i] = row[i] - mean[i];
-      along_a += centred[i] * a[i];
-      along_b += centred[i] * b[i];
+// The covariance times a vector, from the covariance itself for a few hundred features, else
+// from the rows (two passes over them).
+class covariance {
+ public:
+  covariance(const float* values, int64_t rows, int features, const vector& mean)
+      : values_(values), rows_(rows), f_(features), mean_(mean) {
+    if (f_ > max_matrix_features) return;
+    matrix_.assign(static_cast<std::size_t>(f_) * f_, 0.0);
+    vector x(f_);
+    for (int64_t r = 0; r < rows_; ++r) {
+      Centred(r, x);
+      for (int i = 0; i < f_; ++i) {
+        double* row = matrix_.data() + static_cast<std::size_t>(i) * f_;
+        for (int j = i; j < f_; ++j) row[j] += x[i] * x[j];
+      }
     }
-    for (std::size_t i = 0; i < d; ++i) {
-      (*ca)[i] += centred[i] * along_a;
-      (*cb)[i] += centred[i] * along_b;
+    for (int i = 0; i < f_; ++i) {
+      for (int j = i; j < f_; ++j) {
+        const double c = matrix_[i * static_cast<std::size_t>(f_) + j] / static_cast<double>(rows_);
+        matrix_[i * static_cast<std::size_t>(f_) + j] = c;
+        matrix_[j * static_cast<std::size_t>(f_) + i] = c;
+      }
     }
   }
-  for (std::size_t i = 0; i < d; ++i) {
-    (*ca)[i] /= rows;
-    (*cb)[i] /= rows;
+
+  vector Times(const vector& v) const {
+    vector out(f_, 0.0);
+    if (!matrix_.empty()) {
+      for (int i = 0; i < f_; ++i)
+        out[i] = Dot(v.data(), matrix_.data() + static_cast<std::size_t>(i) * f_, v.size());
+      return out;
+    }
+    vector x(f_);
+    for (int64_t r = 0; r < rows_; ++r) {
+      Centred(r, x);
+      const double along = Dot(x, v);
+      for (int k = 0; k < f_; ++k) out[k] += along * x[k];
+    }
+    for (double& y : out) y /= static_cast<double>(rows_);
+    return out;
   }
-}
 
-// b made orthogonal to the unit vector a, then unit length; false when nothing of it is left
-// but rounding (less than a millionth of its length).
-bool Orthonormalise(const vector& a, vector& b) {
-  const double before = std::sqrt(Dot(b, b));
-  const double along = Dot(a, b);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] -= along * a[i];
-  if (!(std::sqrt(Dot(b, b)) > 1e-6 * before)) return false;
-  return Normalise(b);
-}
+  bool FromMatrix() const { return !matrix_.empty(); }
 
-void SignByLargest(vector& a) {
+ private:
+  static constexpr int max_matrix_features = 1500;  // 18 MB of doubles
+
+  void Centred(int64_t r, vector& x) const {
+    const float* row = values_ + r * f_;
+    for (int k = 0; k < f_; ++k) x[k] = static_cast<double>(row[k]) - mean_[k];
+  }
+
+  const float* values_;
+  int64_t rows_;
+  int f_;
+  const vector& mean_;
+  vector matrix_;
+};
+
+// The largest entry in magnitude made positive.
+void FixSign(vector& v) {
   std::size_t largest = 0;
-  for (std::size_t i = 1; i < a.size(); ++i)
-    if (std::fabs(a[i]) > std::fabs(a[largest])) largest = i;
-  if (!a.empty() && a[largest] < 0)
-    for (double& x : a) x = -x;
+  for (std::size_t k = 1; k < v.size(); ++k)
+    if (std::fabs(v[k]) > std::fabs(v[largest])) largest = k;
+  if (!v.empty() && v[largest] < 0)
+    for (double& x : v) x = -x;
 }
 
-// The start: the unit vectors of the two columns of largest variance, tilted a little towards
-// every other column so that no direction of the data is orthogonal to both.
-void Start(const vector& variance, vector* a, vector* b) {
-  const std::size_t d = variance.size();
-  std::size_t first = 0;
-  for (std::size_t i = 1; i < d; ++i)
-    if (variance[i] > variance[first]) first = i;
-  std::size_t second = first == 0 ? 1 : 0;
-  for (std::size_t i = 0; i < d; ++i)
-    if (i != first && variance[i] > variance[second]) second = i;
-  a->assign(d, 0.0);
-  b->assign(d, 0.0);
-  for (std::size_t i = 0; i < d; ++i) {
-    (*a)[i] = 1e-3 / static_cast<double>(i + 1);
-    (*b)[i] = (i % 2 == 0 ? 1e-3 : -1e-3) / static_cast<double>(i + 2);
+// Any unit vector at right angles to `first`: the unit vector of the smallest entry of `first`,
+// less its part along `first`.
+vector AtRightAngles(const vector& first) {
+  std::size_t smallest = 0;
+  for (std::size_t k = 1; k < first.size(); ++k)
+    if (std::fabs(first[k]) < std::fabs(first[smallest])) smallest = k;
+  vector v(first.size(), 0.0);
+  v[smallest] = 1.0;
+  const double along = Dot(v, first);
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] -= along * first[k];
+  Normalise(v);
+  return v;
+}
+
+// One step of subspace iteration with its Rayleigh-Ritz rotation: (a, b) become the covariance's
+// best two directions in the plane of A a and A b, larger first. The eigenvalues come back.
+void IterationStep(const covariance& c, vector& a, vector& b, double* la, double* lb) {
+  vector u = c.Times(a);
+  vector w = c.Times(b);
+  if (!Normalise(u)) u = a;
+  const double along = Dot(u, w);
+  for (std::size_t k = 0; k < w.size(); ++k) w[k] -= along * u[k];
+  if (!Normalise(w)) w = AtRightAngles(u);
+  const vector cu = c.Times(u);
+  const vector cw = c.Times(w);
+  const double p = Dot(u, cu);
+  const double q = Dot(u, cw);
+  const double r = Dot(w, cw);
+  // The 2 x 2 symmetric [[p, q], [q, r]]: its eigenvalues and the larger one's angle.
+  const double mid = (p + r) / 2;
+  const double half = std::sqrt((p - r) * (p - r) / 4 + q * q);
+  const double angle = 0.5 * std::atan2(2 * q, p - r);
+  const double cs = std::cos(angle);
+  const double sn = std::sin(angle);
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    a[k] = cs * u[k] + sn * w[k];
+    b[k] = -sn * u[k] + cs * w[k];
   }
-  (*a)[first] = 1.0;
-  if (d > 1) (*b)[second] = 1.0;
+  *la = mid + half;
+  *lb = mid - half;
+}
+
+// How far a direction moved: the length of its change, whichever way it points.
+double Moved(const vector& now, const vector& before) {
+  const double sign = Dot(now, before) < 0 ? -1.0 : 1.0;
+  double s = 0;
+  for (std::size_t k = 0; k < now.size(); ++k)
+    s += (now[k] - sign * before[k]) * (now[k] - sign * before[k]);
+  return std::sqrt(s);
 }
 
 }  // namespace
@@ -105,61 +154,57 @@ double principal_plane::Along(const std::vector<double>& axis, const double* val
   return sum;
 }
 
-principal_plane PrincipalPlane(const float* values, int32_t rows, int32_t columns) {
-  principal_plane plane;
-  const auto d = static_cast<std::size_t>(columns);
-  plane.Mean.assign(d, 0.0);
-  vector variance(d, 0.0);
-  for (int32_t r = 0; r < rows; ++r)
-    for (std::size_t i = 0; i < d; ++i) plane.Mean[i] += values[r * d + i];
-  for (double& m : plane.Mean) m /= rows;
-  for (int32_t r = 0; r < rows; ++r)
-    for (std::size_t i = 0; i < d; ++i) {
-      const double x = values[r * d + i] - plane.Mean[i];
-      variance[i] += x * x / rows;
-    }
-  plane.First.assign(d, 0.0);
-  plane.Second.assign(d, 0.0);
-  if (!std::any_of(variance.begin(), variance.end(), [](double v) { return v > 0.0; })) {
-    plane.First[0] = 1.0;
-    if (d > 1) plane.Second[1] = 1.0;
-    return plane;
+principal_plane PrincipalPlane(const float* values, int64_t rows, int32_t columns) {
+  principal_plane pc;
+  const int f = columns;
+  pc.Mean.assign(f, 0.0);
+  pc.First.assign(f, 0.0);
+  pc.Second.assign(f, 0.0);
+  if (rows <= 0 || f <= 0) return pc;
+  for (int64_t r = 0; r < rows; ++r)
+    for (int k = 0; k < f; ++k) pc.Mean[k] += values[r * f + k];
+  for (double& m : pc.Mean) m /= static_cast<double>(rows);
+  const covariance c(values, rows, f, pc.Mean);
+  if (f == 1) {
+    pc.First[0] = 1.0;
+    pc.FirstVariance = c.Times(pc.First)[0];
+    return pc;
   }
-  vector a, b, ca, cb;
-  Start(variance, &a, &b);
+  // From the feature of largest variance.
+  vector variance(f, 0.0);
+  for (int64_t r = 0; r < rows; ++r) {
+    for (int k = 0; k < f; ++k) {
+      const double d = values[r * f + k] - pc.Mean[k];
+      variance[k] += d * d;
+    }
+  }
+  // Rows all alike have no direction of variance: the first two unit vectors stand for one.
+  if (std::none_of(variance.begin(), variance.end(), [](double v) { return v > 0.0; })) {
+    pc.First[0] = 1.0;
+    pc.Second[1] = 1.0;
+    return pc;
+  }
+  const auto top = std::max_element(variance.begin(), variance.end()) - variance.begin();
+  vector a(f, 1e-3);
+  a[top] = 1.0;
   Normalise(a);
-  if (d > 1) Orthonormalise(a, b);
-  const double values_read = static_cast<double>(rows) * static_cast<double>(d);
-  const int steps = std::clamp(static_cast<int>(step_budget / values_read), min_steps, max_steps);
-  for (int step = 0; step < steps; ++step) {
-    Covariance(values, rows, plane.Mean, a, b, &ca, &cb);
-    if (!Normalise(ca)) break;
-    // Along a table of rank one the covariance leaves nothing of b beside a: b is then the old
-    // one turned orthogonal to the new a, or any unit vector that is.
-    for (std::size_t i = 0; d > 1 && !Orthonormalise(ca, cb) && i <= d; ++i) {
-      cb = i == 0 ? b : vector(d, 0.0);
-      if (i > 0) cb[i - 1] = 1.0;
-    }
-    const bool still =
-        1.0 - std::fabs(Dot(a, ca)) < settled && (d == 1 || 1.0 - std::fabs(Dot(b, cb)) < settled);
-    a = ca;
-    if (d > 1) b = cb;
-    if (still) break;
+  vector b = AtRightAngles(a);
+  const int most = c.FromMatrix() ? 2000 : 300;
+  double la = 0;
+  double lb = 0;
+  for (int step = 0; step < most; ++step) {
+    const vector old_a = a;
+    const vector old_b = b;
+    IterationStep(c, a, b, &la, &lb);
+    if (std::max(Moved(a, old_a), Moved(b, old_b)) < 1e-13) break;
   }
-  // The best pair within the plane found: the eigenvectors of the covariance restricted to it.
-  Covariance(values, rows, plane.Mean, a, d > 1 ? b : a, &ca, &cb);
-  const double haa = Dot(a, ca), hab = d > 1 ? Dot(a, cb) : 0.0, hbb = d > 1 ? Dot(b, cb) : 0.0;
-  const double angle = 0.5 * std::atan2(2.0 * hab, haa - hbb);
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (std::size_t i = 0; i < d; ++i) {
-    plane.First[i] = c * a[i] + (d > 1 ? s * b[i] : 0.0);
-    if (d > 1) plane.Second[i] = -s * a[i] + c * b[i];
-  }
-  plane.FirstVariance = c * c * haa + 2 * c * s * hab + s * s * hbb;
-  plane.SecondVariance = d > 1 ? s * s * haa - 2 * c * s * hab + c * c * hbb : 0.0;
-  SignByLargest(plane.First);
-  SignByLargest(plane.Second);
-  return plane;
+  FixSign(a);
+  FixSign(b);
+  pc.First = a;
+  pc.Second = b;
+  pc.FirstVariance = std::max(la, 0.0);
+  pc.SecondVariance = std::max(lb, 0.0);
+  return pc;
 }
 
 }  // namespace vorn

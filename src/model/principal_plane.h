@@ -5,10 +5,12 @@
 // shape follows its data reads the ratio of the two variances.
 //
 // The table is Rows rows of Columns values, row after row. The variances are the population
-// ones (divided by Rows). The directions are found by orthogonal iteration on the covariance,
-// applied row by row so that a table of many columns needs no Columns x Columns matrix; each
-// direction is a unit vector whose entry of largest magnitude is positive (the first such entry
-// on a tie), so the same table always gives the same plane.
+// ones (divided by Rows), and the directions the covariance's eigenvectors, found by subspace
+// iteration with a Rayleigh-Ritz rotation in the plane at each step, from the column of largest
+// variance; the covariance is made once for up to 1500 columns, and applied row by row beyond.
+// The iteration ends when neither direction moves by 1e-13, or after 2000 steps (300 row by
+// row). Each direction is a unit vector whose entry of largest magnitude is positive (the first
+// such entry on a tie), so the same table always gives the same plane.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,6 @@ struct principal_plane {
 // REQUIRES: rows >= 1, columns >= 1, values holds rows x columns floats. A table whose rows are
 // all the same has no direction of variance: First and Second are then the first two unit
 // vectors, with variances 0.
-principal_plane PrincipalPlane(const float* values, int32_t rows, int32_t columns);
+principal_plane PrincipalPlane(const float* values, int64_t rows, int32_t columns);
 
 }  // namespace vorn

@@ -22,6 +22,7 @@ void EmptyRegistry() {
     up[slot] = nullptr;
     up_names[slot] = nullptr;
     up_installed[slot] = 0;
+    up_read_only[slot] = 0;
   }
   up_index = 0;
   for (int slot = 0; slot < uc_index; ++slot) {

@@ -7,21 +7,25 @@ float* up[parameter_slots] = {};
 const char* up_names[parameter_slots] = {};
 int16_t up_installed[max_parameters] = {};
 int16_t up_index = 0;
+int16_t up_read_only[max_parameters] = {};
 
 command_proc uc[max_commands] = {};
 const char* uc_names[max_commands] = {};
 int16_t uc_index = 0;
 
-void InstallParameter(const char* str, float* par) {
+void InstallParameter(const char* str, float* par, parameter_access access) {
   // The installed flags stop at max_parameters, and every reader walks them.
   if (up_index >= max_parameters) return;
   up[up_index] = par;
   up_installed[up_index] = 1;
+  up_read_only[up_index] = access == parameter_access::read_only ? 1 : 0;
   up_names[up_index] = str;
   ++up_index;
 }
 
 bool IsInstalled(int slot) { return slot >= 0 && slot < max_parameters && up_installed[slot] == 1; }
+
+bool IsReadOnly(int slot) { return IsInstalled(slot) && up_read_only[slot] == 1; }
 
 float* ParameterNamed(std::string_view name) {
   float* found = nullptr;

@@ -1,9 +1,12 @@
 #include "model/state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 #include "model/link_walks.h"
 #include "model/links.h"
@@ -21,23 +24,40 @@ void Say(std::string* why, std::string text) {
 
 const char* NameOf(const set* s) { return s->Name != nullptr ? s->Name : ""; }
 
-// "OutputSet 12" for member 12 of OutputSet.
-std::string Designation(const unit* u) {
-  if (u == nullptr || u->Set == nullptr) return "no unit";
-  return Sentence("%s %d", NameOf(u->Set), static_cast<int>(u->Index));
-}
+// Where each member of a shape's sets is, found by its record: the registered units, told
+// apart from any other, and named for a sentence. Made only from the shape.
+class unit_places {
+ public:
+  explicit unit_places(const network_shape& shape) : shape_(shape) {}
+  // A unit the state may make a link to or from: a member of a registered set.
+  bool Registered(const unit* u) const { return Places().contains(u); }
+  // "OutputSet 12" for member 12 of OutputSet.
+  std::string Designation(const unit* u) const {
+    const auto it = Places().find(u);
+    if (it == Places().end()) return "no unit";
+    return Sentence("%s %d", shape_.Sets[it->second.first].Name.c_str(),
+                    static_cast<int>(it->second.second));
+  }
 
-bool SameEnds(const link_state& kept, const link* l) {
-  return kept.From == l->From && kept.To == l->To;
-}
+ private:
+  using places_type = std::unordered_map<const unit*, std::pair<std::size_t, std::size_t>>;
+  // Made when first asked (a state with no further links and no difference never asks).
+  const places_type& Places() const {
+    if (!made_) {
+      for (std::size_t slot = 0; slot < shape_.Sets.size(); ++slot) {
+        const std::vector<unit*>& members = shape_.Sets[slot].Members;
+        for (std::size_t i = 0; i < members.size(); ++i)
+          if (members[i] != nullptr) places_.emplace(members[i], std::pair{slot, i});
+      }
+      made_ = true;
+    }
+    return places_;
+  }
 
-// A unit the state may make a link to or from: a member of a registered set.
-bool Registered(const unit* u) {
-  if (u == nullptr || u->Set == nullptr) return false;
-  const set* s = u->Set;
-  return s->Index >= 0 && s->Index < currentset && SetArray[s->Index] == s && u->Index >= 0 &&
-         u->Index < s->Length && s->Members[u->Index] == u;
-}
+  const network_shape& shape_;
+  mutable bool made_ = false;
+  mutable places_type places_;
+};
 
 int32_t UnitCount() {
   int32_t count = 0;
@@ -97,22 +117,80 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
   into.Seed = Seed();
 }
 
-bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
-  if (sets.size() != static_cast<std::size_t>(currentset)) {
-    Say(why, Sentence("The state has %zu sets; this experiment has %d", sets.size(),
-                      static_cast<int>(currentset)));
+void CaptureShape(network_shape& into) {
+  into.Sets.resize(static_cast<std::size_t>(currentset));
+  for (int16_t slot = 0; slot < currentset; ++slot) {
+    const set* s = SetArray[slot];
+    set_shape& kept = into.Sets[slot];
+    kept.Name.assign(NameOf(s));
+    kept.Rows = s->Rows;
+    kept.Columns = s->Columns;
+    kept.Members.assign(s->Members, s->Members + std::max<int16_t>(s->Length, 0));
+  }
+  const link_order links = LinksInMakingOrder();
+  into.Links.clear();
+  into.Links.reserve(links.size());
+  for (const link* l : links) into.Links.push_back({l->From, l->To});
+}
+
+bool SetsFit(const std::vector<set_state>& sets, const network_shape& shape, std::string* why) {
+  if (sets.size() != shape.Sets.size()) {
+    Say(why, Sentence("The state has %zu sets; this experiment has %zu", sets.size(),
+                      shape.Sets.size()));
     return false;
   }
-  for (int16_t slot = 0; slot < currentset; ++slot) {
+  for (std::size_t slot = 0; slot < sets.size(); ++slot) {
     const set_state& kept = sets[slot];
-    const set* s = SetArray[slot];
-    if (kept.Slot != slot || kept.Name != NameOf(s) || kept.Rows != s->Rows ||
-        kept.Columns != s->Columns) {
+    const set_shape& s = shape.Sets[slot];
+    if (kept.Slot != static_cast<int16_t>(slot) || kept.Name != s.Name || kept.Rows != s.Rows ||
+        kept.Columns != s.Columns) {
       Say(why,
           Sentence("The state's set %d is %s %d \u00d7 %d; this experiment's is %s %d \u00d7 %d",
                    static_cast<int>(slot), kept.Name.c_str(), static_cast<int>(kept.Rows),
-                   static_cast<int>(kept.Columns), NameOf(s), static_cast<int>(s->Rows),
-                   static_cast<int>(s->Columns)));
+                   static_cast<int>(kept.Columns), s.Name.c_str(), static_cast<int>(s.Rows),
+                   static_cast<int>(s.Columns)));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
+  network_shape shape;
+  CaptureShape(shape);
+  return SetsFit(sets, shape, why);
+}
+
+bool StateFits(const network_snapshot& state, const network_shape& shape, std::string* why) {
+  if (!SetsFit(state.Sets, shape, why)) return false;
+  std::size_t units = 0;
+  for (const set_shape& s : shape.Sets) units += s.Members.size();
+  if (state.Units.size() != units || state.UnitNames.size() != units) {
+    Say(why, Sentence("The state has %zu units; this experiment's sets have %zu",
+                      state.Units.size(), units));
+    return false;
+  }
+  if (state.Links.size() < shape.Links.size()) {
+    Say(why, Sentence("The state has %zu links; this experiment has %zu already",
+                      state.Links.size(), shape.Links.size()));
+    return false;
+  }
+  const unit_places places(shape);
+  for (std::size_t k = 0; k < shape.Links.size(); ++k) {
+    const link_state& kept = state.Links[k];
+    const link_ends& l = shape.Links[k];
+    if (kept.From != l.From || kept.To != l.To) {
+      Say(why,
+          Sentence("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
+                   k, places.Designation(kept.From).c_str(), places.Designation(kept.To).c_str(),
+                   places.Designation(l.From).c_str(), places.Designation(l.To).c_str()));
+      return false;
+    }
+  }
+  for (std::size_t k = shape.Links.size(); k < state.Links.size(); ++k) {
+    if (!places.Registered(state.Links[k].From) || !places.Registered(state.Links[k].To)) {
+      Say(why,
+          Sentence("The state's link %zu does not join two units of this experiment's sets", k));
       return false;
     }
   }
@@ -120,40 +198,9 @@ bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
 }
 
 bool StateFits(const network_snapshot& state, std::string* why) {
-  if (!SetsFit(state.Sets, why)) return false;
-  const std::size_t units = static_cast<std::size_t>(UnitCount());
-  if (state.Units.size() != units || state.UnitNames.size() != units) {
-    Say(why, Sentence("The state has %zu units; this experiment's sets have %zu",
-                      state.Units.size(), units));
-    return false;
-  }
-
-  const link_order links = LinksInMakingOrder();
-  if (state.Links.size() < links.size()) {
-    Say(why, Sentence("The state has %zu links; this experiment has %zu already",
-                      state.Links.size(), links.size()));
-    return false;
-  }
-  std::size_t k = 0;
-  for (const link* l : links) {
-    if (!SameEnds(state.Links[k], l)) {
-      Say(why,
-          Sentence("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
-                   k, Designation(state.Links[k].From).c_str(),
-                   Designation(state.Links[k].To).c_str(), Designation(l->From).c_str(),
-                   Designation(l->To).c_str()));
-      return false;
-    }
-    ++k;
-  }
-  for (k = links.size(); k < state.Links.size(); ++k) {
-    if (!Registered(state.Links[k].From) || !Registered(state.Links[k].To)) {
-      Say(why,
-          Sentence("The state's link %zu does not join two units of this experiment's sets", k));
-      return false;
-    }
-  }
-  return true;
+  network_shape shape;
+  CaptureShape(shape);
+  return StateFits(state, shape, why);
 }
 
 bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes,

@@ -90,9 +90,35 @@ void CaptureState(const session_counters& counters, network_snapshot& into);
 // network is untouched. The seed in use is not changed. notes and why may be null.
 bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes, std::string* why);
 
+// The network's shape as plain data: its sets (name, rows, columns, members) and every link's
+// ends in making order. Taken on the thread that runs the network, it lets another thread check
+// a state against the network (a reader of files on workers) without reading the network while a
+// run changes it (an experiment may make links during its run). The pointers are only compared,
+// never followed.
+struct set_shape {
+  std::string Name;
+  int16_t Rows = 0;
+  int16_t Columns = 0;
+  std::vector<unit*> Members;  // by index; Length is Members.size()
+};
+struct link_ends {
+  unit* From = nullptr;
+  unit* To = nullptr;
+};
+struct network_shape {
+  std::vector<set_shape> Sets;   // registered sets, slot 0 upward
+  std::vector<link_ends> Links;  // every link in making order
+};
+
+// Takes the running network's shape into `into`, reusing its storage.
+void CaptureShape(network_shape& into);
+
 // Checks without changing anything: what RestoreState would answer. SetsFit is its first part,
-// the sets alone, for a reader that must know them before it can name units.
+// the sets alone, for a reader that must know them before it can name units. The forms with a
+// shape check against it and read nothing of the network.
 bool StateFits(const network_snapshot& state, std::string* why);
+bool StateFits(const network_snapshot& state, const network_shape& shape, std::string* why);
 bool SetsFit(const std::vector<set_state>& sets, std::string* why);
+bool SetsFit(const std::vector<set_state>& sets, const network_shape& shape, std::string* why);
 
 }  // namespace vorn

@@ -29,6 +29,7 @@
 #include "model/records.h"
 #include "model/regular_file.h"
 #include "model/sentence.h"
+#include "model/sqlite_handles.h"
 #include "model/utf8.h"
 
 #ifndef VORN_VERSION
@@ -76,18 +77,6 @@ constexpr std::size_t longest_name = 1000;
 auto Says(const char* text) {
   return [text] { return std::string(text); };
 }
-
-// An open database, closed at the end of the scope.
-struct database {
-  sqlite3* Db = nullptr;
-  ~database() { sqlite3_close_v2(Db); }
-};
-
-// A prepared statement, finalised at the end of the scope.
-struct statement {
-  sqlite3_stmt* Stmt = nullptr;
-  ~statement() { sqlite3_finalize(Stmt); }
-};
 
 // What went wrong in SQLite, in the words a user can act on: the system's reason when the system
 // gave one (no space, no permission), otherwise SQLite's.
@@ -444,14 +433,16 @@ bool Defend(sqlite3* db) {
 // Reads one database's tables into a state. Every method gives false with *why set.
 class state_reader {
  public:
-  state_reader(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why)
-      : db_(db), into_(into), meta_(meta), why_(why) {}
+  state_reader(sqlite3* db, const network_shape& shape, network_snapshot& into,
+               state_file_meta* meta, std::string* why)
+      : db_(db), shape_(shape), into_(into), meta_(meta), why_(why) {}
 
   bool Read() {
     // The digests last, so that a file refused for what it holds says what, and one that would
     // pass is refused for values changed since it was saved.
     return CheckTables() && ReadMeta() && ReadSets() && ReadUnits() && ReadLinks() &&
-           ReadParameters() && ReadPatternLabels() && StateFits(into_, why_) && CheckDigests();
+           ReadParameters() && ReadPatternLabels() && StateFits(into_, shape_, why_) &&
+           CheckDigests();
   }
 
  private:
@@ -692,14 +683,14 @@ class state_reader {
     }
     sets.resize(count);
     into_.Sets = std::move(sets);
-    return SetsFit(into_.Sets, why_);
+    return SetsFit(into_.Sets, shape_, why_);
   }
 
   bool ReadUnits() {
-    // Where each set's units begin in Units; the sets are the network's now.
+    // Where each set's units begin in Units; the sets are the network's (its shape's).
     first_.assign(into_.Sets.size() + 1, 0);
     for (std::size_t s = 0; s < into_.Sets.size(); ++s)
-      first_[s + 1] = first_[s] + SetArray[s]->Length;
+      first_[s + 1] = first_[s] + static_cast<int32_t>(shape_.Sets[s].Members.size());
     const std::size_t units = static_cast<std::size_t>(first_.back());
     into_.Units.resize(units);
     into_.UnitNames.resize(units);
@@ -715,7 +706,7 @@ class state_reader {
       if (!Integer(rows.Stmt, 0, 0, static_cast<int64_t>(into_.Sets.size()) - 1,
                    Says("A unit's set slot"), &slot))
         return false;
-      const int64_t length = SetArray[slot]->Length;
+      const auto length = static_cast<int64_t>(shape_.Sets[slot].Members.size());
       if (!Integer(
               rows.Stmt, 1, 0, length - 1,
               [&] { return Sentence("A unit's index in set %d", int(slot)); }, &index))
@@ -754,16 +745,16 @@ class state_reader {
             [&] { return which() + " set"; }, &slot))
       return false;
     if (!Integer(
-            stmt, c + 1, 0, SetArray[slot]->Length - 1,
+            stmt, c + 1, 0, static_cast<int64_t>(shape_.Sets[slot].Members.size()) - 1,
             [&] { return which() + Sentence(" unit in set %d", int(slot)); }, &index))
       return false;
-    *u = SetArray[slot]->Members[index];
+    *u = shape_.Sets[slot].Members[index];
     if (*u == nullptr) return Fail(which() + " unit was never made");
     return true;
   }
 
   bool ReadLinks() {
-    const std::size_t most = LinksInMakingOrder().size() + max_grown_links;
+    const std::size_t most = shape_.Links.size() + max_grown_links;
     statement rows;
     if (!Prepare("SELECT seq, from_slot, from_idx, to_slot, to_idx, weight, free1, free2, free3 "
                  "FROM links ORDER BY seq",
@@ -776,7 +767,7 @@ class state_reader {
       const int64_t seq = static_cast<int64_t>(into_.Links.size());
       if (into_.Links.size() >= most)
         return Fail(Sentence("It has more than %zu links; this experiment has %zu", most - 1,
-                             LinksInMakingOrder().size()));
+                             shape_.Links.size()));
       if (sqlite3_column_type(rows.Stmt, 0) != SQLITE_INTEGER ||
           sqlite3_column_int64(rows.Stmt, 0) != seq)
         return Fail(Sentence("Its links are not numbered 0, 1, 2, ...: link %lld is missing",
@@ -845,6 +836,7 @@ class state_reader {
   }
 
   sqlite3* db_;
+  const network_shape& shape_;
   network_snapshot& into_;
   state_file_meta* meta_;
   std::string* why_;
@@ -853,7 +845,8 @@ class state_reader {
   std::string checksums_;  // the meta table's digest of the tables, "" for none
 };
 
-bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std::string* why) {
+bool ReadOpened(sqlite3* db, const network_shape& shape, network_snapshot& into,
+                state_file_meta* meta, std::string* why) {
   if (!Defend(db)) {
     if (why != nullptr) *why = "SQLite refused the safe settings for a file from elsewhere";
     return false;
@@ -863,7 +856,7 @@ bool ReadOpened(sqlite3* db, network_snapshot& into, state_file_meta* meta, std:
     if (why != nullptr) *why = Reason(db, sqlite3_errcode(db));
     return false;
   }
-  const bool read = state_reader(db, into, meta, why).Read();
+  const bool read = state_reader(db, shape, into, meta, why).Read();
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return read;
 }
@@ -1027,11 +1020,18 @@ sqlite3* OpenStateFileForReading(const std::string& path, std::string* why) {
   return std::exchange(db.Db, nullptr);
 }
 
-bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
-                   std::string* why) {
+bool ReadStateFile(const std::string& path, const network_shape& shape, network_snapshot& into,
+                   state_file_meta* meta, std::string* why) {
   database db;
   db.Db = OpenStateFileForReading(path, why);
-  return db.Db != nullptr && ReadOpened(db.Db, into, meta, why);
+  return db.Db != nullptr && ReadOpened(db.Db, shape, into, meta, why);
+}
+
+bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
+                   std::string* why) {
+  network_shape shape;
+  CaptureShape(shape);
+  return ReadStateFile(path, shape, into, meta, why);
 }
 
 bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
@@ -1051,7 +1051,9 @@ bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
       db.Db, "main", copy, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (code != SQLITE_OK) return fail(Reason(db.Db, code));
-  return ReadOpened(db.Db, into, meta, why);
+  network_shape shape;
+  CaptureShape(shape);
+  return ReadOpened(db.Db, shape, into, meta, why);
 }
 
 bool LoadStateFile(const std::string& path, session_counters* counters,

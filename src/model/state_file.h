@@ -75,6 +75,10 @@ bool SaveStateFile(const std::string& path, const network_snapshot& state,
 // again allocates little.
 bool ReadStateFile(const std::string& path, network_snapshot& into, state_file_meta* meta,
                    std::string* why);
+// The same against a shape taken earlier (CaptureShape), reading nothing of the network: for a
+// reader on another thread while the network runs. The state's link ends are the shape's units.
+bool ReadStateFile(const std::string& path, const network_shape& shape, network_snapshot& into,
+                   state_file_meta* meta, std::string* why);
 bool ReadStateBytes(const void* data, std::size_t size, network_snapshot& into,
                     state_file_meta* meta, std::string* why);
 

@@ -23,6 +23,7 @@ void ResetModel() {
   for (float*& slot : up) slot = nullptr;
   for (const char*& slot : up_names) slot = nullptr;
   for (int16_t& flag : up_installed) flag = 0;
+  for (int16_t& flag : up_read_only) flag = 0;
   up_index = 0;
   for (command_proc& slot : uc) slot = nullptr;
   for (const char*& slot : uc_names) slot = nullptr;

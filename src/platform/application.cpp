@@ -534,7 +534,9 @@ bool TApplication::Type(window_handle window, const TControl* control, std::stri
   if (!target || Busy()) return false;
   int limit = 0;
   if (target->Kind() == control_kind::edit) {
-    limit = static_cast<TEdit*>(target)->TextLimit();
+    auto* edit = static_cast<TEdit*>(target);
+    if (edit->IsReadOnly()) return false;
+    limit = edit->TextLimit();
   } else if (target->Kind() == control_kind::combo_box) {
     auto* combo = static_cast<TComboBox*>(target);
     if (combo->ComboKind() == combo_kind::drop_down_list) return false;

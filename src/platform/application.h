@@ -127,7 +127,8 @@ class TApplication {
   // While a handler runs (Busy) the only input taken is a request to stop it: a click on a stop
   // button, Esc in any window, or closing the main window, which then closes as soon as the
   // outermost handler has returned. Everything else is dropped.
-  // Type sets the field's whole new text, cut to the control's text limit when it has one.
+  // Type sets the field's whole new text, cut to the control's text limit when it has one; a
+  // read-only edit takes none.
   bool Click(window_handle window, const TControl* control, int32_t time);  // button, check box
   bool Type(window_handle window, const TControl* control, std::string_view text,
             int32_t time);  // edit, combo field

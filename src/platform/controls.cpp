@@ -77,6 +77,12 @@ void TEdit::SetBorder(bool shown) {
   Changed();
 }
 
+void TEdit::SetReadOnly(bool read_only) {
+  if (read_only_ == read_only) return;
+  read_only_ = read_only;
+  Changed();
+}
+
 TListControl::TListControl(TWindow* parent, control_kind kind, int16_t id, int16_t x, int16_t y,
                            int16_t w, int16_t h, bool sorted)
     : TControl(parent, kind, id, "", x, y, w, h), sorted_(sorted) {}

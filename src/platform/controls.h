@@ -103,12 +103,16 @@ class TEdit : public TControl {
   // that can still be typed into.
   bool HasBorder() const { return border_; }
   void SetBorder(bool shown);
+  // A read-only edit shows a text the program keeps up to date; it takes no typing.
+  bool IsReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only);
 
  private:
   friend class TApplication;
   int16_t text_limit_;
   bool multiline_;
   bool border_ = true;
+  bool read_only_ = false;
 };
 
 // Shared by list boxes and combo boxes: a list of texts and the selected entry (-1 when none).

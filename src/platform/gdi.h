@@ -27,6 +27,13 @@ namespace vorn {
 // operation that got it returns; releasing it tells the backend what was drawn.
 dc_handle GetDC(window_handle window);
 bool ReleaseDC(window_handle window, dc_handle dc);
+// Draws on window at once, outside a paint: draw(dc) with a context got and released for it.
+template <class Draw>
+void DrawNow(window_handle window, Draw&& draw) {
+  const dc_handle dc = GetDC(window);
+  draw(dc);
+  ReleaseDC(window, dc);
+}
 
 // Drawing objects. Stock objects are shared and never deleted; created ones live until
 // DeleteObject. Deleting an object that a context has selected leaves that context drawing with

@@ -53,7 +53,12 @@ bool headless_driver::Press(TWindow* window, const TControl* control) {
 
 bool headless_driver::Type(TWindow* window, int16_t id, std::string_view text) {
   if (!IsOpen(app_, window)) return false;
-  return app_.Type(window->HWindow, window->Control(id), text, Tick());
+  return Type(window, window->Control(id), text);
+}
+
+bool headless_driver::Type(TWindow* window, const TControl* control, std::string_view text) {
+  if (!IsOpen(app_, window)) return false;
+  return app_.Type(window->HWindow, control, text, Tick());
 }
 
 bool headless_driver::Choose(TWindow* window, int16_t id, int index) {

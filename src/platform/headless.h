@@ -45,6 +45,7 @@ class headless_driver : public backend {
   bool Press(TWindow* window, int16_t id);
   bool Press(TWindow* window, const TControl* control);
   bool Type(TWindow* window, int16_t id, std::string_view text);
+  bool Type(TWindow* window, const TControl* control, std::string_view text);
   bool Choose(TWindow* window, int16_t id, int index);
   bool Choose(TWindow* window, int16_t id, std::string_view entry);  // the first equal entry
   bool DoubleClick(TWindow* window, int16_t id, int index);

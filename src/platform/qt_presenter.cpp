@@ -1299,11 +1299,13 @@ void qt_screen::SyncEdit(const TControl& control, control_view& view) {
   const std::string& text = control.Text();
   if (edit.IsMultiline()) {
     auto& lines = static_cast<QPlainTextEdit&>(*view.Widget);
+    if (lines.isReadOnly() != edit.IsReadOnly()) lines.setReadOnly(edit.IsReadOnly());
     if (lines.toPlainText() != View(text)) lines.setPlainText(ToQt(text));
     return;
   }
   auto& line = static_cast<QLineEdit&>(*view.Widget);
   if (line.hasFrame() != edit.HasBorder()) line.setFrame(edit.HasBorder());
+  if (line.isReadOnly() != edit.IsReadOnly()) line.setReadOnly(edit.IsReadOnly());
   if (line.text() == View(text)) return;  // the cursor stays where the user left it
   const int limit = edit.TextLimit();
   // The program may set a text longer than the user may type; it is shown whole.

@@ -287,11 +287,8 @@ thumbnail RowThumbnail(const board_row& row, int16_t slot) {
 
 board_reader::board_reader(std::vector<board_row> rows, int16_t slot, done_function done)
     : rows_(std::move(rows)), slot_(slot), done_(std::move(done)) {
-  for (int16_t s = 0; s < currentset; ++s) {
-    lengths_.push_back(SetArray[s]->Length);
-    rows_of_.push_back(SetArray[s]->Rows);
-    columns_of_.push_back(SetArray[s]->Columns);
-  }
+  CaptureShape(shape_);
+  for (const set_shape& s : shape_.Sets) lengths_.push_back(static_cast<int16_t>(s.Members.size()));
   const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, max_workers);
   for (unsigned i = 0; i < n && i < rows_.size(); ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -311,7 +308,7 @@ void board_reader::Work() {
   for (int i = next_++; !stop_ && i < static_cast<int>(rows_.size()); i = next_++) {
     board_row row = rows_[static_cast<std::size_t>(i)];
     std::shared_ptr<network_snapshot> state;
-    if (ReadStateFile(row.Path, scratch, nullptr, &row.Why)) {
+    if (ReadStateFile(row.Path, shape_, scratch, nullptr, &row.Why)) {
       row.Seed = scratch.Seed;
       row.Cycles = scratch.Counters.AllCycles;
       row.Parameters = scratch.Parameters;
@@ -324,7 +321,7 @@ void board_reader::Work() {
           row.Picture = MakeThumbnail(
               std::vector<float>(row.Outputs.begin() + static_cast<std::ptrdiff_t>(first),
                                  row.Outputs.begin() + static_cast<std::ptrdiff_t>(first + n)),
-              rows_of_[slot_], columns_of_[slot_]);
+              shape_.Sets[slot_].Rows, shape_.Sets[slot_].Columns);
       }
       state = std::make_shared<network_snapshot>(scratch);
     } else if (row.Why.empty()) {

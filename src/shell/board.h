@@ -6,9 +6,12 @@
 // of a chosen set, and the thumbnail itself. A file is opened read-only and trusted in nothing
 // (model/state_file.h); one that cannot be read is a row with the reason.
 //
-// The workers read the running network's sets and link ends to check each file against them,
-// which a cycle does not change; the map errors (QE, TE) need the experiment's recall, so the
-// application's thread measures them (MeasureFileState) when a row arrives.
+// The workers touch only what they own: the file's contents, read through the defensive reader,
+// and a plain copy of the network's shape (its sets and link ends, network_shape) taken on the
+// application's thread before they start. They never read the live network, which a run may
+// change meanwhile (an experiment may make links during its Run). The map errors (QE, TE) need
+// the experiment's recall, so the application's thread measures them (MeasureFileState) when a
+// row arrives, checking the state against the network as it is then.
 
 #include <atomic>
 #include <cstdint>
@@ -98,8 +101,10 @@ bool MeasureState(const network_snapshot& state, const patterns_declaration& pat
                   map_measures* into);
 
 // Reads rows on worker threads. Each row read is handed to `done` on the worker's thread with
-// the state read (null when unreadable), for the caller to move to its own thread. Deleting the
-// reader stops the workers after the file each has in hand and waits for them.
+// the state read (null when unreadable), for the caller to move to its own thread. Made on the
+// application's thread: it takes the network's shape there, and the files are checked against
+// that shape. Deleting the reader stops the workers after the file each has in hand and waits
+// for them.
 class board_reader {
  public:
   using done_function =
@@ -118,9 +123,8 @@ class board_reader {
 
   std::vector<board_row> rows_;
   int16_t slot_;
-  std::vector<int16_t> lengths_;  // each set's Length, slot 0 upward, taken when made
-  std::vector<int16_t> rows_of_;  // each set's Rows
-  std::vector<int16_t> columns_of_;
+  network_shape shape_;           // the network's, taken when made; the workers only read it
+  std::vector<int16_t> lengths_;  // each set's Length, slot 0 upward, from shape_
   done_function done_;
   std::atomic<int> next_{0};
   std::atomic<bool> stop_{false};

@@ -162,9 +162,7 @@ int16_t BoardWindow::RowTop(int n) const {
 void BoardWindow::Paint(dc_handle dc, paint_struct&) { Draw(dc); }
 
 void BoardWindow::UpdatePicture() {
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc); });
 }
 
 void BoardWindow::Draw(dc_handle dc) {

@@ -262,9 +262,7 @@ void CompareWindow::Paint(dc_handle dc, paint_struct&) {
 
 void CompareWindow::UpdatePicture() {
   if (sides_stale_) FindSides();
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc); });
 }
 
 void CompareWindow::Draw(dc_handle dc) {

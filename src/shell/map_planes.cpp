@@ -155,9 +155,7 @@ ComponentsWindow::ComponentsWindow(TWindow* parent, std::string_view title, cons
 void ComponentsWindow::Paint(dc_handle paint_dc, paint_struct&) { Draw(paint_dc); }
 
 void ComponentsWindow::UpdatePicture() {
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc); });
 }
 
 std::string ComponentsWindow::PlaneTitle(int k) const {
@@ -314,9 +312,7 @@ void WeightSpaceWindow::WeightAt(int16_t i, double* x, double* y) const {
 void WeightSpaceWindow::Paint(dc_handle paint_dc, paint_struct&) { Draw(paint_dc); }
 
 void WeightSpaceWindow::UpdatePicture() {
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc); });
 }
 
 void WeightSpaceWindow::Draw(dc_handle dc) {

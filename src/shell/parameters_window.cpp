@@ -92,6 +92,7 @@ ParametersWindow::ParametersWindow(TWindow* parent, std::string_view title)
 void ParametersWindow::AddRow(int16_t slot, const char* name, int16_t y) {
   MakeChild<TStatic>(-1, name != nullptr ? name : "", 5, static_cast<int16_t>(y + 3), 75, 24);
   TEdit* field = MakeChild<TEdit>(-1, "0", 82, y, 90, 24, 14);
+  field->SetReadOnly(IsReadOnly(slot));
   if (slot >= 0 && slot < parameter_slots) fields_[slot] = field;
 }
 
@@ -114,7 +115,7 @@ void ParametersWindow::DoChange(TMessage&) {
   // Every row is read back, edited or not, so each parameter takes what its field shows.
   for (int i = 0; IsInstalled(i); ++i) {
     TEdit* field = Field(i);
-    if (field == nullptr || up[i] == nullptr) continue;
+    if (field == nullptr || up[i] == nullptr || IsReadOnly(i)) continue;
     // The whole text: the user types at most 14 characters, but what the program wrote may be
     // longer, and reading that back must give the value it showed.
     *up[i] = TextToFloat(field->Text().c_str());

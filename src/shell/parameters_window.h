@@ -45,14 +45,14 @@ class ParametersWindow : public listed_window<ParametersWindow, open_parameters_
   // Makes the "Update" button; the rows come later, from AddRow.
   ParametersWindow(TWindow* parent, std::string_view title);
 
-  // Adds the row of parameter `slot` at y: its name and a value field. REQUIRES: the window is
-  // not yet made; rows are added in slot order from 0.
+  // Adds the row of parameter `slot` at y: its name and a value field, read-only for a parameter
+  // installed so. REQUIRES: the window is not yet made; rows are added in slot order from 0.
   void AddRow(int16_t slot, const char* name, int16_t y);
   TButton* UpdateButton() const { return update_; }
   // The value field of parameter slot in this window, or null when it has no such row.
   TEdit* Field(int slot) const;
 
-  // Reads every row's field back into its parameter.
+  // Reads every row's field back into its parameter, except the read-only ones.
   void DoChange(TMessage& msg);
 
   void SetupWindow() override;

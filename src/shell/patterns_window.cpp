@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "batch/designations.h"
 #include "batch/pattern_labels.h"
@@ -164,15 +167,36 @@ void PatternsWindow::SetupWindow() {
 void PatternsWindow::ShowPatterns() {
   const int chosen = list_->GetSelIndex();
   list_->ClearList();
+  entries_.clear();
   const auto& labels = PatternLabels();
-  for (std::size_t p = 0; p < labels.size(); ++p)
-    list_->AddString(std::to_string(p) + ": " + labels[p]);
+  if (labels.size() <= listed_patterns_most) {
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+      list_->AddString(std::to_string(p) + ": " + labels[p]);
+      entries_.push_back({static_cast<int16_t>(p)});
+    }
+  } else {
+    std::unordered_map<std::string_view, std::size_t> entry_of;
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+      const auto [at, added] = entry_of.try_emplace(labels[p], entries_.size());
+      if (added) entries_.emplace_back();
+      entries_[at->second].push_back(static_cast<int16_t>(p));
+    }
+    for (const auto& patterns : entries_) {
+      list_->AddString(labels[static_cast<std::size_t>(patterns.front())] + " \xC3\x97" +
+                       std::to_string(patterns.size()));
+    }
+  }
   list_->SetSelIndex(chosen);
 }
 
+const std::vector<int16_t>* PatternsWindow::ChosenPatterns() const {
+  const int entry = list_->GetSelIndex();
+  if (entry < 0 || static_cast<std::size_t>(entry) >= entries_.size()) return nullptr;
+  return &entries_[static_cast<std::size_t>(entry)];
+}
+
 void PatternsWindow::ShowChosenLabel() {
-  const int p = list_->GetSelIndex();
-  if (p >= 0) label_->SetText(PatternLabel(static_cast<int16_t>(p)));
+  if (const auto* chosen = ChosenPatterns()) label_->SetText(PatternLabel(chosen->front()));
 }
 
 void PatternsWindow::ShowErrors(const map_measures& m) {
@@ -189,15 +213,19 @@ void PatternsWindow::ChoosePattern(TMessage& msg) {
 
 void PatternsWindow::Rename(TMessage& msg) {
   if (msg.NotifyCode() != notify_edit_change) return;
-  const int p = list_->GetSelIndex();
-  if (p < 0 || !SetPatternLabel(static_cast<int16_t>(p), label_->Text())) return;
+  const auto* chosen = ChosenPatterns();
+  if (chosen == nullptr) return;
+  // Copied: listing anew replaces the entries.
+  const std::vector<int16_t> patterns = *chosen;
+  bool renamed = false;
+  for (int16_t p : patterns) renamed = SetPatternLabel(p, label_->Text()) || renamed;
+  if (!renamed) return;
   EachOpen<PatternsWindow>([](PatternsWindow& w) { w.ShowPatterns(); });
   EachOpen<WinnerMapWindow>([](WinnerMapWindow& w) { w.Show(views.Winners); });
 }
 
 void PatternsWindow::PresentChosen() {
-  const int p = list_->GetSelIndex();
-  if (p >= 0) PresentPattern(declaration_, static_cast<int16_t>(p));
+  if (const auto* chosen = ChosenPatterns()) PresentPattern(declaration_, chosen->front());
 }
 
 void PatternsWindow::OpenWinnerMap() {
@@ -287,9 +315,7 @@ void WinnerMapWindow::Show(const winners_table& w) {
 }
 
 void WinnerMapWindow::UpdatePicture() {
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc, false);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc, false); });
 }
 
 std::vector<std::string> WinnerCellLines(std::size_t wins, std::string_view labels,
@@ -439,9 +465,7 @@ void UMatrixWindow::Show(const u_matrix& measured) {
 }
 
 void UMatrixWindow::UpdatePicture() {
-  const dc_handle dc = GetDC(HWindow);
-  Draw(dc, false);
-  ReleaseDC(HWindow, dc);
+  DrawNow(HWindow, [this](dc_handle dc) { Draw(dc, false); });
 }
 
 void UMatrixWindow::Draw(dc_handle dc, bool whole) {

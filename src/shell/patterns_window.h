@@ -37,7 +37,7 @@ PatternsWindow* OpenPatternsWindow(TWindow* owner);
 class PatternsWindow : public listed_window<PatternsWindow, open_patterns_windows> {
  public:
   enum : int16_t {
-    id_list = 130,          // the patterns, "number: label"
+    id_list = 130,          // the patterns, "number: label"; of many, the labels, "label ×count"
     id_label = 131,         // "Label:" field: typing renames the chosen pattern
     id_present = 132,       // "Present"
     id_winner_map = 133,    // "Winner map"
@@ -64,7 +64,11 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   void OpenWeightSpace();
   void ChangeEvery(TMessage& msg);
 
-  // Lists the patterns anew, keeping the choice, and shows the errors of m.
+  // Lists the patterns anew, keeping the choice: each as "number: label", or past
+  // listed_patterns_most patterns each distinct label once as "label ×count", in the order of
+  // its first pattern. Choosing a label presents its first pattern, and typing a label renames
+  // every pattern of the chosen one.
+  static constexpr std::size_t listed_patterns_most = 1000;
   void ShowPatterns();
   // Shows the chosen pattern's label in the "Label:" field.
   void ShowChosenLabel();
@@ -72,9 +76,14 @@ class PatternsWindow : public listed_window<PatternsWindow, open_patterns_window
   void ShowEvery(int32_t every);
 
  private:
+  // The patterns of the chosen entry, or null when none is chosen.
+  const std::vector<int16_t>* ChosenPatterns() const;
+
   const patterns_declaration& declaration_;
   TListBox* list_;
   TEdit* label_;
+  // The patterns of each entry of the list, in order: one each, or those of its label.
+  std::vector<std::vector<int16_t>> entries_;
   TEdit* u_set_;
   TEdit* every_;
   TStatic* qe_;

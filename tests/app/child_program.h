@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ inline void TakeStatus(int status, outcome& into) {
 // True when text is exactly one line.
 inline bool OneLine(const std::string& text) {
   return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+// What a shell command prints on stdout, and its exit status (-1 when it did not exit by itself).
+inline std::string CommandOutput(const std::string& command, int* status = nullptr) {
+  std::string text;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+    text.append(buffer, got);
+  const int s = ::pclose(p);
+  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return text;
 }
 
 // In the child: becomes `program` with `words` after its name and the environment `envp`

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
+
 namespace vorn {
 namespace {
 
@@ -23,14 +25,7 @@ const std::string data_dir = VORN_SOURCE_DIR "/data";
 
 // What a command prints on stdout and stderr together, and its exit status.
 std::string Output(const std::string& command, int* status = nullptr) {
-  std::string text;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-    text.append(buffer, got);
-  const int s = ::pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return text;
+  return CommandOutput(command + " 2>&1", status);
 }
 
 std::string Quoted(const std::string& word) { return "'" + word + "'"; }
@@ -102,6 +97,21 @@ TEST_F(DataMapRunTest, TheErrorsOfATrainedIrisMapAreThoseAPlainComputationFindsI
     EXPECT_NEAR(recorded[1], te, 1e-6);
     EXPECT_GT(qe, 0.1);  // a map, not a copy of the rows
     EXPECT_LT(qe, 0.9);
+    // The state names the map it came from by the data file and every option as resolved.
+    const std::string id = Output(
+        "python3 -c \"import sqlite3,sys; print(sqlite3.connect("
+        "'file:'+sys.argv[1]+'?mode=ro',uri=True).execute("
+        "\\\"SELECT value FROM meta WHERE key='experiment_id'\\\")"
+        ".fetchone()[0])\" " +
+        Path("s.vorn"));
+    EXPECT_EQ(id.rfind("vorn:data-map:iris.csv --rows 6 --cols 10 --grid " + std::string(g.shape) +
+                           " --topology " + g.topology + " --neighbourhood gaussian",
+                       0),
+              0u)
+        << id;
+    EXPECT_NE(id.find(" --steps 1500 --init pca --normalise zscore --training online\n"),
+              std::string::npos)
+        << id;
   }
 }
 

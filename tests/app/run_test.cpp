@@ -57,14 +57,7 @@ int Lines(const std::string& path) {
 
 // What a command prints, and whether it succeeded.
 std::string Output(const std::string& command, int* status = nullptr) {
-  std::string text;
-  FILE* p = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-    text.append(buffer, got);
-  const int s = ::pclose(p);
-  if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return text;
+  return CommandOutput(command, status);
 }
 
 std::string Check(const std::string& args, int* status = nullptr) {
@@ -298,6 +291,22 @@ TEST_F(RunTest, AFeedThatReachesTextEndsTheRunSayingWhere) {
             "vorn run: cycle 4: no number in feed.txt at byte 360 (found \"x\"): it "
             "gives no more values, and what it fed keeps its values.\n");
   EXPECT_EQ(Contents(Path("r.csv")), "cycle\n1\n2\n3\n");
+}
+
+// A state's count of all cycles at the 32-bit limit goes on past it: the run saves the whole
+// count, which loads again.
+TEST_F(RunTest, ACountAtThe32BitLimitGoesOnPastIt) {
+  ASSERT_EQ(Run({"--cycles", "3", "--save", "s.vorn"}).Status, 0);
+  ASSERT_EQ(std::system(("python3 -c \"import sqlite3; db = sqlite3.connect('" + Path("s.vorn") +
+                         "'); db.execute(\\\"UPDATE meta SET value = 2147483645 WHERE key = "
+                         "'all_cycles'\\\"); db.commit()\"")
+                            .c_str()),
+            0);
+  const outcome past = Run({"--load", "s.vorn", "--cycles", "5", "--save", "t.vorn"});
+  ASSERT_EQ(past.Status, 0) << past.Errors;
+  EXPECT_EQ(Check("count " + Path("t.vorn")), "2147483650\n");
+  const outcome again = Run({"--load", "t.vorn", "--cycles", "1", "--record", "c.csv=cycle"});
+  EXPECT_EQ(again.Status, 0) << again.Errors;
 }
 
 // A leading zero is no octal: --seed 010 seeds with ten and --cycles 010 makes ten cycles.

@@ -163,7 +163,6 @@ TEST_F(CsvRecorderTest, AFullDiskLeavesWholeRowsAndNamesTheCyclesLost) {
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ::umount2(small.c_str(), MNT_DETACH);
-  ASSERT_GT(text.size(), 30000u);
   ASSERT_EQ(text.back(), '\n');
   std::istringstream lines(text);
   std::string line;

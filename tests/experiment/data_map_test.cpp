@@ -343,13 +343,13 @@ TEST_F(DataMapTest, PrincipalComponentInitialisationAgainstAnEigenDecomposition)
     if (e[c][largest] < 0)
       for (double& x : e[c]) x = -x;
   }
-  const principal_components& pc = CurrentDataMap().Components;
+  const principal_plane& pc = CurrentDataMap().Components;
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(pc.First[k], e[0][k], 1e-9);
     EXPECT_NEAR(pc.Second[k], e[1][k], 1e-9);
   }
-  EXPECT_NEAR(pc.FirstValue, cov[order[0]][order[0]], 1e-9);
-  EXPECT_NEAR(pc.SecondValue, cov[order[1]][order[1]], 1e-9);
+  EXPECT_NEAR(pc.FirstVariance, cov[order[0]][order[0]], 1e-9);
+  EXPECT_NEAR(pc.SecondVariance, cov[order[1]][order[1]], 1e-9);
   // Columns (the longer side) along the first component, rows along the second, one standard
   // deviation each way from the mean: unit 0 at (-1, -1), unit 11 at (1, 1), unit 5 at (-1/3, 0).
   const double s1 = std::sqrt(cov[order[0]][order[0]]);

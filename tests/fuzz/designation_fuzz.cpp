@@ -3,14 +3,15 @@
 // into the From and To fields.
 //
 // Checked: a designated unit is the member of the set named by the first word at the index the
-// second word gives, and its own designation names it again; a link found goes between the two
-// units the fields designate.
+// second word gives (or by one word "Set:index" parted at its last colon), and its own
+// designation names it again; a link found goes between the two units the fields designate.
 
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "batch/designations.h"
 #include "fuzz_support.h"
@@ -33,6 +34,19 @@ std::string_view SecondWord(std::string_view text) {
   if (first.empty()) return {};
   return FirstWord(
       text.substr(static_cast<std::size_t>(first.data() + first.size() - text.data())));
+}
+
+// The set's name and the index's word of a designation in either spelling: "OutputSet 37", or
+// one word "OutputSet:37" whose last colon parts the two.
+std::pair<std::string_view, std::string_view> NameAndIndexWords(std::string_view text) {
+  std::string_view name = FirstWord(text);
+  std::string_view index = SecondWord(text);
+  const std::size_t colon = name.rfind(':');
+  if (index.empty() && colon != std::string_view::npos) {
+    index = name.substr(colon + 1);
+    name = name.substr(0, colon);
+  }
+  return {name, index};
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -58,9 +72,10 @@ void CheckDesignated(std::string_view text, unit* u) {
   set* s = u->Set;
   FUZZ_CHECK(s != nullptr && s->Name != nullptr);
   FUZZ_CHECK(FindSet(s->Name) == s);
-  FUZZ_CHECK(FirstWord(text) == std::string_view(s->Name));
+  const auto [name, index] = NameAndIndexWords(text);
+  FUZZ_CHECK(name == std::string_view(s->Name));
   FUZZ_CHECK(u->Index >= 0 && u->Index < s->Length);
-  FUZZ_CHECK(IndexWordGives(SecondWord(text), u->Index));
+  FUZZ_CHECK(IndexWordGives(index, u->Index));
   FUZZ_CHECK(SetMember(s, u->Index) == u);
   FUZZ_CHECK(DesignatedUnit(Designation(u)) == u);
 }

@@ -1,19 +1,23 @@
 // The Board: which files it lists, what it shows of them (checked against Python's own sqlite3
 // reader), its order, a row loaded as a step undone by Ctrl+Z, unreadable files with their
-// reason, and "Compare" on two rows.
+// reason, "Compare" on two rows, and workers that read nothing a run changes meanwhile.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "experiment/experiment.h"
 #include "model/history.h"
+#include "model/links.h"
 #include "model/state_file.h"
 #include "shell/board_window.h"
 #include "shell/compare_window.h"
@@ -302,6 +306,66 @@ TEST(BoardRowsTest, NamesCountAsPeopleCountAndANaNSortsLast) {
     EXPECT_EQ(order, c.Order) << c.Column->Title << (c.Descending ? " descending" : "");
   }
   EXPECT_EQ(CellText(rows[1], by_qe), "nan");
+}
+
+// The built-in map's Run, making one more link each cycle while `growing`, as an experiment that
+// grows its network during its run does.
+bool growing = false;
+void GrowingRun() {
+  Run();
+  if (growing)
+    CreateLink(1.0f, 0.0f, SetArray[currentset - 1]->Members[0], SetArray[0]->Members[0], 0.5f);
+}
+
+// The workers check each file against the network's shape taken when the reader was made, and
+// read nothing of the live network: a run that makes links while they read refuses no file (a
+// worker that looked at the network then would find the files a link short), and a
+// ThreadSanitizer build finds no race between them and the run.
+TEST_F(BoardTest, ItsWorkersReadNothingOfTheNetworkARunChangesMeanwhile) {
+  experiment grows = builtin_experiment;
+  grows.Run = &GrowingRun;
+  Start(grows);
+  run_ = Open(VornWindow::id_run, "Run");
+  for (uint32_t i = 1; i <= 12; ++i)
+    SaveRun("run-" + std::to_string(i) + "/state.vorn", i, 0.01f * static_cast<float>(i),
+            10 + static_cast<int>(i));
+  std::vector<board_row> rows;
+  std::string why;
+  ASSERT_TRUE(ListStateFiles(dir_.string(), rows, &why)) << why;
+  const std::size_t links = LinksInMakingOrder().size();
+  const int16_t slot = static_cast<int16_t>(currentset - 1);
+
+  // Each worker hands in its first file only after the run, so that every later one is read
+  // after the network has grown.
+  std::atomic<bool> ran{false};
+  std::vector<board_row> read(rows.size());
+  std::vector<std::shared_ptr<network_snapshot>> states(rows.size());
+  {
+    board_reader reader(rows, slot,
+                        [&](int i, board_row row, std::shared_ptr<network_snapshot> state) {
+                          while (!ran) std::this_thread::yield();
+                          read[static_cast<std::size_t>(i)] = std::move(row);
+                          states[static_cast<std::size_t>(i)] = std::move(state);
+                        });
+    growing = true;
+    RunCycles(run_, "25");
+    growing = false;
+    ran = true;
+    reader.Wait();
+  }
+  ASSERT_EQ(LinksInMakingOrder().size(), links + 25);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].Name);
+    ASSERT_TRUE(read[i].Readable()) << read[i].Why;
+    EXPECT_EQ(read[i].Seed, std::optional<uint32_t>(static_cast<uint32_t>(i + 1)));
+    EXPECT_EQ(read[i].Cycles, static_cast<int64_t>(11 + i));
+    ASSERT_NE(states[i], nullptr);
+    EXPECT_EQ(states[i]->Links.size(), links);
+    // Its thumbnail is the one the application's thread makes from the same Outputs.
+    const thumbnail t = RowThumbnail(read[i], slot);
+    EXPECT_EQ(read[i].Picture.W, t.W);
+    EXPECT_EQ(read[i].Picture.Pixels, t.Pixels);
+  }
 }
 
 TEST_F(BoardTest, AFolderThatCannotBeListedIsToldAndOpensNoBoard) {

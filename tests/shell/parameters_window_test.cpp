@@ -126,6 +126,35 @@ TEST_F(ParametersTest, UpdateReadsEveryFieldAsStrtodDoes) {
   }
 }
 
+// A parameter the experiment keeps up to date shows in its row like the others, takes no typing,
+// and "Update" leaves it as the experiment has it, however stale its field.
+TEST_F(ParametersTest, ReadOnlyParameterIsShownButNeitherTypedIntoNorUpdated) {
+  on_test_build = [] {
+    for (int i = 0; i < 3; ++i) values[i] = 1.0f;
+    InstallParameter(value_names[0], &values[0]);
+    InstallParameter(value_names[1], &values[1], parameter_access::read_only);
+    InstallParameter(value_names[2], &values[2]);
+  };
+  Start(test_experiment);
+  TWindow* window = Open(VornWindow::id_parameters, "Parameters");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Attr.H, 65 + 28 * 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Field(window, i)->IsReadOnly(), i == 1);
+    EXPECT_EQ(Field(window, i)->Text(), "     1.000");
+  }
+  EXPECT_FALSE(Driver().Type(window, Field(window, 1), "5"));
+  EXPECT_EQ(Field(window, 1)->Text(), "     1.000");
+  ASSERT_TRUE(Driver().Type(window, Field(window, 0), "2"));
+  ASSERT_TRUE(Driver().Type(window, Field(window, 2), "3"));
+  values[1] = 7.0f;  // moved on by the experiment since the field was written
+  Update(window);
+  EXPECT_EQ(values[0], 2.0f);
+  EXPECT_EQ(values[1], 7.0f);
+  EXPECT_EQ(values[2], 3.0f);
+}
+
 TEST_F(ParametersTest, UpdateOnUntouchedFieldsKeepsTheValuesShown) {
   const float largest = std::numeric_limits<float>::max();
   const float inf = std::numeric_limits<float>::infinity();

@@ -622,6 +622,52 @@ TEST_F(PatternsWindowTest, AChangeMadeDuringAPresentationStays) {
   EXPECT_EQ(small_map->Members[1]->Output, -7.0f);
 }
 
+// Up to 1000 patterns are listed one by one; past that each label once with its count. Choosing
+// a label presents its first pattern, and typing renames every pattern of that label.
+TEST_F(PatternsWindowTest, ManyPatternsAreListedByLabel) {
+  const char* const names[] = {"y", "z", "x"};
+  small_values.assign(1001, 0.0f);
+  small_labels.assign(1001, nullptr);
+  for (std::size_t p = 0; p < small_values.size(); ++p) {
+    small_values[p] = static_cast<float>(p);
+    // y first at pattern 4, so that a label's entry is not simply its pattern's number.
+    small_labels[p] = p < 4 ? "x" : names[(p - 4) % 3];
+  }
+  Start(small_experiment);
+  PatternsWindow* patterns = Patterns();
+  ASSERT_NE(patterns, nullptr);
+  auto* list = static_cast<TListBox*>(patterns->Control(PatternsWindow::id_list));
+  EXPECT_EQ(list->Entries(), std::vector<std::string>({"x \xC3\x97"
+                                                       "336",
+                                                       "y \xC3\x97"
+                                                       "333",
+                                                       "z \xC3\x97"
+                                                       "332"}));
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 2));
+  EXPECT_EQ(Driver().Text(patterns, PatternsWindow::id_label), "z");
+  ASSERT_TRUE(Driver().Press(patterns, PatternsWindow::id_present));
+  EXPECT_EQ(small_in->Members[0]->Output, 5.0f);  // z's first pattern
+  EndPresentation();
+
+  ASSERT_TRUE(Driver().Choose(patterns, PatternsWindow::id_list, 1));
+  ASSERT_TRUE(Driver().Type(patterns, PatternsWindow::id_label, "w"));
+  EXPECT_EQ(list->GetString(1),
+            "w \xC3\x97"
+            "333");
+  for (int16_t p : {4, 7, 1000}) EXPECT_EQ(PatternLabel(p), "w") << p;
+  EXPECT_EQ(PatternLabel(5), "z");
+
+  // One pattern fewer: every pattern on its own line again.
+  TearDown();
+  SetUp();
+  small_values.assign(1000, 1.0f);
+  small_labels.assign(1000, "x");
+  Start(small_experiment);
+  list = static_cast<TListBox*>(Patterns()->Control(PatternsWindow::id_list));
+  ASSERT_EQ(list->GetCount(), 1000);
+  EXPECT_EQ(list->GetString(999), "999: x");
+}
+
 TEST_F(PatternsWindowTest, MapsOfOneCellAndOfAHundredByAHundred) {
   small_weights = {1.0f};
   small_columns = 1;
