@@ -1,6 +1,7 @@
 // The table of pattern labels.
 #include "batch/pattern_labels.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace vorn {
@@ -39,10 +40,21 @@ void PutDeclaredPatternLabels(const pattern_table& t) {
 }
 
 std::string JoinedLabels(const std::vector<int16_t>& patterns) {
-  std::string joined;
+  std::vector<std::pair<std::string, int>> counted;  // in the order the labels first come
+  std::unordered_map<std::string, std::size_t> place;
   for (int16_t p : patterns) {
+    std::string label(PatternLabel(p));
+    const auto [at, first] = place.try_emplace(label, counted.size());
+    if (first)
+      counted.emplace_back(std::move(label), 1);
+    else
+      ++counted[at->second].second;
+  }
+  std::string joined;
+  for (const auto& [label, count] : counted) {
     if (!joined.empty()) joined += ' ';
-    joined += PatternLabel(p);
+    joined += label;
+    if (count > 1) joined += " \xC3\x97" + std::to_string(count);
   }
   return joined;
 }

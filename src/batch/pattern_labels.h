@@ -25,7 +25,9 @@ void SetPatternLabels(std::vector<std::string> labels);
 void TakePatternLabels(const pattern_table& t);
 // Puts back the table's own labels, one for each of its patterns, whatever the shell held.
 void PutDeclaredPatternLabels(const pattern_table& t);
-// The labels of the patterns a cell wins (ascending pattern numbers), joined by single spaces.
+// The labels of the patterns a cell wins (ascending pattern numbers), joined by single spaces in
+// the order they first come; a label that more than one of them has is written once with its
+// count ("setosa \xC3\x9712 versicolor"), so a cell of many rows of a table stays readable.
 std::string JoinedLabels(const std::vector<int16_t>& patterns);
 
 // No labels, for tests.
