@@ -117,7 +117,10 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
   into.Seed = Seed();
 }
 
-void CaptureShape(network_shape& into) {
+namespace {
+
+// The sets of the running network's shape, without its links.
+void CaptureSets(network_shape& into) {
   into.Sets.resize(static_cast<std::size_t>(currentset));
   for (int16_t slot = 0; slot < currentset; ++slot) {
     const set* s = SetArray[slot];
@@ -127,6 +130,12 @@ void CaptureShape(network_shape& into) {
     kept.Columns = s->Columns;
     kept.Members.assign(s->Members, s->Members + std::max<int16_t>(s->Length, 0));
   }
+}
+
+}  // namespace
+
+void CaptureShape(network_shape& into) {
+  CaptureSets(into);
   const link_order links = LinksInMakingOrder();
   into.Links.clear();
   into.Links.reserve(links.size());
@@ -157,11 +166,22 @@ bool SetsFit(const std::vector<set_state>& sets, const network_shape& shape, std
 
 bool SetsFit(const std::vector<set_state>& sets, std::string* why) {
   network_shape shape;
-  CaptureShape(shape);
+  CaptureSets(shape);
   return SetsFit(sets, shape, why);
 }
 
-bool StateFits(const network_snapshot& state, const network_shape& shape, std::string* why) {
+namespace {
+
+unit* FromOf(const link_ends& l) { return l.From; }
+unit* ToOf(const link_ends& l) { return l.To; }
+unit* FromOf(const link* l) { return l->From; }
+unit* ToOf(const link* l) { return l->To; }
+
+// StateFits against the sets of `shape` and the link ends `links` (the shape's own, or the
+// network's links when the network is checked in place: no copy of a million links then).
+template <typename Links>
+bool FitsWith(const network_snapshot& state, const network_shape& shape, const Links& links,
+              std::string* why) {
   if (!SetsFit(state.Sets, shape, why)) return false;
   std::size_t units = 0;
   for (const set_shape& s : shape.Sets) units += s.Members.size();
@@ -170,24 +190,25 @@ bool StateFits(const network_snapshot& state, const network_shape& shape, std::s
                       state.Units.size(), units));
     return false;
   }
-  if (state.Links.size() < shape.Links.size()) {
+  if (state.Links.size() < links.size()) {
     Say(why, Sentence("The state has %zu links; this experiment has %zu already",
-                      state.Links.size(), shape.Links.size()));
+                      state.Links.size(), links.size()));
     return false;
   }
   const unit_places places(shape);
-  for (std::size_t k = 0; k < shape.Links.size(); ++k) {
+  std::size_t k = 0;
+  for (const auto& l : links) {
     const link_state& kept = state.Links[k];
-    const link_ends& l = shape.Links[k];
-    if (kept.From != l.From || kept.To != l.To) {
+    if (kept.From != FromOf(l) || kept.To != ToOf(l)) {
       Say(why,
           Sentence("The state's link %zu goes from %s to %s; this experiment's goes from %s to %s",
                    k, places.Designation(kept.From).c_str(), places.Designation(kept.To).c_str(),
-                   places.Designation(l.From).c_str(), places.Designation(l.To).c_str()));
+                   places.Designation(FromOf(l)).c_str(), places.Designation(ToOf(l)).c_str()));
       return false;
     }
+    ++k;
   }
-  for (std::size_t k = shape.Links.size(); k < state.Links.size(); ++k) {
+  for (k = links.size(); k < state.Links.size(); ++k) {
     if (!places.Registered(state.Links[k].From) || !places.Registered(state.Links[k].To)) {
       Say(why,
           Sentence("The state's link %zu does not join two units of this experiment's sets", k));
@@ -197,10 +218,16 @@ bool StateFits(const network_snapshot& state, const network_shape& shape, std::s
   return true;
 }
 
+}  // namespace
+
+bool StateFits(const network_snapshot& state, const network_shape& shape, std::string* why) {
+  return FitsWith(state, shape, shape.Links, why);
+}
+
 bool StateFits(const network_snapshot& state, std::string* why) {
-  network_shape shape;
-  CaptureShape(shape);
-  return StateFits(state, shape, why);
+  network_shape sets;
+  CaptureSets(sets);
+  return FitsWith(state, sets, LinksInMakingOrder(), why);
 }
 
 bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes,

@@ -2,6 +2,7 @@
 // The real program started as a child process by the program tests: how it ended, and its
 // start.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,15 @@ inline std::string CommandOutput(const std::string& command, int* status = nullp
 }
 
 // In the child: becomes `program` with `words` after its name and the environment `envp`
-// (null-ended); exits 127 when it cannot.
+// (null-ended); exits 127 when it cannot. The stop signals are let through as from a terminal:
+// a test binary started in the background by a shell (`&`) hands SIGINT on ignored, and the
+// program rightly keeps a signal ignored that it was given so.
 [[noreturn]] inline void BecomeProgram(const char* program, std::vector<std::string> words,
                                        char* const* envp) {
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
