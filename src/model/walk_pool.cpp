@@ -41,6 +41,9 @@ std::atomic<int> raised_flags{0};
 class walk_pool {
  public:
   explicit walk_pool(int workers) {
+    // Every worker is let in before it starts: one that started while it was still left out
+    // would sleep until the pool next let one in, which on a quiet machine may be never.
+    active_.store(workers + 1, std::memory_order_release);
     for (int w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, w] { Work(w + 1); });
@@ -48,7 +51,7 @@ class walk_pool {
         break;  // fewer workers, then
       }
     }
-    active_.store(static_cast<int>(threads_.size()) + 1, std::memory_order_relaxed);
+    active_.store(static_cast<int>(threads_.size()) + 1, std::memory_order_release);
     settled_ = static_cast<int>(threads_.size()) + 1;
   }
 

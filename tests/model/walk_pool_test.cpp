@@ -79,6 +79,31 @@ TEST(WalkPoolTest, PartsOfUnevenLengthAreDoneOnceWhileThePoolTriesOtherNumbersOf
   }
 }
 
+// The pool's first job, in a process that has not used it before (each test runs in a process
+// of its own): as many parts as threads, each waiting until every thread has one. Every worker
+// takes part at once: one that started before it was let in and went to sleep on that would
+// leave its part to be stolen after the caller's had waited in vain.
+TEST(WalkPoolTest, EveryThreadTakesPartInThePoolsFirstJob) {
+  struct meeting {
+    std::atomic<int> arrived{0};
+    std::atomic<int> fewest_seen{max_walk_threads + 1};  // by any part when it stopped waiting
+  } m;
+  const auto work = [](void* context, int32_t) {
+    auto* mt = static_cast<meeting*>(context);
+    int seen = mt->arrived.fetch_add(1) + 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen < WalkThreads() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      seen = mt->arrived.load();
+    }
+    int fewest = mt->fewest_seen.load();
+    while (seen < fewest && !mt->fewest_seen.compare_exchange_weak(fewest, seen)) {
+    }
+  };
+  RunOnWorkers(WalkThreads(), work, &m);
+  EXPECT_EQ(m.fewest_seen.load(), WalkThreads());
+}
+
 TEST(WalkPoolTest, ThreadsFollowTheProcessorsAllowedUnlessVornThreadsNamesANumber) {
   struct threads_case {
     int processors;
