@@ -128,16 +128,18 @@ void GatherMember(gathering& g, int16_t i) {
       if (first >= 0) guess = first + (end - k);
       if (first != k || stride != 1) in_order = false;
       in.Runs.push_back({list[k], end - k, first, stride});
-    } else {
-      in_order = false;
-      // Loose links join the member's loose run just before, when there is one.
-      const bool joins = in.Runs.size() > static_cast<std::size_t>(in.RunStart[i]) &&
-                         in.Runs.back().Head == nullptr;
-      if (!joins) in.Runs.push_back({nullptr, 0, static_cast<int32_t>(in.Loose.size()), 0});
-      in.Runs.back().Count += end - k;
-      in.Loose.insert(in.Loose.end(), list.begin() + k, list.begin() + end);
+      k = end;
+      continue;
     }
-    k = end;
+    // Too short to pay: link k goes loose, and a run may begin at the next one. Loose links join
+    // the member's loose run just before, when there is one.
+    in_order = false;
+    const bool joins =
+        in.Runs.size() > static_cast<std::size_t>(in.RunStart[i]) && in.Runs.back().Head == nullptr;
+    if (!joins) in.Runs.push_back({nullptr, 0, static_cast<int32_t>(in.Loose.size()), 0});
+    ++in.Runs.back().Count;
+    in.Loose.push_back(list[k]);
+    ++k;
   }
   in.RunCount[i] = static_cast<int32_t>(in.Runs.size()) - in.RunStart[i];
   in.InOrder[i] = in_order && n > 0 ? 1 : 0;

@@ -371,8 +371,8 @@ std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* ste
   // A connection's links of one member lie a member's row apart.
   *step = part.Members == 0 ? 1 : part.Members;
   const int64_t rest = part.Count - e;
-  return static_cast<std::size_t>(part.Members == 0 ? rest
-                                                    : std::min(rest, part.Sources - e % part.Sources));
+  return static_cast<std::size_t>(
+      part.Members == 0 ? rest : std::min(rest, part.Sources - e % part.Sources));
 }
 
 link_order LinksInMakingOrder() { return {}; }

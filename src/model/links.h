@@ -68,9 +68,9 @@ class link_order {
    private:
     void Fetch() { left_ = Stretch(k_, &at_, &step_); }
     std::size_t k_;
-    link* at_ = nullptr;         // entry k_
-    std::ptrdiff_t step_ = 1;    // records from one entry of the stretch to the next
-    std::size_t left_ = 0;       // entries of the stretch from k_ on
+    link* at_ = nullptr;       // entry k_
+    std::ptrdiff_t step_ = 1;  // records from one entry of the stretch to the next
+    std::size_t left_ = 0;     // entries of the stretch from k_ on
   };
 
   std::size_t size() const;

@@ -150,7 +150,6 @@ struct link {
 };
 static_assert(sizeof(link) == sizeof(float), "a link record is its Weight");
 
-
 // One named matrix of units, numbered row by row.
 struct set {
   int16_t Length;  // number of units, Rows x Columns

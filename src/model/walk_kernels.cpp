@@ -89,7 +89,8 @@ void LanesPlain(const link* head, int32_t stride, const float* x, int32_t count,
                 float* sums) {
   for (int32_t j = 0; j < members; ++j) {
     float s = sums[j];
-    for (int32_t t = 0; t < count; ++t) s = Added<distance>(s, x[t], *LaneWeight(head, stride, t, j));
+    for (int32_t t = 0; t < count; ++t)
+      s = Added<distance>(s, x[t], *LaneWeight(head, stride, t, j));
     sums[j] = s;
   }
 }
@@ -740,10 +741,18 @@ struct kernel_sets {
 const kernel_sets& Sets() {
   static const kernel_sets sets = [] {
     kernel_sets s;
-    s.sets[s.count++] = {
-        "plain",        SumPlain,          DistancePlain,         WideByNarrow<SumPlain>,
-        WideByNarrow<DistancePlain>, MovePlain, PullPlain,     LanesPlain<false>,
-        LanesPlain<true>,            MoveLanesPlain, PullLanesPlain, SmallestPlain};
+    s.sets[s.count++] = {"plain",
+                         SumPlain,
+                         DistancePlain,
+                         WideByNarrow<SumPlain>,
+                         WideByNarrow<DistancePlain>,
+                         MovePlain,
+                         PullPlain,
+                         LanesPlain<false>,
+                         LanesPlain<true>,
+                         MoveLanesPlain,
+                         PullLanesPlain,
+                         SmallestPlain};
 #ifdef __SSE2__
     s.sets[s.count++] = {"SSE2",
                          SideBySideSse2<false>,
@@ -760,12 +769,12 @@ const kernel_sets& Sets() {
 #endif
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
-      s.sets[s.count++] = {"AVX2",        SumAvx2,           DistanceAvx2,  SumWideAvx2,
-                           DistanceWideAvx2, MoveAvx2, PullAvx2, SumLanesAvx2, DistanceLanesAvx2,
-                           MoveLanesAvx2, PullLanesAvx2, SmallestAvx2};
+      s.sets[s.count++] = {
+          "AVX2",   SumAvx2,      DistanceAvx2,      SumWideAvx2,   DistanceWideAvx2, MoveAvx2,
+          PullAvx2, SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2, PullLanesAvx2,    SmallestAvx2};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
-      s.sets[s.count++] = {"AVX-512",      SumAvx2,        DistanceAvx2,        SumWideAvx512,
-                           DistanceWideAvx512, MoveAvx512, PullAvx512,    SumLanesAvx512,
+      s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
+                           DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,
                            DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512};
 #endif
     return s;
