@@ -75,6 +75,11 @@ class record_arena {
 set* AllocateSet();
 unit* AllocateUnit();
 link* AllocateLink();
+// n link records side by side, for links placed by their maker (a source-major connection), or
+// null; counts as no allocation. Each link placed in them counts as one when
+// LinkAllocationAllowed says it may be made.
+link* ReserveLinks(int64_t n);
+bool LinkAllocationAllowed();
 
 // The number of a unit record (UnitNumbered's inverse). REQUIRES: u was made by AllocateUnit.
 uint32_t NumberOf(const unit* u);
@@ -82,8 +87,8 @@ uint32_t NumberOf(const unit* u);
 // Link record number j in the order handed out, and how many have been handed out.
 link* LinkRecord(int64_t j);
 int64_t LinkRecordsHandedOut();
-// How many link records from number j on lie next to each other (record_arena::InRowFrom).
-int64_t LinkRecordsInRow(int64_t j);
+// The number of link record `l`: LinkRecord's inverse.
+int64_t LinkRecordNumber(const link* l);
 
 // The bytes of the table of Nexts that lie elsewhere (NextLinkElsewhere).
 int64_t NextTableBytes();

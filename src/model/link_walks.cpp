@@ -57,11 +57,14 @@ gathering* last_gathering = nullptr;
 
 link* HeadOf(const unit* u) { return u == nullptr ? nullptr : u->Links; }
 
-// True when `below` is the link record lying just below `l` in memory. Compared as
-// addresses, so nothing is formed that might point outside a chunk of records.
-bool JustBelow(const link* below, const link* l) {
-  return reinterpret_cast<std::uintptr_t>(below) + sizeof(link) ==
-         reinterpret_cast<std::uintptr_t>(l);
+// How many records `below` lies below `l` in memory, when it does, at most a set's length
+// away; 0 otherwise. Compared as addresses.
+int32_t RecordsBelow(const link* below, const link* l) {
+  const auto gap = static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(l) -
+                                              reinterpret_cast<std::uintptr_t>(below));
+  constexpr auto record = static_cast<std::intptr_t>(sizeof(link));
+  if (gap <= 0 || gap % record != 0 || gap > record * max_set_length) return 0;
+  return static_cast<int32_t>(gap / record);
 }
 
 // Shorter stretches of links lying side by side go into loose runs: a packed run costs as much
@@ -113,8 +116,9 @@ void GatherMember(gathering& g, int16_t i) {
   bool in_order = true;
   int32_t guess = 0;  // the place the next link's source is likely to have
   for (int32_t k = 0; k < n;) {
+    const int32_t stride = k + 1 < n ? RecordsBelow(list[k + 1], list[k]) : 0;
     int32_t end = k + 1;
-    while (end < n && JustBelow(list[end], list[end - 1])) ++end;
+    while (stride > 0 && end < n && RecordsBelow(list[end], list[end - 1]) == stride) ++end;
     if (end - k >= shortest_packed_run) {
       // The run's sources are in order when the t-th link's is the place after the first's.
       int32_t first = PlaceOf(g, list[k]->From, guess);
@@ -122,18 +126,20 @@ void GatherMember(gathering& g, int16_t i) {
         if (PlaceOf(g, list[t]->From, first + (t - k)) != first + (t - k)) first = -1;
       }
       if (first >= 0) guess = first + (end - k);
-      if (first != k) in_order = false;
-      in.Runs.push_back({list[k], end - k, first});
-    } else {
-      in_order = false;
-      // Loose links join the member's loose run just before, when there is one.
-      const bool joins = in.Runs.size() > static_cast<std::size_t>(in.RunStart[i]) &&
-                         in.Runs.back().Head == nullptr;
-      if (!joins) in.Runs.push_back({nullptr, 0, static_cast<int32_t>(in.Loose.size())});
-      in.Runs.back().Count += end - k;
-      in.Loose.insert(in.Loose.end(), list.begin() + k, list.begin() + end);
+      if (first != k || stride != 1) in_order = false;
+      in.Runs.push_back({list[k], end - k, first, stride});
+      k = end;
+      continue;
     }
-    k = end;
+    // Too short to pay: link k goes loose, and a run may begin at the next one. Loose links join
+    // the member's loose run just before, when there is one.
+    in_order = false;
+    const bool joins =
+        in.Runs.size() > static_cast<std::size_t>(in.RunStart[i]) && in.Runs.back().Head == nullptr;
+    if (!joins) in.Runs.push_back({nullptr, 0, static_cast<int32_t>(in.Loose.size()), 0});
+    ++in.Runs.back().Count;
+    in.Loose.push_back(list[k]);
+    ++k;
   }
   in.RunCount[i] = static_cast<int32_t>(in.Runs.size()) - in.RunStart[i];
   in.InOrder[i] = in_order && n > 0 ? 1 : 0;
@@ -164,6 +170,34 @@ void PackTables(incoming_links& in) {
   in.UnusedLoose = 0;
 }
 
+// True when member b's runs are member a's, each link one record further on, in order of their
+// sources and more than one record a link apart: b takes the lane after a's.
+bool NextLane(const incoming_links& in, int16_t a, int16_t b) {
+  const int32_t runs = in.RunCount[a];
+  if (runs == 0 || in.RunCount[b] != runs || in.Set->Members[a] == nullptr ||
+      in.Set->Members[b] == nullptr)
+    return false;
+  for (int32_t r = 0; r < runs; ++r) {
+    const link_run& x = in.Runs[in.RunStart[a] + r];
+    const link_run& y = in.Runs[in.RunStart[b] + r];
+    if (x.Head == nullptr || x.Index < 0 || x.Stride < 2 || RecordsBelow(x.Head, y.Head) != 1 ||
+        y.Count != x.Count || y.Stride != x.Stride || y.Index != x.Index)
+      return false;
+  }
+  return true;
+}
+
+void MarkLanes(incoming_links& in) {
+  const int16_t length = in.Set->Length;
+  in.LaneEnd.assign(static_cast<std::size_t>(length), 0);
+  for (int16_t i = 0; i < length;) {
+    int16_t end = static_cast<int16_t>(i + 1);
+    while (end < length && NextLane(in, static_cast<int16_t>(end - 1), end)) ++end;
+    if (end - i >= 2) std::fill(in.LaneEnd.begin() + i, in.LaneEnd.begin() + end, end);
+    i = end;
+  }
+}
+
 void GatherAll(gathering& g, set* s) {
   g = gathering{};
   incoming_links& in = g.in;
@@ -177,6 +211,7 @@ void GatherAll(gathering& g, set* s) {
   for (int16_t i = 0; i < s->Length; ++i) GatherMember(g, i);
   in.Runs.shrink_to_fit();
   in.Loose.shrink_to_fit();
+  MarkLanes(in);
 }
 
 // Room for the units the journal names, kept between calls.
@@ -205,6 +240,7 @@ void TakeInChanges(gathering& g) {
   if (in.UnusedRuns > static_cast<int64_t>(in.Runs.size()) / 2 ||
       in.UnusedLoose > static_cast<int64_t>(in.Loose.size()) / 2)
     PackTables(in);
+  MarkLanes(in);
 }
 
 // ---- Walking the runs.
@@ -235,7 +271,7 @@ float GatheredValue(const incoming_links& in, const float* x, int16_t i) {
     if (run.Head != nullptr && run.Index >= 0) {
       const float* xr = x + run.Index;
       for (int32_t k = 0; k < run.Count; ++k)
-        sum = Added<distance>(sum, xr[k], run.Head[-k].Weight);
+        sum = Added<distance>(sum, xr[k], in.LinkIn(run, k)->Weight);
     } else {
       for (int32_t k = 0; k < run.Count; ++k) {
         const link* l = in.LinkIn(run, k);
@@ -514,10 +550,21 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
   const walk_kernels& kernels = WalkKernels();
   auto walk = [&in, out, x, distance,
                loop = distance ? kernels.DistanceSideBySide : kernels.SumSideBySide,
-               wide = distance ? kernels.DistanceWide : kernels.SumWide](member_range range) {
+               wide = distance ? kernels.DistanceWide : kernels.SumWide,
+               lanes = distance ? kernels.DistanceLanes : kernels.SumLanes](member_range range) {
     const set* s = in.Set;
     int16_t i = range.first;
     while (i < range.last) {
+      if (in.LaneEnd[i] > i) {
+        const int16_t end = std::min(in.LaneEnd[i], range.last);
+        std::fill(out + i, out + end, 0.0f);
+        for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+          const link_run& run = in.Runs[r];
+          lanes(run.Head, run.Stride, x + run.Index, run.Count, end - i, out + i);
+        }
+        i = end;
+        continue;
+      }
       if (range.last - i >= wide_side_by_side && WideSideBySide(in, i)) {
         const link* heads[wide_side_by_side];
         for (int j = 0; j < wide_side_by_side; ++j) {
@@ -545,14 +592,39 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
   WalkParts(PartsOf(in), walk);
 }
 
+namespace {
+
+// The members from i to end - 1 less those at either end whose factor is 0.
+member_range Moving(int16_t i, int16_t end, const float* factor) {
+  while (i < end && factor[i] == 0.0f) ++i;
+  while (end > i && factor[end - 1] == 0.0f) --end;
+  return {i, end};
+}
+
+}  // namespace
+
 void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor) {
-  auto walk = [&in, x, factor, pull = WalkKernels().PullWeights](member_range range) {
+  const walk_kernels& kernels = WalkKernels();
+  auto walk = [&in, x, factor, pull = kernels.PullWeights,
+               lanes = kernels.PullLanes](member_range range) {
     for (int16_t i = range.first; i < range.last; ++i) {
+      if (in.LaneEnd[i] > i) {
+        const int16_t end = std::min(in.LaneEnd[i], range.last);
+        const member_range m = Moving(i, end, factor);
+        for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i] && m.first < m.last;
+             ++r) {
+          const link_run& run = in.Runs[r];
+          lanes(run.Head + (m.first - i), run.Stride, run.Count, m.last - m.first, x + run.Index,
+                factor + m.first);
+        }
+        i = static_cast<int16_t>(end - 1);
+        continue;
+      }
       const float f = factor[i];
       if (f == 0.0f || in.Set->Members[i] == nullptr) continue;
       for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
         const link_run& run = in.Runs[r];
-        if (run.Head != nullptr && run.Index >= 0) {
+        if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
           pull(run.Head, run.Count, x + run.Index, f);
           continue;
         }
@@ -576,20 +648,33 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
   step.resize(in.Sources.size());
   for (std::size_t k = 0; k < step.size(); ++k)
     step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
-  auto walk = [&in, factor, rate, scale, steps = step.data(),
-               move = WalkKernels().MoveWeights](member_range range) {
+  const walk_kernels& kernels = WalkKernels();
+  auto walk = [&in, factor, rate, scale, steps = step.data(), move = kernels.MoveWeights,
+               lanes = kernels.MoveLanes](member_range range) {
     // Read once: the weights written below might, for all the compiler knows, change them.
     const link_run* runs = in.Runs.data();
     const int32_t* run_start = in.RunStart.data();
     const int32_t* run_count = in.RunCount.data();
+    const int16_t* lane_end = in.LaneEnd.data();
     // From the last member down: a cycle's sums went up through the links just before, so
     // those touched last are still in the cache (and each thread takes its parts from the last
     // down, for the same reason).
     for (int16_t i = static_cast<int16_t>(range.last - 1); i >= range.first; --i) {
+      if (lane_end[i] > i) {
+        // The lanes from the first of them in this range up to i.
+        int16_t first = i;
+        while (first > range.first && lane_end[first - 1] == lane_end[i]) --first;
+        for (int32_t r = run_start[first]; r < run_start[first] + run_count[first]; ++r) {
+          const link_run& run = runs[r];
+          lanes(run.Head, run.Stride, run.Count, i + 1 - first, steps + run.Index, factor + first);
+        }
+        i = first;
+        continue;
+      }
       const double f = factor[i];
       for (int32_t r = run_start[i]; r < run_start[i] + run_count[i]; ++r) {
         const link_run& run = runs[r];
-        if (run.Head != nullptr && run.Index >= 0) {
+        if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
           move(run.Head, run.Count, steps + run.Index, f);
           continue;
         }

@@ -15,15 +15,18 @@
 
 namespace vorn {
 
-// A stretch of one member's list. A packed run (Head not null) holds links lying one record
-// below the other in memory, as a connection pattern makes them: its k-th link is Head - k. A
-// loose run (Head null) holds links found anywhere: its k-th link is Loose[Index + k].
+// A stretch of one member's list. A packed run (Head not null) holds links lying the same
+// number of records apart in memory, as a connection pattern makes them: its k-th link is
+// Head - k x Stride (Stride 1 for links one below the other, a set's length for a source-major
+// connection). A loose run (Head null) holds links found anywhere: its k-th link is
+// Loose[Index + k].
 struct link_run {
   link* Head;     // the run's first link in list order; null for a loose run
   int32_t Count;  // links in the run, 1 or more
   // Packed: Sources[Index + k] is the From of the k-th link, or -1 when the Froms are not in
   // that order (each is then read from its link). Loose: where its links start in Loose.
   int32_t Index;
+  int32_t Stride;  // packed: the records from one link of the run to the next
 };
 
 // One set's gathering, made and kept by IncomingLinks; its users only read it (and write the
@@ -37,10 +40,15 @@ struct incoming_links {
   std::vector<int32_t> RunStart;  // per member: its first run in Runs
   std::vector<int32_t> RunCount;  // per member: its number of runs
   std::vector<int32_t> Count;     // per member: its number of links
-  // 1 when member i has links, every run of it is packed and its k-th link comes from
-  // Sources[k]: members with as many links are then summed side by side, reading their
-  // sources' Outputs once.
+  // 1 when member i has links, every run of it is packed one record a link and its k-th link
+  // comes from Sources[k]: members with as many links are then summed side by side, reading
+  // their sources' Outputs once.
   std::vector<uint8_t> InOrder;
+  // Per member: the end of the lanes it is in, or 0. Members i to LaneEnd[i] - 1 are lanes when
+  // each one's runs are the one before's, every link one record further on, in order of their
+  // sources and more than one record a link apart (a source-major connection): their weights
+  // of one source lie side by side, and a walk takes them in the processor's vector lanes.
+  std::vector<int16_t> LaneEnd;
   std::vector<link*> Heads;    // each member's Links when gathered; a change means gather again
   std::vector<unit*> Sources;  // the Froms of the packed runs' links, each once
   int64_t Links = 0;           // links of all members
@@ -52,7 +60,8 @@ struct incoming_links {
   int32_t CountOf(int16_t member) const { return Count[member]; }
   // The k-th link of `run`, from 0.
   link* LinkIn(const link_run& run, int32_t k) const {
-    return run.Head != nullptr ? run.Head - k : Loose[run.Index + k];
+    return run.Head != nullptr ? run.Head - static_cast<std::ptrdiff_t>(k) * run.Stride
+                               : Loose[run.Index + k];
   }
 };
 

@@ -16,12 +16,24 @@ namespace vorn {
 
 namespace {
 
-// The making order, as record numbers of the link pool: every record handed out is linked in at
-// once, so the links made are the records from `start` on, less the stretches a restore took
-// back (ascending, each [first, last) of record numbers).
+// The making order, in parts: links placed one record after another, or the links of one
+// source-major connection, placed by their shape (SourceMajor).
+struct order_part {
+  int64_t First;        // the record of the part's first link, or its connection's first record
+  int64_t Count;        // links of the order in the part
+  int64_t Before;       // links of the order before the part
+  int32_t Members = 0;  // a connection's target members; 0 for links one after another
+  int32_t Sources = 0;  // a connection's sources
+  // The record of the part's e-th link: a connection makes its links member by member, each
+  // member's from every source in turn, and places the link of member m from source f at
+  // First + f x Members + m.
+  int64_t RecordOf(int64_t e) const {
+    return Members == 0 ? First + e : First + (e % Sources) * Members + e / Sources;
+  }
+};
+
 struct making_order {
-  int64_t start = 0;
-  std::vector<std::pair<int64_t, int64_t>> taken_back;
+  std::vector<order_part> parts;
   int64_t count = 0;  // links in the order
 };
 
@@ -30,16 +42,40 @@ making_order& Order() {
   return *order;
 }
 
+// The part that holds entry k of the order. REQUIRES: k < Order().count.
+const order_part& PartOf(int64_t k) {
+  const std::vector<order_part>& parts = Order().parts;
+  const auto after = std::upper_bound(parts.begin(), parts.end(), k,
+                                      [](int64_t e, const order_part& p) { return e < p.Before; });
+  return *(after - 1);
+}
+
 // The record number of entry k of the order.
 int64_t RecordOf(std::size_t k) {
-  const making_order& order = Order();
-  int64_t j = order.start + static_cast<int64_t>(k);
-  for (const auto& [first, last] : order.taken_back) {
-    if (j < first) break;
-    j += last - first;
-  }
-  return j;
+  const auto e = static_cast<int64_t>(k);
+  const order_part& part = PartOf(e);
+  return part.RecordOf(e - part.Before);
 }
+
+// Enters a link just made, one after another, into the order.
+void EnterInOrder(const link* l) {
+  making_order& order = Order();
+  const int64_t record = LinkRecordNumber(l);
+  if (order.parts.empty() || order.parts.back().Members != 0 ||
+      order.parts.back().First + order.parts.back().Count != record)
+    order.parts.push_back({record, 0, order.count});
+  ++order.parts.back().Count;
+  ++order.count;
+}
+
+// The source-major connection being made (ConnectSets): where its next link goes.
+struct source_major {
+  link* Base = nullptr;  // its first record; null when none is being made
+  int32_t Members = 0;
+  int32_t Sources = 0;
+  int64_t Made = 0;  // links made into it so far
+};
+source_major connection;
 
 // The Next of every link whose Next is neither null nor one to three records below it (records.h);
 // never destroyed.
@@ -113,28 +149,75 @@ void UnmakeLinksAfter(std::size_t kept) {
   DropNewestLinks(links.size() - kept);
 }
 
+namespace {
+
+// Where the next link of the connection being made goes, or null (ending the connection) when
+// it may not be made.
+link* PlaceInConnection() {
+  if (!LinkAllocationAllowed()) {
+    connection = {};
+    return nullptr;
+  }
+  order_part& part = Order().parts.back();
+  link* l = connection.Base + (part.RecordOf(part.Count) - part.First);
+  ++part.Count;
+  ++Order().count;
+  ++connection.Made;
+  return l;
+}
+
+// The code of Next's place in the To column of `l` (records.h), when `next` lies where a code
+// tells; 0 otherwise. Compared as addresses.
+uint32_t NextCode(const link* next, const link* l, const unit* to) {
+  const auto gap = static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(l) -
+                                              reinterpret_cast<std::uintptr_t>(next));
+  constexpr auto record = static_cast<std::intptr_t>(sizeof(link));
+  if (gap == record) return 1;
+  if (gap == 2 * record) return 2;
+  if (to->Set != nullptr && gap == record * to->Set->Length) return next_a_set_below;
+  return 0;
+}
+
+// Begins a source-major connection of every member of `from` to every member of `to`, when
+// both have two members or more, all made, and the links are new ones.
+void BeginSourceMajor(set* from, set* to) {
+  connection = {};
+  if (from == to || from->Length < 2 || to->Length < 2 || again.On) return;
+  for (const set* s : {from, to}) {
+    for (int16_t i = 0; i < s->Length; ++i)
+      if (s->Members[i] == nullptr) return;
+  }
+  link* base = ReserveLinks(int64_t{from->Length} * to->Length);
+  if (base == nullptr) return;
+  connection = {base, to->Length, from->Length, 0};
+  making_order& order = Order();
+  order.parts.push_back({LinkRecordNumber(base), 0, order.count, to->Length, from->Length});
+}
+
+void EndSourceMajor() {
+  making_order& order = Order();
+  if (!order.parts.empty() && order.parts.back().Count == 0) order.parts.pop_back();
+  connection = {};
+}
+
+}  // namespace
+
 void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float r) {
   if (from == nullptr || to == nullptr) {
     std::fputs("CreateLink: From or To is not a unit!\n", stdout);
     return;
   }
   if (LinkAgain(to, from, HigherLimit > LowerLimit ? r : HigherLimit)) return;
-  link* l = AllocateLink();
+  link* l = connection.Base != nullptr ? PlaceInConnection() : AllocateLink();
   if (l == nullptr) {
     error = 1;
     std::fputs("CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n", stdout);
     return;
   }
-  ++Order().count;
+  if (connection.Base == nullptr) EnterInOrder(l);
   ++nr_all_links;
   link* next = to->Links;
-  uint32_t below = 0;
-  for (uint32_t d = 1; d <= 3 && next != nullptr && below == 0; ++d) {
-    // Compared as addresses, so nothing is formed that might point outside a chunk.
-    if (reinterpret_cast<std::uintptr_t>(next) + d * sizeof(link) ==
-        reinterpret_cast<std::uintptr_t>(l))
-      below = d;
-  }
+  const uint32_t below = next != nullptr ? NextCode(next, l, to) : 0;
   if (below == 0 && next != nullptr) NextTable()[l] = next;
   *LinkColumn<uint32_t>(l, 4) = NumberOf(from);
   *LinkColumn<uint32_t>(l, 5) = NumberOf(to) | (below << next_shift);
@@ -161,6 +244,7 @@ int64_t NextTableBytes() {
 void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) {
   randomize();
   if (FromSet == nullptr || ToSet == nullptr) return;
+  BeginSourceMajor(FromSet, ToSet);
   for (int16_t t = 0; t < ToSet->Length; ++t) {
     unit* to = Member(ToSet, t);
     for (int16_t f = 0; f < FromSet->Length; ++f) {
@@ -168,6 +252,7 @@ void ConnectSets(set* FromSet, set* ToSet, float HigherLimit, float LowerLimit) 
       if (from != to) DrawAndLink(from, to, HigherLimit, LowerLimit);
     }
   }
+  EndSourceMajor();
 }
 
 void DoubleConnectSets(set* FromSet, set* ToSet, float HigherLimit1, float LowerLimit1,
@@ -273,42 +358,40 @@ std::size_t link_order::size() const { return static_cast<std::size_t>(Order().c
 
 link* link_order::operator[](std::size_t k) const { return LinkRecord(RecordOf(k)); }
 
-std::size_t link_order::Stretch(std::size_t k, link** first) {
+std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* step) {
   const making_order& order = Order();
   if (k >= static_cast<std::size_t>(order.count)) {
     *first = nullptr;
     return 0;
   }
-  // As RecordOf, also finding where the next stretch taken back begins.
-  int64_t j = order.start + static_cast<int64_t>(k);
-  int64_t gap = std::numeric_limits<int64_t>::max();
-  for (const auto& [from, to] : order.taken_back) {
-    if (j < from) {
-      gap = from;
-      break;
-    }
-    j += to - from;
-  }
-  *first = LinkRecord(j);
-  const int64_t rest = order.count - static_cast<int64_t>(k);
-  return static_cast<std::size_t>(std::min({rest, gap - j, LinkRecordsInRow(j)}));
+  const auto entry = static_cast<int64_t>(k);
+  const order_part& part = PartOf(entry);
+  const int64_t e = entry - part.Before;
+  *first = LinkRecord(part.RecordOf(e));
+  // A connection's links of one member lie a member's row apart.
+  *step = part.Members == 0 ? 1 : part.Members;
+  const int64_t rest = part.Count - e;
+  return static_cast<std::size_t>(
+      part.Members == 0 ? rest : std::min(rest, part.Sources - e % part.Sources));
 }
 
 link_order LinksInMakingOrder() { return {}; }
 
 void DropNewestLinks(std::size_t n) {
   making_order& order = Order();
-  const int64_t drop = std::min<int64_t>(static_cast<int64_t>(n), order.count);
-  if (drop == 0) return;
-  // From the first record taken back to the newest; stretches within it join it.
-  const int64_t first = RecordOf(static_cast<std::size_t>(order.count - drop));
-  while (!order.taken_back.empty() && order.taken_back.back().first >= first)
-    order.taken_back.pop_back();
-  order.taken_back.emplace_back(first, LinkRecordsHandedOut());
+  int64_t drop = std::min<int64_t>(static_cast<int64_t>(n), order.count);
   order.count -= drop;
+  // The records stay, unreachable; links made later take fresh ones.
+  while (drop > 0) {
+    order_part& last = order.parts.back();
+    const int64_t taken = std::min(drop, last.Count);
+    last.Count -= taken;
+    drop -= taken;
+    if (last.Count == 0) order.parts.pop_back();
+  }
 }
 
-void ForgetLinkOrder() { Order() = making_order{LinkRecordsHandedOut(), {}, 0}; }
+void ForgetLinkOrder() { Order() = making_order{}; }
 
 link* GetLink(unit* Fromunit, unit* Tounit) {
   if (Tounit == nullptr) return nullptr;

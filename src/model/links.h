@@ -42,10 +42,10 @@ link* GetLink(unit* Fromunit, unit* Tounit);
 
 // Every link made, in making order: entry k is the k-th link CreateLink made, from 0 (the
 // number a state file gives it). The view is valid until the next link is made or taken back.
-// It is worked out from the pool of link records, which hands them out in making order, so it
-// costs no memory per link; an entry costs a lookup in the few stretches a restore took back.
-// Its iterator walks a stretch of records that lie next to each other at a time, so a walk over
-// the whole order costs a pointer step a link.
+// It is worked out from the pool of link records, which hands them out in making order but for
+// the source-major connections (records.h), whose places follow from their shape, so it costs
+// no memory per link. Its iterator walks a stretch of records at a time, each the same number of
+// records after the one before, so a walk over the whole order costs a pointer step a link.
 class link_order {
  public:
   class iterator {
@@ -59,19 +59,18 @@ class link_order {
     link* operator*() const { return at_; }
     iterator& operator++() {
       ++k_;
-      if (++at_ == stretch_end_) Fetch();
+      at_ += step_;
+      if (--left_ == 0) Fetch();
       return *this;
     }
     bool operator==(const iterator& other) const { return k_ == other.k_; }
 
    private:
-    void Fetch() {
-      const std::size_t n = Stretch(k_, &at_);
-      stretch_end_ = at_ + n;
-    }
+    void Fetch() { left_ = Stretch(k_, &at_, &step_); }
     std::size_t k_;
-    link* at_ = nullptr;           // entry k_
-    link* stretch_end_ = nullptr;  // one past the last record of its stretch
+    link* at_ = nullptr;       // entry k_
+    std::ptrdiff_t step_ = 1;  // records from one entry of the stretch to the next
+    std::size_t left_ = 0;     // entries of the stretch from k_ on
   };
 
   std::size_t size() const;
@@ -80,9 +79,9 @@ class link_order {
   iterator begin() const { return iterator(0); }
   iterator end() const { return iterator(size()); }
 
-  // How many entries from k on are records next to each other in memory, with entry k in
-  // *first: entry k + i is *first + i for each i below the count. 0 and null when k >= size().
-  static std::size_t Stretch(std::size_t k, link** first);
+  // How many entries from k on lie `*step` records apart, with entry k in *first: entry k + i is
+  // *first + i * *step for each i below the count. 0 and null when k >= size().
+  static std::size_t Stretch(std::size_t k, link** first, std::ptrdiff_t* step);
 };
 link_order LinksInMakingOrder();
 

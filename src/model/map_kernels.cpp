@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/link_walks.h"
+#include "model/walk_kernels.h"
 
 namespace vorn {
 
@@ -48,8 +49,12 @@ void SquaredDistances(set* map, set* from, float* out) {
   if (map == nullptr || from == nullptr) return;
   if (const incoming_links* in = FedBy(map, from)) {
     WalkMembers(*in, SourceOutputsOf(*in), true, out);
+    // Members in lanes are there.
     for (int16_t i = 0; i < map->Length; ++i) {
-      if (map->Members[i] == nullptr) out[i] = std::numeric_limits<float>::infinity();
+      if (in->LaneEnd[i] > i)
+        i = static_cast<int16_t>(in->LaneEnd[i] - 1);
+      else if (map->Members[i] == nullptr)
+        out[i] = std::numeric_limits<float>::infinity();
     }
     return;
   }
@@ -74,16 +79,12 @@ int16_t NearestMember(set* map, set* from) {
   static auto* distances = new std::vector<float>;
   distances->resize(static_cast<std::size_t>(map->Length));
   SquaredDistances(map, from, distances->data());
-  int16_t best = -1;
-  float nearest = std::numeric_limits<float>::infinity();
-  for (int16_t i = 0; i < map->Length; ++i) {
-    const float d = (*distances)[i];
-    if (best < 0 ? d <= nearest : d < nearest) {
-      best = i;
-      nearest = d;
-    }
-  }
-  return best;
+  // The first of the smallest: the smallest found side by side, then its first place.
+  const float* d = distances->data();
+  const float nearest = WalkKernels().Smallest(d, map->Length);
+  for (int16_t i = 0; i < map->Length; ++i)
+    if (d[i] == nearest) return i;
+  return -1;
 }
 
 void MoveTowardSource(set* map, set* from, const float* factor_per_member) {

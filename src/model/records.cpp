@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sys/mman.h>
+
 #include "model/arena.h"
 #include "model/records.h"
 #include "model/utf8.h"
@@ -36,37 +38,48 @@ static_assert(sizeof(unit) * units_per_chunk <= unit_chunk_bytes);
 record_arena<set, 32> set_arena;
 record_arena<unit, units_per_chunk, unit_chunk_bytes> unit_arena;
 
-// The chunks of links, each its columns one after the other (records.h), handed out in order.
+// The link columns (records.h), reserved at the first link made, their pages made usable a
+// stretch at a time as records are handed out, in order.
 class link_arena_type {
  public:
-  link* Allocate() {
-    if (next_ == end_) {
-      auto* chunk = static_cast<link*>(
-          ::operator new (link_columns* link_column_bytes, std::align_val_t{64}, std::nothrow));
-      if (chunk == nullptr) return nullptr;
-      if (chunks_ == nullptr) chunks_ = new std::vector<link*>;
-      chunks_->push_back(chunk);
-      next_ = chunk;
-      end_ = chunk + links_per_chunk;
-    }
-    ++handed_out_;
-    return next_++;
+  // n records side by side from the next free one on, or null when no memory can be had.
+  link* Reserve(int64_t n) {
+    if (n <= 0 || n > capacity - handed_out_) return nullptr;
+    if (handed_out_ + n > usable_ && !MakeUsable(handed_out_ + n)) return nullptr;
+    link* first = base_ + handed_out_;
+    handed_out_ += n;
+    return first;
   }
-  link* At(int64_t j) const {
-    return (*chunks_)[static_cast<std::size_t>(j >> link_chunk_shift)] +
-           (j & (links_per_chunk - 1));
-  }
-  int64_t InRowFrom(int64_t j) const {
-    const int64_t chunk_rest = links_per_chunk - (j & (links_per_chunk - 1));
-    return chunk_rest < handed_out_ - j ? chunk_rest : handed_out_ - j;
-  }
+  link* At(int64_t j) const { return base_ + j; }
   int64_t HandedOut() const { return handed_out_; }
 
  private:
-  std::vector<link*>* chunks_ = nullptr;  // every chunk made; never freed
-  link* next_ = nullptr;
-  link* end_ = nullptr;
-  int64_t handed_out_ = 0;
+  static constexpr int64_t capacity = link_column_bytes / static_cast<int64_t>(sizeof(float));
+  // Records made usable at a time: a whole number of pages in every column.
+  static constexpr int64_t usable_step = int64_t{1} << 15;
+
+  bool MakeUsable(int64_t records) {
+    if (base_ == nullptr) {
+      void* columns = mmap(nullptr, link_columns * link_column_bytes, PROT_NONE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (columns == MAP_FAILED) return false;
+      base_ = static_cast<link*>(columns);
+    }
+    const int64_t usable =
+        std::min(capacity, (records + usable_step - 1) / usable_step * usable_step);
+    for (int c = 0; c < link_columns; ++c) {
+      char* column = reinterpret_cast<char*>(base_) + c * link_column_bytes;
+      if (mprotect(column + usable_ * 4, static_cast<std::size_t>(usable - usable_) * 4,
+                   PROT_READ | PROT_WRITE) != 0)
+        return false;
+    }
+    usable_ = usable;
+    return true;
+  }
+
+  link* base_ = nullptr;    // the Weight column; never unmapped
+  int64_t usable_ = 0;      // records whose pages may be used
+  int64_t handed_out_ = 0;  // records handed out so far
 };
 link_arena_type link_arena;
 
@@ -264,7 +277,7 @@ link* LinkRecord(int64_t j) { return link_arena.At(j); }
 
 int64_t LinkRecordsHandedOut() { return link_arena.HandedOut(); }
 
-int64_t LinkRecordsInRow(int64_t j) { return link_arena.InRowFrom(j); }
+int64_t LinkRecordNumber(const link* l) { return l - link_arena.At(0); }
 
 int64_t RecordBytes() {
   return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +
@@ -303,7 +316,11 @@ unit* AllocateUnit() {
   return u;
 }
 
-link* AllocateLink() { return AllocationAllowed() ? link_arena.Allocate() : nullptr; }
+link* AllocateLink() { return AllocationAllowed() ? link_arena.Reserve(1) : nullptr; }
+
+link* ReserveLinks(int64_t n) { return link_arena.Reserve(n); }
+
+bool LinkAllocationAllowed() { return AllocationAllowed(); }
 
 void FailAllocationsAfter(int32_t n) { allocations_left = n < 0 ? -1 : n; }
 

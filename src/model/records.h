@@ -39,21 +39,23 @@ struct unit {
 
 // ---- Where a link's features lie.
 //
-// Links are kept in columns: the links made one after another lie in chunks of
-// links_per_chunk, and a chunk holds one column per feature, each feature of every link of the
-// chunk side by side. A link record is its Weight in the chunk's first column; every other
+// Links are kept in columns: one column per feature, each a long stretch of address space
+// reserved once (its pages are touched only as links are made), entry j of every column
+// belonging to link record j. A link record is its Weight in the first column; every other
 // feature of the link lies at a fixed distance in bytes from it, one column further on for each.
-// So the weights of the links a connection pattern makes for one unit lie next to each other,
-// as the whole-set walks read them, and a `link*` stays valid for the whole run: `l->Weight`
-// is the float itself, and `l->Free1`, `l->From`, ... read and write the link's entry in its
-// column. The ends are kept as unit numbers (unit_chunks); the To column also tells where the
-// next link of the list lies when it is one, two or three records below (as patterns make
-// them), and a table keeps the few others (NextLinkElsewhere).
+// So a `link*` stays valid for the whole run: `l->Weight` is the float itself, and `l->Free1`,
+// `l->From`, ... read and write the link's entry in its column. The ends are kept as unit
+// numbers (unit_chunks); the To column also tells where the next link of the list lies when it
+// is one or two records below, or as many records below as To's set has members (records.h's
+// link_next), and a table keeps the few others (NextLinkElsewhere).
+//
+// A full connection of one set to another (ConnectSets) lays its links out source-major: the
+// links from one source to every member of the target set lie side by side, member by Index, so
+// that a whole-set walk takes the members in the processor's vector lanes, each member's links
+// one column entry of the set's length apart, in its own list order.
 
-// Links per chunk, and the bytes of one column of a chunk.
-inline constexpr int link_chunk_shift = 15;
-inline constexpr std::ptrdiff_t links_per_chunk = std::ptrdiff_t{1} << link_chunk_shift;
-inline constexpr std::ptrdiff_t link_column_bytes = links_per_chunk * 4;
+// Room in each column, in bytes: 2^31 links, as many as nr_all_links counts.
+inline constexpr std::ptrdiff_t link_column_bytes = std::ptrdiff_t{1} << 33;
 // The columns: 0 Weight, 1 Free1, 2 Free2, 3 Free3, 4 From, 5 To (with the place of Next).
 inline constexpr int link_columns = 6;
 
@@ -65,9 +67,11 @@ inline unit* const* unit_chunks = nullptr;
 inline unit* UnitNumbered(uint32_t n) {
   return unit_chunks[n >> unit_chunk_shift] + (n & (units_per_chunk - 1));
 }
-// The To column holds To's number in its low bits and, in the top two, how many records below
-// the link its Next lies (1 to 3), or 0 when Next is null or lies elsewhere.
+// The To column holds To's number in its low bits and, in the top two, where the link's Next
+// lies: 1 or 2 records below it, 3 as many records below as To's set has members (a link of a
+// source-major connection), 0 when Next is null or lies elsewhere.
 inline constexpr int next_shift = 30;
+inline constexpr uint32_t next_a_set_below = 3;
 inline constexpr uint32_t unit_number_mask = (uint32_t{1} << next_shift) - 1;
 
 // The entry of link `l` in column `column`.
@@ -146,12 +150,6 @@ struct link {
 };
 static_assert(sizeof(link) == sizeof(float), "a link record is its Weight");
 
-inline link* link_next::Get() const {
-  const link* l = reinterpret_cast<const link*>(this);
-  const uint32_t below = *LinkColumn<uint32_t>(l, 5) >> next_shift;
-  return below != 0 ? const_cast<link*>(l) - below : NextLinkElsewhere(l);
-}
-
 // One named matrix of units, numbered row by row.
 struct set {
   int16_t Length;  // number of units, Rows x Columns
@@ -171,6 +169,17 @@ struct set {
   int16_t Type;               // kind of set; always 0
   uint16_t SetHD;             // handle of the set's open set window, 0 when none
 };
+
+// Defined here, where a set's Length is known.
+inline link* link_next::Get() const {
+  const link* l = reinterpret_cast<const link*>(this);
+  const uint32_t to = *LinkColumn<uint32_t>(l, 5);
+  const uint32_t below = to >> next_shift;
+  if (below == 0) return NextLinkElsewhere(l);
+  const std::ptrdiff_t records =
+      below == next_a_set_below ? UnitNumbered(to & unit_number_mask)->Set->Length : below;
+  return const_cast<link*>(l) - records;
+}
 
 // The Status window's estimate of the memory a network takes: each unit's record and its entry
 // in its set's member table, and each link's entries in its columns. The gathering of a set's

@@ -4,7 +4,10 @@
 // its own order; the movers work on the weights of one run in place.
 #include "model/walk_kernels.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "model/floats.h"
 
@@ -60,6 +63,247 @@ void PullPlain(link* head, int32_t count, const float* x, float factor) {
     link* l = head - k;
     l->Weight = l->Weight + factor * (x[k] - l->Weight);
   }
+}
+
+// ---- Lanes, plain: member after member.
+
+template <bool distance>
+float Added(float sum, float x, float w) {
+  if (distance) {
+    const float d = x - w;
+    return sum + d * d;
+  }
+  return sum + x * w;
+}
+
+// The weight of member j's t-th link in lanes from `head` (walk_kernels.h).
+inline const float* LaneWeight(const link* head, int32_t stride, int32_t t, int32_t j) {
+  return &head->Weight - static_cast<std::ptrdiff_t>(t) * stride + j;
+}
+inline float* LaneWeight(link* head, int32_t stride, int32_t t, int32_t j) {
+  return &head->Weight - static_cast<std::ptrdiff_t>(t) * stride + j;
+}
+
+template <bool distance>
+void LanesPlain(const link* head, int32_t stride, const float* x, int32_t count, int32_t members,
+                float* sums) {
+  for (int32_t j = 0; j < members; ++j) {
+    float s = sums[j];
+    for (int32_t t = 0; t < count; ++t)
+      s = Added<distance>(s, x[t], *LaneWeight(head, stride, t, j));
+    sums[j] = s;
+  }
+}
+
+void MoveLanesPlain(link* head, int32_t stride, int32_t count, int32_t members, const double* step,
+                    const double* factor) {
+  for (int32_t j = 0; j < members; ++j) {
+    for (int32_t t = 0; t < count; ++t) {
+      float* w = LaneWeight(head, stride, t, j);
+      *w = ToFloat(step[t] * factor[j] + *w);
+    }
+  }
+}
+
+void PullLanesPlain(link* head, int32_t stride, int32_t count, int32_t members, const float* x,
+                    const float* factor) {
+  for (int32_t j = 0; j < members; ++j) {
+    if (factor[j] == 0.0f) continue;
+    for (int32_t t = 0; t < count; ++t) {
+      float* w = LaneWeight(head, stride, t, j);
+      *w = *w + factor[j] * (x[t] - *w);
+    }
+  }
+}
+
+// ---- Lanes in registers of the compiler's vectors, one body for every width: each wrapper
+// below gives it its instruction set. Every lane rounds as the plain loop's operation does;
+// the members left over, fewer than a register, go the plain way.
+
+// The helpers are always inlined into the wrappers, so no call passes a vector and the warning
+// that a vector argument's passing differs between instruction sets does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename V>
+constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(float));
+
+// The registers of lanes, each with the doubles and the 32-bit integers of as many lanes, and
+// the next narrower one, which takes the members a wider one leaves over (void: the plain loop).
+using f4 = float __attribute__((vector_size(16)));
+using f8 = float __attribute__((vector_size(32)));
+using f16 = float __attribute__((vector_size(64)));
+template <typename V>
+struct lanes_kind;
+template <>
+struct lanes_kind<f4> {
+  using D = double __attribute__((vector_size(32)));
+  using I = int32_t __attribute__((vector_size(16)));
+  using Narrower = void;
+};
+template <>
+struct lanes_kind<f8> {
+  using D = double __attribute__((vector_size(64)));
+  using I = int32_t __attribute__((vector_size(32)));
+  using Narrower = f4;
+};
+template <>
+struct lanes_kind<f16> {
+  using D = double __attribute__((vector_size(128)));
+  using I = int32_t __attribute__((vector_size(64)));
+  using Narrower = f8;
+};
+
+template <typename V>
+[[gnu::always_inline]] inline V LoadLanes(const float* at) {
+  V v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreLanes(float* at, const V& v) {
+  __builtin_memcpy(at, &v, sizeof v);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V Broadcast(float value) {
+  V v;
+  for (int i = 0; i < lanes_of<V>; ++i) v[i] = value;
+  return v;
+}
+
+template <bool distance, typename V>
+[[gnu::always_inline]] inline V AddedLanes(const V& sum, const V& x, const V& w) {
+  if (distance) {
+    const V d = x - w;
+    return sum + d * d;
+  }
+  return sum + x * w;
+}
+
+// Source after source, a register of members at a time, as a plain loop over the weights laid
+// out source-major runs: each source's weights are read in the order they lie, and every
+// member's sum still takes its links in its own order. The members go in tiles whose sums stay
+// in the nearest cache.
+constexpr int32_t lanes_tile = 2048;
+
+template <typename V, bool distance>
+[[gnu::always_inline]] inline void LanesBody(const link* head, int32_t stride, const float* x,
+                                             int32_t count, int32_t members, float* sums) {
+  constexpr int n = lanes_of<V>;
+  const int32_t whole = members / n * n;
+  for (int32_t tile = 0; tile < whole; tile += lanes_tile) {
+    const int32_t end = std::min(whole, tile + lanes_tile);
+    for (int32_t t = 0; t < count; ++t) {
+      const V xt = Broadcast<V>(x[t]);
+      const float* w = LaneWeight(head, stride, t, 0);
+      for (int32_t j = tile; j < end; j += n)
+        StoreLanes(sums + j, AddedLanes<distance>(LoadLanes<V>(sums + j), xt, LoadLanes<V>(w + j)));
+    }
+  }
+  using Narrower = typename lanes_kind<V>::Narrower;
+  if constexpr (std::is_void_v<Narrower>)
+    LanesPlain<distance>(head + whole, stride, x, count, members - whole, sums + whole);
+  else
+    LanesBody<Narrower, distance>(head + whole, stride, x, count, members - whole, sums + whole);
+}
+
+// The movers too go source after source, a register of members at a time.
+template <typename V>
+[[gnu::always_inline]] inline void MoveLanesBody(link* head, int32_t stride, int32_t count,
+                                                 int32_t members, const double* step,
+                                                 const double* factor) {
+  using D = typename lanes_kind<V>::D;
+  constexpr int n = lanes_of<V>;
+  const int32_t whole = members / n * n;
+  for (int32_t t = 0; t < count; ++t) {
+    D st;
+    for (int i = 0; i < n; ++i) st[i] = step[t];
+    float* w = LaneWeight(head, stride, t, 0);
+    for (int32_t j = 0; j < whole; j += n) {
+      D f;
+      __builtin_memcpy(&f, factor + j, sizeof f);
+      const D moved = st * f + __builtin_convertvector(LoadLanes<V>(w + j), D);
+      StoreLanes(w + j, __builtin_convertvector(moved, V));
+    }
+  }
+  using Narrower = typename lanes_kind<V>::Narrower;
+  if constexpr (std::is_void_v<Narrower>)
+    MoveLanesPlain(head + whole, stride, count, members - whole, step, factor + whole);
+  else
+    MoveLanesBody<Narrower>(head + whole, stride, count, members - whole, step, factor + whole);
+}
+
+// Every register of members moves, each lane by its factor or, when the factor is 0, not at all.
+template <typename V>
+[[gnu::always_inline]] inline void PullLanesBody(link* head, int32_t stride, int32_t count,
+                                                 int32_t members, const float* x,
+                                                 const float* factor) {
+  using I = typename lanes_kind<V>::I;
+  constexpr int n = lanes_of<V>;
+  const int32_t whole = members / n * n;
+  for (int32_t t = 0; t < count; ++t) {
+    const V xt = Broadcast<V>(x[t]);
+    float* at = LaneWeight(head, stride, t, 0);
+    for (int32_t j = 0; j < whole; j += n) {
+      const V f = LoadLanes<V>(factor + j);
+      const I moving = f != V{};
+      const V w = LoadLanes<V>(at + j);
+      const V moved = w + f * (xt - w);
+      const I kept =
+          (reinterpret_cast<const I&>(moved) & moving) | (reinterpret_cast<const I&>(w) & ~moving);
+      StoreLanes(at + j, reinterpret_cast<const V&>(kept));
+    }
+  }
+  using Narrower = typename lanes_kind<V>::Narrower;
+  if constexpr (std::is_void_v<Narrower>)
+    PullLanesPlain(head + whole, stride, count, members - whole, x, factor + whole);
+  else
+    PullLanesBody<Narrower>(head + whole, stride, count, members - whole, x, factor + whole);
+}
+
+float SmallestPlain(const float* values, int32_t count) {
+  float m = std::numeric_limits<float>::infinity();
+  for (int32_t i = 0; i < count; ++i)
+    if (values[i] < m) m = values[i];
+  return m;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline float SmallestBody(const float* values, int32_t count) {
+  using I = typename lanes_kind<V>::I;
+  constexpr int n = lanes_of<V>;
+  V m = Broadcast<V>(std::numeric_limits<float>::infinity());
+  int32_t j = 0;
+  for (; j + n <= count; j += n) {
+    const V v = LoadLanes<V>(values + j);
+    const I less = v < m;
+    const I kept = (reinterpret_cast<const I&>(v) & less) | (reinterpret_cast<const I&>(m) & ~less);
+    m = reinterpret_cast<const V&>(kept);
+  }
+  float smallest = SmallestPlain(values + j, count - j);
+  for (int i = 0; i < n; ++i)
+    if (m[i] < smallest) smallest = m[i];
+  return smallest;
+}
+
+float SmallestSse2(const float* values, int32_t count) { return SmallestBody<f4>(values, count); }
+
+void SumLanesSse2(const link* head, int32_t stride, const float* x, int32_t count, int32_t members,
+                  float* sums) {
+  LanesBody<f4, false>(head, stride, x, count, members, sums);
+}
+void DistanceLanesSse2(const link* head, int32_t stride, const float* x, int32_t count,
+                       int32_t members, float* sums) {
+  LanesBody<f4, true>(head, stride, x, count, members, sums);
+}
+void MoveLanesSse2(link* head, int32_t stride, int32_t count, int32_t members, const double* step,
+                   const double* factor) {
+  MoveLanesBody<f4>(head, stride, count, members, step, factor);
+}
+void PullLanesSse2(link* head, int32_t stride, int32_t count, int32_t members, const float* x,
+                   const float* factor) {
+  PullLanesBody<f4>(head, stride, count, members, x, factor);
 }
 
 #ifdef __SSE2__
@@ -445,6 +689,47 @@ VORN_AVX512 void DistanceWideAvx512(const link* const* heads, const float* x, in
   WideAvx512<true>(heads, x, count, sums);
 }
 
+// ---- Lanes in AVX2 and AVX-512 registers.
+
+VORN_AVX2 void SumLanesAvx2(const link* head, int32_t stride, const float* x, int32_t count,
+                            int32_t members, float* sums) {
+  LanesBody<f8, false>(head, stride, x, count, members, sums);
+}
+VORN_AVX2 void DistanceLanesAvx2(const link* head, int32_t stride, const float* x, int32_t count,
+                                 int32_t members, float* sums) {
+  LanesBody<f8, true>(head, stride, x, count, members, sums);
+}
+VORN_AVX2 void MoveLanesAvx2(link* head, int32_t stride, int32_t count, int32_t members,
+                             const double* step, const double* factor) {
+  MoveLanesBody<f8>(head, stride, count, members, step, factor);
+}
+VORN_AVX2 void PullLanesAvx2(link* head, int32_t stride, int32_t count, int32_t members,
+                             const float* x, const float* factor) {
+  PullLanesBody<f8>(head, stride, count, members, x, factor);
+}
+VORN_AVX2 float SmallestAvx2(const float* values, int32_t count) {
+  return SmallestBody<f8>(values, count);
+}
+VORN_AVX512 float SmallestAvx512(const float* values, int32_t count) {
+  return SmallestBody<f16>(values, count);
+}
+VORN_AVX512 void SumLanesAvx512(const link* head, int32_t stride, const float* x, int32_t count,
+                                int32_t members, float* sums) {
+  LanesBody<f16, false>(head, stride, x, count, members, sums);
+}
+VORN_AVX512 void DistanceLanesAvx512(const link* head, int32_t stride, const float* x,
+                                     int32_t count, int32_t members, float* sums) {
+  LanesBody<f16, true>(head, stride, x, count, members, sums);
+}
+VORN_AVX512 void MoveLanesAvx512(link* head, int32_t stride, int32_t count, int32_t members,
+                                 const double* step, const double* factor) {
+  MoveLanesBody<f16>(head, stride, count, members, step, factor);
+}
+VORN_AVX512 void PullLanesAvx512(link* head, int32_t stride, int32_t count, int32_t members,
+                                 const float* x, const float* factor) {
+  PullLanesBody<f16>(head, stride, count, members, x, factor);
+}
+
 #endif  // VORN_WALK_KERNELS_AVX2
 
 // Every set this processor can run, the plain one first and the fastest last.
@@ -456,9 +741,18 @@ struct kernel_sets {
 const kernel_sets& Sets() {
   static const kernel_sets sets = [] {
     kernel_sets s;
-    s.sets[s.count++] = {
-        "plain",   SumPlain, DistancePlain, WideByNarrow<SumPlain>, WideByNarrow<DistancePlain>,
-        MovePlain, PullPlain};
+    s.sets[s.count++] = {"plain",
+                         SumPlain,
+                         DistancePlain,
+                         WideByNarrow<SumPlain>,
+                         WideByNarrow<DistancePlain>,
+                         MovePlain,
+                         PullPlain,
+                         LanesPlain<false>,
+                         LanesPlain<true>,
+                         MoveLanesPlain,
+                         PullLanesPlain,
+                         SmallestPlain};
 #ifdef __SSE2__
     s.sets[s.count++] = {"SSE2",
                          SideBySideSse2<false>,
@@ -466,15 +760,22 @@ const kernel_sets& Sets() {
                          WideByNarrow<SideBySideSse2<false>>,
                          WideByNarrow<SideBySideSse2<true>>,
                          MoveSse2,
-                         PullSse2};
+                         PullSse2,
+                         SumLanesSse2,
+                         DistanceLanesSse2,
+                         MoveLanesSse2,
+                         PullLanesSse2,
+                         SmallestSse2};
 #endif
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
-      s.sets[s.count++] = {"AVX2",           SumAvx2,  DistanceAvx2, SumWideAvx2,
-                           DistanceWideAvx2, MoveAvx2, PullAvx2};
+      s.sets[s.count++] = {
+          "AVX2",   SumAvx2,      DistanceAvx2,      SumWideAvx2,   DistanceWideAvx2, MoveAvx2,
+          PullAvx2, SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2, PullLanesAvx2,    SmallestAvx2};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
-      s.sets[s.count++] = {"AVX-512",          SumAvx2,    DistanceAvx2, SumWideAvx512,
-                           DistanceWideAvx512, MoveAvx512, PullAvx512};
+      s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
+                           DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,
+                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512};
 #endif
     return s;
   }();

@@ -38,6 +38,28 @@ using packed_weights_mover = void (*)(link* head, int32_t count, const double* s
 // in float. REQUIRES: each head - k is a link for k < count.
 using packed_weights_pull = void (*)(link* head, int32_t count, const float* x, float factor);
 
+// ---- Lanes: members whose runs lie side by side in memory, member i + 1's k-th link one record
+// above member i's (a source-major connection, records.h), so that a register of lanes holds
+// as many members and loads their weights at once. For t from 0 to count - 1 and every j below
+// members, with l = head - t * stride + j (member j's t-th link):
+//   sums[j] = sums[j] + x[t] * l->Weight                    (SumLanes)
+//   d = x[t] - l->Weight;  sums[j] = sums[j] + d * d         (DistanceLanes)
+// each sum taking its links in that order.
+using lanes_loop = void (*)(const link* head, int32_t stride, const float* x, int32_t count,
+                            int32_t members, float* sums);
+//   l->Weight = ToFloat(step[t] * factor[j] + l->Weight)     (MoveLanes; product, sum in double)
+using lanes_mover = void (*)(link* head, int32_t stride, int32_t count, int32_t members,
+                             const double* step, const double* factor);
+//   l->Weight = l->Weight + factor[j] * (x[t] - l->Weight)   (PullLanes; in float, members
+//                                                              whose factor is 0 left alone)
+using lanes_pull = void (*)(link* head, int32_t stride, int32_t count, int32_t members,
+                            const float* x, const float* factor);
+
+// The smallest of values[0] to values[count - 1] that is not a NaN, infinity when there is none:
+//   m = infinity; for each i: if (values[i] < m) m = values[i];
+// (a zero may come back with either sign when both are there).
+using smallest_of = float (*)(const float* values, int32_t count);
+
 // One instruction set's loops.
 struct walk_kernels {
   const char* Name;                      // "plain", "SSE2", "AVX2", "AVX-512"
@@ -47,6 +69,11 @@ struct walk_kernels {
   side_by_side_loop DistanceWide;        // squared distances, wide_side_by_side members
   packed_weights_mover MoveWeights;      // the built-in rule's move, in double
   packed_weights_pull PullWeights;       // the online map rule's move, in float
+  lanes_loop SumLanes;
+  lanes_loop DistanceLanes;
+  lanes_mover MoveLanes;
+  lanes_pull PullLanes;
+  smallest_of Smallest;
 };
 
 // The fastest loops this processor has, chosen once, at the first call.

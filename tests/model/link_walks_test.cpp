@@ -34,7 +34,9 @@ std::vector<link*> GatheredLinks(const incoming_links& g) {
   return links;
 }
 
-TEST_F(LinkWalksTest, APatternsLinksAreGatheredInListOrderAsOneRunEach) {
+// A full connection lays its links out source-major: each member's list is one run, a link a
+// set's length below the one before, and the members take lanes side by side.
+TEST_F(LinkWalksTest, APatternsLinksAreGatheredInListOrderAsOneRunEachMembersInLanes) {
   set* in = MakeSet("In", 1, 5);
   set* out = MakeSet("Out", 2, 3);
   ConnectSets(in, out, 0.5f, -0.5f);
@@ -48,8 +50,10 @@ TEST_F(LinkWalksTest, APatternsLinksAreGatheredInListOrderAsOneRunEach) {
     const link_run& run = g->Runs[g->RunStart[i]];
     EXPECT_EQ(run.Head, out->Members[i]->Links) << i;
     EXPECT_EQ(run.Index, 0) << i;
+    EXPECT_EQ(run.Stride, 6) << i;
     EXPECT_EQ(g->CountOf(i), 5) << i;
-    EXPECT_EQ(g->InOrder[i], 1) << i;
+    EXPECT_EQ(g->InOrder[i], 0) << i;  // not one record a link
+    EXPECT_EQ(g->LaneEnd[i], 6) << i;
     EXPECT_EQ(g->Heads[i], out->Members[i]->Links);
   }
   // Sources in the order first met: the head of member 0's list comes from the last input.
@@ -85,21 +89,25 @@ TEST_F(LinkWalksTest, ALinkMadeLaterIsGatheredWithItsMemberAlone) {
   EXPECT_EQ(loose.Head, nullptr);
   EXPECT_EQ(loose.Count, 1);
   EXPECT_EQ(g->Loose[loose.Index]->Weight, 0.25f);
-  EXPECT_EQ(g->InOrder, (std::vector<uint8_t>{1, 0, 1}));
+  // The member out of step breaks the lanes; the others are lanes of one member, that is none.
+  EXPECT_EQ(g->LaneEnd, (std::vector<int16_t>{0, 0, 0}));
 }
 
 TEST_F(LinkWalksTest, LinksFromTwoPatternsOrFromTheSetItselfAreTold) {
   set* a = MakeSet("A", 1, 5);
   set* b = MakeSet("B", 1, 4);
   set* out = MakeSet("Out", 1, 4);
+  set* other = MakeSet("Other", 1, 1);
   ConnectSets(a, out, 0.5f, -0.5f);
+  CreateLink(0.5f, -0.5f, other->Members[0], a->Members[0], 0.5f);  // one link between
   ConnectSets(b, out, 0.5f, -0.5f);
   const incoming_links* g = IncomingLinks(out);
   EXPECT_EQ(GatheredLinks(*g), ListedLinks(out));
-  // Two runs each, far apart, B's first; each member's k-th link from the same source still.
+  // Two runs each, apart, B's first; each member's k-th link from the same source still, so
+  // the members are lanes.
   for (int16_t i = 0; i < 4; ++i) {
     EXPECT_EQ(g->RunCount[i], 2) << i;
-    EXPECT_EQ(g->InOrder[i], 1) << i;
+    EXPECT_EQ(g->LaneEnd[i], 4) << i;
   }
   EXPECT_EQ(g->Sources.size(), 9u);
   EXPECT_FALSE(g->SelfFed);
