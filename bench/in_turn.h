@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 namespace vorn {
 
 // Runs each step once, forwards in even rounds and backwards in odd ones, so that no step always
 // goes first (into warm caches or a quiet moment of the machine). Counts the round on.
-inline void InTurn(int& round, std::initializer_list<std::function<void()>> steps) {
-  std::vector<std::function<void()>> order(steps);
+inline void InTurn(int& round, std::vector<std::function<void()>> order) {
   if (round++ % 2 != 0) std::reverse(order.begin(), order.end());
   for (const std::function<void()>& step : order) step();
 }

@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "experiment/experiment.h"
 #include "in_turn.h"
 #include "model/model.h"
+#include "model/walk_pool.h"
 
 namespace vorn {
 namespace {
@@ -70,10 +72,9 @@ plain_map PlainCopy(const set* in, const set* out) {
   return m;
 }
 
-// One cycle on the arrays: every sum adds its inputs from the last to the first (the order of
-// the model's lists), rounding after each addition; then the first maximum wins and every
-// weight moves by its input x lrate x (1 - |winner's output|) x D.
-void PlainCycle(plain_map& m, const float* pattern) {
+// The pattern into the inputs and every sum: each adds its inputs from the last to the first
+// (the order of the model's lists), rounding after each addition.
+void PlainSums(plain_map& m, const float* pattern) {
   std::copy(pattern, pattern + m.inputs, m.x.begin());
   float* out = m.output.data();
   const int n = m.units;
@@ -83,6 +84,14 @@ void PlainCycle(plain_map& m, const float* pattern) {
     const float* wi = m.w.data() + static_cast<std::size_t>(i) * n;
     for (int u = 0; u < n; ++u) out[u] = out[u] + xi * wi[u];
   }
+}
+
+// One cycle on the arrays: the sums; then the first maximum wins and every weight moves by its
+// input x lrate x (1 - |winner's output|) x D.
+void PlainCycle(plain_map& m, const float* pattern) {
+  PlainSums(m, pattern);
+  const float* out = m.output.data();
+  const int n = m.units;
   int winner = 0;
   for (int u = 1; u < n; ++u) {
     if (out[u] > out[winner]) winner = u;
@@ -161,13 +170,8 @@ void ModelCycle(const network& net, int p) {
 
 bool SameBits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
-// True when the arrays, run on the same patterns from the same weights, end with what the model
-// leaves in the records, bit for bit.
-bool Agree(const network& net, plain_map& m) {
-  for (int k = 0; k < 5; ++k) {
-    ModelCycle(net, k % pattern_count);
-    PlainCycle(m, net.patterns[k % pattern_count].data());
-  }
+// True when the arrays hold the sums and the weights the model's records hold, bit for bit.
+bool SameAsModel(const network& net, const plain_map& m) {
   for (int u = 0; u < m.units; ++u) {
     const unit* mu = net.out->Members[u];
     if (!SameBits(mu->Output, m.output[u])) return false;
@@ -177,6 +181,16 @@ bool Agree(const network& net, plain_map& m) {
     }
   }
   return true;
+}
+
+// True when the arrays, run on the same patterns from the same weights, end with what the model
+// leaves in the records.
+bool Agree(const network& net, plain_map& m) {
+  for (int k = 0; k < 5; ++k) {
+    ModelCycle(net, k % pattern_count);
+    PlainCycle(m, net.patterns[k % pattern_count].data());
+  }
+  return SameAsModel(net, m);
 }
 
 template <typename Cycle>
@@ -302,6 +316,127 @@ void BM_BuiltInBesidePlain(benchmark::State& state) {
   state.counters["model/plain"] = Median(ratio);
 }
 BENCHMARK(BM_BuiltInBesidePlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- The whole-set walks on threads.
+//
+// PutWeightedSums and MoveIncomingWeights on a set fed by ConnectSets from one source set, from
+// 10^4 to 10^7 links, on 1, 2, 4, 8 and every walk thread (LimitWalkThreads), beside the same two
+// steps as a plain input-major loop on one thread; checked to agree bit for bit, then timed
+// interleaved, medians of the rounds. Below parallel_walk_links the model walks on one thread
+// whatever the limit; built with -DVORN_PARALLEL_WALK_LINKS=0 it walks every size on threads,
+// which shows where a second thread begins to pay (how the threshold was chosen).
+//
+// Counters: us_plain and us_T, microseconds per walk (the plain loop, the model on T threads,
+// "all" for every walk thread); gain_T, the plain loop's time over the model's on T threads;
+// per_thread_T, that gain per thread.
+
+// The plain loop's two steps: the sums, input-major from the last input to the first (the order
+// of the model's lists), then every weight moved by double(x) x rate x scale x factor + weight.
+void PlainWalk(plain_map& m, const float* pattern, const double* factor, double rate,
+               double scale) {
+  PlainSums(m, pattern);
+  const int n = m.units;
+  for (int i = 0; i < m.inputs; ++i) {
+    const double step = static_cast<double>(m.x[i]) * rate * scale;
+    float* wi = m.w.data() + static_cast<std::size_t>(i) * n;
+    for (int u = 0; u < n; ++u) wi[u] = static_cast<float>(step * factor[u] + wi[u]);
+  }
+}
+
+constexpr double walk_rate = 0.01;
+constexpr double walk_scale = 0.5;
+
+void ModelWalk(const network& net, int p, const double* factor) {
+  for (int16_t i = 0; i < net.in->Length; ++i) net.in->Members[i]->Output = net.patterns[p][i];
+  PutWeightedSums(net.out, 0);
+  MoveIncomingWeights(net.out, factor, walk_rate, walk_scale);
+}
+
+// True when a few walks of the model and of the plain loop leave the same sums and weights.
+bool WalksAgree(const network& net, plain_map& m, const double* factor) {
+  for (int k = 0; k < 3; ++k) {
+    ModelWalk(net, k, factor);
+    PlainWalk(m, net.patterns[k].data(), factor, walk_rate, walk_scale);
+  }
+  return SameAsModel(net, m);
+}
+
+// The thread counts measured: 1, 2, 4, 8 and every walk thread, as many as there are.
+std::vector<int> WalkThreadCounts() {
+  std::vector<int> counts;
+  for (const int t : {1, 2, 4, 8, WalkThreads()})
+    if (t <= WalkThreads() && (counts.empty() || t > counts.back())) counts.push_back(t);
+  return counts;
+}
+
+void BM_WholeSetWalks(benchmark::State& state) {
+  network net =
+      MakeNetwork(1, static_cast<int16_t>(state.range(0)), static_cast<int16_t>(state.range(1)),
+                  static_cast<int16_t>(state.range(2)));
+  plain_map m = PlainCopy(net.in, net.out);
+  std::vector<double> factor(static_cast<std::size_t>(net.out->Length));
+  for (std::size_t u = 0; u < factor.size(); ++u) factor[u] = std::exp(-0.001 * double(u));
+  if (!WalksAgree(net, m, factor.data())) {
+    state.SkipWithError("the plain loop does not compute what the walks compute");
+    return;
+  }
+  const std::vector<int> counts = WalkThreadCounts();
+  const double first = SecondsFor(1, [&](int) { ModelWalk(net, 0, factor.data()); });
+  const int walks = std::max(1, static_cast<int>(0.02 / std::max(first, 1e-7)));
+  std::vector<std::vector<double>> model_s(counts.size());
+  std::vector<double> plain_s;
+  int round = 0;
+  int p = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < 5; ++r) {
+      std::vector<std::function<void()>> steps;
+      steps.emplace_back([&] {
+        plain_s.push_back(SecondsFor(walks, [&](int) {
+          PlainWalk(m, net.patterns[p++ % pattern_count].data(), factor.data(), walk_rate,
+                    walk_scale);
+        }));
+      });
+      for (std::size_t c = 0; c < counts.size(); ++c) {
+        steps.emplace_back([&, c] {
+          LimitWalkThreads(counts[c]);
+          model_s[c].push_back(
+              SecondsFor(walks, [&](int) { ModelWalk(net, p++ % pattern_count, factor.data()); }));
+        });
+      }
+      InTurn(round, steps);
+    }
+  }
+  LimitWalkThreads(0);
+  const double plain = Median(plain_s);
+  state.counters["links"] = static_cast<double>(int64_t{net.in->Length} * net.out->Length);
+  state.counters["us_plain"] = plain * 1e6;
+  for (std::size_t c = 0; c < counts.size(); ++c) {
+    const int t = counts[c];
+    const std::string name = t == WalkThreads() && t > 1 ? "all" : std::to_string(t);
+    const double model = Median(model_s[c]);
+    state.counters["us_" + name] = model * 1e6;
+    state.counters["gain_" + name] = plain / model;
+    if (t > 1) state.counters["per_thread_" + name] = plain / model / t;
+  }
+  state.counters["threads_all"] = WalkThreads();
+  if (int64_t{net.in->Length} * net.out->Length < parallel_walk_links)
+    state.SetLabel("below parallel_walk_links: one thread whatever the limit");
+}
+// Inputs, map rows x columns: 10^4, 3 x 10^4, 10^5, 112 500 (a data map of 25 x 15 units on 300
+// features), 3 x 10^5, 10^6, 3 x 10^6, 5 x 10^6, 7 x 10^6 and 10^7 links.
+BENCHMARK(BM_WholeSetWalks)
+    ->Args({100, 10, 10})
+    ->Args({300, 10, 10})
+    ->Args({1000, 10, 10})
+    ->Args({300, 15, 25})
+    ->Args({1000, 15, 20})
+    ->Args({1000, 32, 32})
+    ->Args({1000, 50, 60})
+    ->Args({1000, 50, 100})
+    ->Args({1000, 70, 100})
+    ->Args({1000, 100, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A network of 1000 inputs into a 32 x 32 map, made once for the benchmarks below.
 const network& MillionLinks() {

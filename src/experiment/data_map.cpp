@@ -240,21 +240,33 @@ namespace batch_epoch {
 
 // The work of one batch epoch, shared among threads in four jobs: the codebook taken from the
 // links by blocks of units, the winners of blocks of rows, the sums of the rows each unit won
-// by blocks of features, and the means of blocks of units, put back into their links. Each
+// by blocks of units (of features, for a unit that won many), and the means of blocks of units,
+// put back into their links. Each
 // row's winner, each sum and each unit's mean is worked out in one order whatever thread takes
 // it, so the epoch's result does not depend on their number; and every job's parts are many and
 // small, so that the threads end a job together.
+// A part of the sums: units first to last - 1, features from to to - 1.
+struct sum_part {
+  int First;
+  int Last;
+  int From;
+  int To;
+};
+
 struct work {
   const float* Rows = nullptr;  // n x f, row after row
   int64_t N = 0;
   int F = 0;
   int M = 0;
-  std::vector<float> Codebook;  // f x M: feature k of every unit side by side
-  std::vector<int16_t> Winner;  // per row
-  std::vector<double> Sums;     // M x f: the rows each unit won, summed
-  std::vector<double> Counts;   // per unit: the rows it won
-  std::vector<int> Winning;     // the units that won any row, ascending
-  std::vector<double> Means;    // M x f, the new weights
+  std::vector<float> Codebook;   // f x M: feature k of every unit side by side
+  std::vector<int16_t> Winner;   // per row
+  std::vector<double> Sums;      // M x f: the rows each unit won, summed
+  std::vector<double> Counts;    // per unit: the rows it won
+  std::vector<int64_t> Won;      // the rows by their winner, each unit's ascending
+  std::vector<int64_t> WonFrom;  // per unit and one more: where its rows begin in Won
+  std::vector<sum_part> SumParts;
+  std::vector<int> Winning;   // the units that won any row, ascending
+  std::vector<double> Means;  // M x f, the new weights
   const neighbourhood* Near = nullptr;
 };
 
@@ -269,8 +281,9 @@ void RunParts(int32_t parts, walk_part part, void* context) {
   for (int32_t p = 0; p < parts; ++p) part(context, p);
 }
 
-// A part of the winners takes about a third of a millisecond at 300 features; the units' blocks
-// of the codebook are a cache line of floats, the sums' blocks of features two of doubles.
+// A part of the winners takes about a third of a millisecond at 300 features, a part of the
+// sums about as many rows; the units' blocks of the codebook are a cache line of floats, the
+// sums' blocks of features two of doubles.
 constexpr int64_t rows_per_part = 64;
 constexpr int units_per_part = 2;
 constexpr int codebook_units_per_part = 16;
@@ -331,17 +344,42 @@ void Winners(void* context, int32_t part) {
   }
 }
 
-// Features first to last - 1 of every unit's sum: the rows it won, in ascending order.
+// The rows by their winner (Won, WonFrom), and the parts of the sums: units one after the other
+// until they won rows_per_part rows or more, a unit that won four times as many alone, its
+// features cut into blocks.
+void SortByWinner(work& w) {
+  w.WonFrom.assign(static_cast<std::size_t>(w.M) + 1, 0);
+  for (int j = 0; j < w.M; ++j) w.WonFrom[j + 1] = w.WonFrom[j] + static_cast<int64_t>(w.Counts[j]);
+  w.Won.resize(static_cast<std::size_t>(w.WonFrom[w.M]));
+  std::vector<int64_t> next(w.WonFrom.begin(), w.WonFrom.end() - 1);
+  for (int64_t r = 0; r < w.N; ++r)
+    if (w.Winner[r] >= 0) w.Won[next[w.Winner[r]]++] = r;
+  int first = 0;
+  for (int j = 0; j < w.M; ++j) {
+    const int64_t rows = w.WonFrom[j + 1] - w.WonFrom[first];
+    if (w.WonFrom[j + 1] - w.WonFrom[j] > 4 * rows_per_part) {
+      if (first < j) w.SumParts.push_back({first, j, 0, w.F});
+      for (int k = 0; k < w.F; k += features_per_part)
+        w.SumParts.push_back({j, j + 1, k, std::min(w.F, k + features_per_part)});
+      first = j + 1;
+    } else if (rows >= rows_per_part) {
+      w.SumParts.push_back({first, j + 1, 0, w.F});
+      first = j + 1;
+    }
+  }
+  if (first < w.M) w.SumParts.push_back({first, w.M, 0, w.F});
+}
+
+// The features of part `part` of the sums of its units: the rows each won, in ascending order.
 void Sums(void* context, int32_t part) {
   work& w = *static_cast<work*>(context);
-  const int first = part * features_per_part;
-  const int last = std::min(w.F, first + features_per_part);
-  for (int64_t r = 0; r < w.N; ++r) {
-    const int16_t j = w.Winner[r];
-    if (j < 0) continue;
+  const sum_part& p = w.SumParts[part];
+  for (int j = p.First; j < p.Last; ++j) {
     double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
-    const float* x = w.Rows + r * w.F;
-    for (int k = first; k < last; ++k) sum[k] += x[k];
+    for (int64_t at = w.WonFrom[j]; at < w.WonFrom[j + 1]; ++at) {
+      const float* x = w.Rows + w.Won[at] * w.F;
+      for (int k = p.From; k < p.To; ++k) sum[k] += x[k];
+    }
   }
 }
 
@@ -385,8 +423,9 @@ void Run(double radius) {
     if (j >= 0) w.Counts[j] += 1;
   for (int j = 0; j < w.M; ++j)
     if (w.Counts[j] > 0) w.Winning.push_back(j);
+  SortByWinner(w);
   w.Sums.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
-  RunParts(Parts(w.F, features_per_part), Sums, &w);
+  RunParts(static_cast<int32_t>(w.SumParts.size()), Sums, &w);
   neighbourhood& near = Neighbourhood();
   near.Prepare(current->Map, current->Options.Neighbourhood, radius);
   w.Near = &near;

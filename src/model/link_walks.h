@@ -137,10 +137,16 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
 // in float, x read as WalkMembers reads it; large sets on several threads as WalkMembers.
 void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor);
 
-// Below this many links a set is walked on the calling thread alone: up to about this size one
-// thread walks it in a tenth of a millisecond or less, the records lying in its caches, and the
-// hand-over of parts to other threads costs about what they would save (measured with
-// bench/large_networks_bench.cpp: a set of 10^5 links is walked faster by one thread, one of
-// 3 x 10^5 about twice as fast by eight).
-inline constexpr int64_t parallel_walk_links = int64_t{1} << 18;
+// Below this many links a set is walked on the calling thread alone. Measured with
+// bench/large_networks_bench.cpp (BM_WholeSetWalks: the sums and the move of a set fed from one
+// source set, its weights source-major): cut into parts of members for several threads, such a
+// set is walked slower on two threads than whole on one up to 5 x 10^6 links (at 10^6, 1.0 ms
+// on two, 0.3-0.5 ms on eight, 0.14 ms whole on one; a data map of 25 x 15 units on 300
+// features, 112 500 links, 0.12 ms on two against 0.017 ms), and faster from 7 x 10^6 on (2.5-3
+// ms on two against 4 ms). A build for measuring may set it with -DVORN_PARALLEL_WALK_LINKS=n
+// (0 walks every set on threads).
+#ifndef VORN_PARALLEL_WALK_LINKS
+#define VORN_PARALLEL_WALK_LINKS (int64_t{6} * 1000 * 1000)
+#endif
+inline constexpr int64_t parallel_walk_links = VORN_PARALLEL_WALK_LINKS;
 }  // namespace vorn

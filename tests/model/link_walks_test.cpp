@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         // straddle two chunks of link records, and with loose links).
         network_case{"ManyInputs",
                      [] {
-                       set* out = Target(10, 10);
+                       set* out = Target(100, 100);
                        const auto inputs =
                            static_cast<int16_t>(parallel_walk_links / out->Length + 7);
                        ConnectSets(MakeSet("In", 1, inputs), out, 0.9f, -0.9f);
