@@ -172,6 +172,23 @@ template <typename V>
   return v;
 }
 
+// The bits of a register read as another of the same size (a register of floats as one of
+// 32-bit integers, to select lanes by a comparison's mask, and back): copied, since reading one
+// type through a reference to the other is not allowed.
+template <typename To, typename From>
+[[gnu::always_inline]] inline To SameBits(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  __builtin_memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+// The lanes of `a` where `mask` is set, of `b` elsewhere.
+template <typename V, typename I>
+[[gnu::always_inline]] inline V Selected(const I& mask, const V& a, const V& b) {
+  return SameBits<V>((SameBits<I>(a) & mask) | (SameBits<I>(b) & ~mask));
+}
+
 template <bool distance, typename V>
 [[gnu::always_inline]] inline V AddedLanes(const V& sum, const V& x, const V& w) {
   if (distance) {
@@ -250,9 +267,7 @@ template <typename V>
       const I moving = f != V{};
       const V w = LoadLanes<V>(at + j);
       const V moved = w + f * (xt - w);
-      const I kept =
-          (reinterpret_cast<const I&>(moved) & moving) | (reinterpret_cast<const I&>(w) & ~moving);
-      StoreLanes(at + j, reinterpret_cast<const V&>(kept));
+      StoreLanes(at + j, Selected(moving, moved, w));
     }
   }
   using Narrower = typename lanes_kind<V>::Narrower;
@@ -278,8 +293,7 @@ template <typename V>
   for (; j + n <= count; j += n) {
     const V v = LoadLanes<V>(values + j);
     const I less = v < m;
-    const I kept = (reinterpret_cast<const I&>(v) & less) | (reinterpret_cast<const I&>(m) & ~less);
-    m = reinterpret_cast<const V&>(kept);
+    m = Selected(less, v, m);
   }
   float smallest = SmallestPlain(values + j, count - j);
   for (int i = 0; i < n; ++i)
