@@ -801,7 +801,8 @@ const kernel_sets& Sets() {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
       s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
                            DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,
-                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512, AddScaledAvx512};
+                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512,
+                           AddScaledAvx512};
 #endif
     return s;
   }();
