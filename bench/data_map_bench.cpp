@@ -3,12 +3,13 @@
 // their fastest exact form (data_map_plain.h) and with R kohonen's som() online and pbatch
 // through Rscript (the same data, map, radius and number of presentations; left out, with a word,
 // where Rscript or kohonen is missing). VORN online and batch on one thread; batch also on the
-// model's walk threads, kohonen's pbatch on one core and on all. And the CSV reader on 10^6 rows
-// of 10 features.
+// model's walk threads (every processor), each from the same first weights, kohonen's pbatch on
+// one core and on all. And the CSV reader on 10^6 rows of 10 features.
 //
 // Counters, in microseconds per presented row (medians of the rounds): vorn_online, plain_online,
-// R_online; vorn_batch_1, vorn_batch_all, plain_batch, R_pbatch_1, R_pbatch_all; and the
-// ratios of VORN to the plain loop.
+// R_online; vorn_batch_1, vorn_batch_all, plain_batch, R_pbatch_1, R_pbatch_all; the ratios of
+// VORN to the plain loop; and the batch epoch's speed-up on all threads (batch_speedup, against
+// one) with the number of threads.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "experiment/data_map.h"
 #include "in_turn.h"
 #include "model/testing.h"
+#include "model/walk_pool.h"
 
 namespace vorn {
 namespace {
@@ -37,7 +39,7 @@ struct data_size {
   int BatchEpochs;
 };
 
-constexpr data_size sizes[] = {{240, 4, 20, 20}, {4000, 50, 2, 4}, {16000, 300, 1, 1}};
+constexpr data_size sizes[] = {{240, 4, 20, 20}, {4000, 50, 2, 4}, {16000, 300, 1, 3}};
 constexpr int map_rows = 15;
 constexpr int map_columns = 25;
 constexpr float rate = 0.05f;
@@ -84,6 +86,17 @@ void MakeMap(const data_table& t, const char* training) {
     SetMapOption(o, name, value, nullptr);
   PrepareDataMap(t, o, nullptr);
   DataMapBuild();
+}
+
+// The batch epochs of one round on one thread or on every walk thread, from the same first
+// weights.
+double Batch(const data_table& t, const data_size& s, bool one_thread) {
+  MakeMap(t, "batch");
+  DataMapOnOneThread(one_thread);
+  DataMapRecall(0);  // the map's links gathered, as they are after a run's first cycle
+  return MicrosecondsPerRow(s.BatchEpochs * s.Rows, [&] {
+    for (int e = 0; e < s.BatchEpochs; ++e) DataMapRun();
+  });
 }
 
 // kohonen's three figures for one round, or none when it cannot be run.
@@ -138,15 +151,8 @@ void BM_DataMapSpeed(benchmark::State& state) {
                           PlainOnline(plain, rows.data(), order, online_rows, rate, radius);
                         }));
                       },
-                      [&] {
-                        MakeMap(t, "batch");
-                        for (const bool one : {true, false}) {
-                          DataMapOnOneThread(one);
-                          (one ? vb1 : vba).push_back(MicrosecondsPerRow(batch_rows, [&] {
-                            for (int e = 0; e < s.BatchEpochs; ++e) DataMapRun();
-                          }));
-                        }
-                      },
+                      [&] { vb1.push_back(Batch(t, s, true)); },
+                      [&] { vba.push_back(Batch(t, s, false)); },
                       [&] {
                         pb.push_back(MicrosecondsPerRow(batch_rows, [&] {
                           for (int e = 0; e < s.BatchEpochs; ++e)
@@ -172,6 +178,8 @@ void BM_DataMapSpeed(benchmark::State& state) {
   state.counters["vorn_batch_all"] = Median(vba);
   state.counters["plain_batch"] = Median(pb);
   state.counters["batch_1/plain"] = Median(vb1) / Median(pb);
+  state.counters["batch_speedup"] = Median(vb1) / Median(vba);
+  state.counters["threads"] = WalkThreads();
   if (kohonen) {
     state.counters["R_online"] = Median(ro);
     state.counters["R_pbatch_1"] = Median(rb1);

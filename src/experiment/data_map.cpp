@@ -238,9 +238,12 @@ void OnlineStep(int64_t r) {
 
 namespace batch_epoch {
 
-// The work of one batch epoch, shared among threads: first the winners of blocks of rows, then
-// the means of blocks of units. Each row's winner and each unit's mean are worked out in one
-// order whatever thread takes them, so the epoch's result does not depend on their number.
+// The work of one batch epoch, shared among threads in four jobs: the codebook taken from the
+// links by blocks of units, the winners of blocks of rows, the sums of the rows each unit won
+// by blocks of features, and the means of blocks of units, put back into their links. Each
+// row's winner, each sum and each unit's mean is worked out in one order whatever thread takes
+// it, so the epoch's result does not depend on their number; and every job's parts are many and
+// small, so that the threads end a job together.
 struct work {
   const float* Rows = nullptr;  // n x f, row after row
   int64_t N = 0;
@@ -252,7 +255,6 @@ struct work {
   std::vector<double> Counts;   // per unit: the rows it won
   std::vector<int> Winning;     // the units that won any row, ascending
   std::vector<double> Means;    // M x f, the new weights
-  std::vector<uint8_t> Moved;   // per unit: 1 when a row was won near it
   const neighbourhood* Near = nullptr;
 };
 
@@ -267,8 +269,12 @@ void RunParts(int32_t parts, walk_part part, void* context) {
   for (int32_t p = 0; p < parts; ++p) part(context, p);
 }
 
-constexpr int64_t rows_per_part = 256;
-constexpr int units_per_part = 8;
+// A part of the winners takes about a third of a millisecond at 300 features; the units' blocks
+// of the codebook are a cache line of floats, the sums' blocks of features two of doubles.
+constexpr int64_t rows_per_part = 64;
+constexpr int units_per_part = 2;
+constexpr int codebook_units_per_part = 16;
+constexpr int features_per_part = 16;
 
 // The innermost loops, each once for AVX2 (eight lanes) and once for any x86-64 (four), chosen
 // when the program starts. Neither contracts a multiply and an add into one (no FMA), so both
@@ -298,6 +304,23 @@ VORN_LANES void AddWeighted(double* mean, const double* sum, double h, int featu
   for (int k = 0; k < features; ++k) mean[k] += h * sum[k];
 }
 
+// Units first to last - 1 of part `part` of `per_part` units each.
+std::pair<int, int> UnitsOf(const work& w, int32_t part, int per_part) {
+  return {part * per_part, std::min(w.M, (part + 1) * per_part)};
+}
+
+// The codebook from the links, feature-major.
+void TakeCodebook(void* context, int32_t part) {
+  work& w = *static_cast<work*>(context);
+  const auto [first, last] = UnitsOf(w, part, codebook_units_per_part);
+  for (int i = first; i < last; ++i) {
+    for (const link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
+      if (l->From->Set == current->Input)
+        w.Codebook[static_cast<std::size_t>(l->From->Index) * w.M + i] = l->Weight;
+    }
+  }
+}
+
 void Winners(void* context, int32_t part) {
   work& w = *static_cast<work*>(context);
   std::vector<float> d(static_cast<std::size_t>(w.M));
@@ -308,10 +331,25 @@ void Winners(void* context, int32_t part) {
   }
 }
 
+// Features first to last - 1 of every unit's sum: the rows it won, in ascending order.
+void Sums(void* context, int32_t part) {
+  work& w = *static_cast<work*>(context);
+  const int first = part * features_per_part;
+  const int last = std::min(w.F, first + features_per_part);
+  for (int64_t r = 0; r < w.N; ++r) {
+    const int16_t j = w.Winner[r];
+    if (j < 0) continue;
+    double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
+    const float* x = w.Rows + r * w.F;
+    for (int k = first; k < last; ++k) sum[k] += x[k];
+  }
+}
+
+// Each unit's mean, put into its links when a row was won near it.
 void Means(void* context, int32_t part) {
   work& w = *static_cast<work*>(context);
-  const int end = std::min(w.M, (part + 1) * units_per_part);
-  for (int i = part * units_per_part; i < end; ++i) {
+  const auto [first, last] = UnitsOf(w, part, units_per_part);
+  for (int i = first; i < last; ++i) {
     double* mean = w.Means.data() + static_cast<std::size_t>(i) * w.F;
     double weight = 0;
     for (const int j : w.Winning) {
@@ -320,35 +358,16 @@ void Means(void* context, int32_t part) {
       weight += h * w.Counts[j];
       AddWeighted(mean, w.Sums.data() + static_cast<std::size_t>(j) * w.F, h, w.F);
     }
-    w.Moved[i] = weight > 0 ? 1 : 0;
-    if (weight > 0)
-      for (int k = 0; k < w.F; ++k) mean[k] /= weight;
+    if (weight <= 0) continue;
+    for (int k = 0; k < w.F; ++k) mean[k] /= weight;
+    for (link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
+      if (l->From->Set == current->Input) l->Weight = static_cast<float>(mean[l->From->Index]);
+    }
   }
 }
 
 int32_t Parts(int64_t count, int64_t per_part) {
   return static_cast<int32_t>((count + per_part - 1) / per_part);
-}
-
-// The codebook from the links, feature-major; and the means back into them.
-void TakeCodebook(work& w) {
-  w.Codebook.assign(static_cast<std::size_t>(w.F) * w.M, 0.0f);
-  for (int i = 0; i < w.M; ++i) {
-    for (const link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
-      if (l->From->Set == current->Input)
-        w.Codebook[static_cast<std::size_t>(l->From->Index) * w.M + i] = l->Weight;
-    }
-  }
-}
-
-void PutMeans(const work& w) {
-  for (int i = 0; i < w.M; ++i) {
-    if (w.Moved[i] == 0) continue;
-    const double* mean = w.Means.data() + static_cast<std::size_t>(i) * w.F;
-    for (link* l = current->Map->Members[i]->Links; l != nullptr; l = l->Next) {
-      if (l->From->Set == current->Input) l->Weight = static_cast<float>(mean[l->From->Index]);
-    }
-  }
 }
 
 void Run(double radius) {
@@ -357,28 +376,22 @@ void Run(double radius) {
   w.N = current->Table.Rows();
   w.F = Features();
   w.M = current->Map->Length;
-  TakeCodebook(w);
+  w.Codebook.assign(static_cast<std::size_t>(w.F) * w.M, 0.0f);
+  RunParts(Parts(w.M, codebook_units_per_part), TakeCodebook, &w);
   w.Winner.assign(static_cast<std::size_t>(w.N), -1);
   RunParts(Parts(w.N, rows_per_part), Winners, &w);
-  w.Sums.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
   w.Counts.assign(static_cast<std::size_t>(w.M), 0.0);
-  for (int64_t r = 0; r < w.N; ++r) {
-    const int16_t j = w.Winner[r];
-    if (j < 0) continue;
-    w.Counts[j] += 1;
-    double* sum = w.Sums.data() + static_cast<std::size_t>(j) * w.F;
-    const float* x = w.Rows + r * w.F;
-    for (int k = 0; k < w.F; ++k) sum[k] += x[k];
-  }
+  for (const int16_t j : w.Winner)
+    if (j >= 0) w.Counts[j] += 1;
   for (int j = 0; j < w.M; ++j)
     if (w.Counts[j] > 0) w.Winning.push_back(j);
+  w.Sums.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
+  RunParts(Parts(w.F, features_per_part), Sums, &w);
   neighbourhood& near = Neighbourhood();
   near.Prepare(current->Map, current->Options.Neighbourhood, radius);
   w.Near = &near;
   w.Means.assign(static_cast<std::size_t>(w.M) * w.F, 0.0);
-  w.Moved.assign(static_cast<std::size_t>(w.M), 0);
   RunParts(Parts(w.M, units_per_part), Means, &w);
-  PutMeans(w);
 }
 
 }  // namespace batch_epoch

@@ -41,6 +41,9 @@ std::atomic<int> raised_flags{0};
 class walk_pool {
  public:
   explicit walk_pool(int workers) {
+    // Every worker is let in before it starts: one that started while it was still left out
+    // would sleep until the pool next let one in, which on a quiet machine may be never.
+    active_.store(workers + 1, std::memory_order_release);
     for (int w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this, w] { Work(w + 1); });
@@ -48,7 +51,7 @@ class walk_pool {
         break;  // fewer workers, then
       }
     }
-    active_.store(static_cast<int>(threads_.size()) + 1, std::memory_order_relaxed);
+    active_.store(static_cast<int>(threads_.size()) + 1, std::memory_order_release);
     settled_ = static_cast<int>(threads_.size()) + 1;
   }
 
@@ -67,7 +70,7 @@ class walk_pool {
   void Run(int32_t parts, walk_part work, void* context, part_order order) {
     const auto start = std::chrono::steady_clock::now();
     const uint32_t job = job_.load(std::memory_order_relaxed) + 1;
-    const int shares = active_.load(std::memory_order_relaxed);
+    const int shares = std::min(active_.load(std::memory_order_relaxed), Most());
     // Closed first: a worker that reads any of the new job's descriptors then finds the old
     // job's parts closed to it.
     for (int s = 0; s < max_walk_threads; ++s)
@@ -87,7 +90,18 @@ class walk_pool {
          done = done_.load(std::memory_order_acquire)) {
       if (!SpinWhile(done_, done)) done_.wait(done, std::memory_order_acquire);
     }
-    Review(start, parts, shares);
+    if (limit_ == 0) Review(start, parts, shares);
+  }
+
+  // The limit of LimitWalkThreads: the threads it names let in (or left out) at once, and the
+  // review's window begun anew once it is lifted.
+  void Limit(int threads) {
+    limit_ = std::max(threads, 0);
+    window_time_ = {};
+    window_parts_ = 0;
+    window_jobs_ = 0;
+    untimed_ = settling_jobs;
+    Let(limit_ > 0 ? Most() : settled_);
   }
 
  private:
@@ -129,7 +143,16 @@ class walk_pool {
     }
     if (next == shares || next < 1 || next > most) return;
     untimed_ = settling_jobs;
-    active_.store(next, std::memory_order_release);
+    Let(next);
+  }
+
+  // The threads that may take part: all, or as many as the limit names.
+  int Most() const { return limit_ > 0 ? std::min(limit_, Workers() + 1) : Workers() + 1; }
+
+  // Lets the caller and workers 1 to `threads` - 1 take part, waking those let in.
+  void Let(int threads) {
+    if (active_.load(std::memory_order_relaxed) == threads) return;
+    active_.store(threads, std::memory_order_release);
     roster_.fetch_add(1, std::memory_order_release);
     roster_.notify_all();
   }
@@ -221,6 +244,7 @@ class walk_pool {
   // which changes when one is let in.
   std::atomic<int> active_{1};
   std::atomic<uint32_t> roster_{0};
+  int limit_ = 0;  // LimitWalkThreads's, 0 for none; the caller's alone
   // The caller's review of how many threads walk fastest.
   int settled_ = 1;              // the number settled on
   double settled_per_part_ = 0;  // seconds per part with it, lately (0 before the first window)
@@ -239,6 +263,13 @@ struct pool_holder {
   walk_pool pool{WalkThreads() - 1};
   ~pool_holder() { pool_gone = true; }
 };
+
+// The pool, made at the first call; null when there is none to be had.
+walk_pool* Pool() {
+  if (WalkThreads() < 2 || pool_gone) return nullptr;
+  static pool_holder holder;
+  return holder.pool.Workers() > 0 ? &holder.pool : nullptr;
+}
 
 }  // namespace
 
@@ -269,15 +300,18 @@ int WalkThreads() {
 }
 
 void RunOnWorkers(int32_t parts, walk_part work, void* context, part_order order) {
-  if (parts > 1 && WalkThreads() > 1 && !pool_gone) {
-    static pool_holder holder;
-    if (holder.pool.Workers() > 0) {
-      holder.pool.Run(parts, work, context, order);
+  if (parts > 1) {
+    if (walk_pool* pool = Pool()) {
+      pool->Run(parts, work, context, order);
       return;
     }
   }
   for (int32_t p = 0; p < parts; ++p)
     work(context, order == part_order::ascending ? p : parts - 1 - p);
+}
+
+void LimitWalkThreads(int threads) {
+  if (walk_pool* pool = Pool()) pool->Limit(threads);
 }
 
 int TakeWalkPoolFloatFlags() {

@@ -12,10 +12,11 @@
 
 namespace vorn {
 
-// At most this many threads share a walk, the caller included: the walks are bound by memory
-// traffic, which more threads than this no longer speed up, and the program's other work and
-// the machine's other users keep the rest.
-inline constexpr int max_walk_threads = 8;
+// At most this many threads share a job, the caller included: a bound on the pool, above the
+// processors of the machines it runs on. How many of them pay depends on the job (a batch
+// epoch's winner search is bound by arithmetic and gains from every processor; a whole-set walk
+// of a large set by memory traffic), and the pool finds out by timing its jobs.
+inline constexpr int max_walk_threads = 64;
 
 // The work of one job: part `part` of `parts`, on whichever thread takes it.
 using walk_part = void (*)(void* context, int32_t part);
@@ -44,6 +45,10 @@ void RunOnWorkers(int32_t parts, walk_part work, void* context,
 // was last asked, cleared by asking; 0 for none.
 int TakeWalkPoolFloatFlags();
 int WalkThreads();
+// For measurements: from now on at most `threads` threads take part in a job, exactly that many
+// where the pool has them (1: the caller alone), and the pool's own choice of their number
+// waits; 0 lifts the limit, the pool going back to the number it had settled on.
+void LimitWalkThreads(int threads);
 // What WalkThreads gives with `processors` to run on and VORN_THREADS `asked` (null when unset).
 int WalkThreadsFor(int processors, const char* asked);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "model/model.h"
 #include "model/rebuild.h"
 #include "model/testing.h"
+#include "model/walk_pool.h"
 
 namespace vorn {
 namespace {
@@ -255,6 +257,44 @@ TEST_F(DataMapTest, OneBatchEpochAndTheHitCountsByHand) {
   EXPECT_EQ(MeasureMap(data_map_patterns).Winners.Winner[3], 2);
   EXPECT_EQ(Map()->Members[2]->Output, 1.0f);
   EXPECT_FLOAT_EQ(Map()->Members[3]->Output, static_cast<float>(a));
+}
+
+// Every weight after three batch epochs, the same bits on the calling thread alone and on two,
+// three or every walk thread: a table large enough that every step of the epoch is cut into
+// many parts (rows, features and units), on a Gaussian map where every unit moves and on a
+// bubble where some keep their weights.
+TEST_F(DataMapTest, BatchEpochsGiveTheSameBitsOnAnyNumberOfThreads) {
+  std::mt19937 generator(5);
+  std::normal_distribution<double> spread(0, 1);
+  const int features = 40;
+  std::vector<double> values;
+  for (int r = 0; r < 1200; ++r)
+    for (int k = 0; k < features; ++k)
+      values.push_back(3.0 * ((r * 7 + k) % 4) + spread(generator));
+  const std::vector<std::pair<std::string, std::string>> variants[] = {
+      {{"neighbourhood", "gaussian"}, {"radius", "2"}},
+      {{"neighbourhood", "bubble"}, {"radius", "1"}, {"grid", "hex"}}};
+  for (const auto& variant : variants) {
+    std::vector<std::vector<float>> weights;  // per number of threads
+    for (const int threads : {1, 2, 3, WalkThreads()}) {
+      ResetModel();
+      auto words = variant;
+      words.insert(words.end(), {{"rows", "7"}, {"cols", "6"}, {"training", "batch"}});
+      Make(Table(features, values), Options(words));
+      DataMapOnOneThread(threads == 1);
+      LimitWalkThreads(threads);
+      for (int e = 0; e < 3; ++e) DataMapRun();
+      LimitWalkThreads(0);
+      DataMapOnOneThread(false);
+      std::vector<float>& w = weights.emplace_back();
+      for (int16_t i = 0; i < Map()->Length; ++i)
+        for (int16_t k = 0; k < features; ++k) w.push_back(Weight(i, k)->Weight);
+    }
+    for (std::size_t t = 1; t < weights.size(); ++t)
+      EXPECT_EQ(
+          std::memcmp(weights[t].data(), weights[0].data(), weights[0].size() * sizeof(float)), 0)
+          << variant[0].second << ", threads case " << t;
+  }
 }
 
 TEST_F(DataMapTest, TheRateAndTheRadiusFollowTheirScheduleAsParameters) {

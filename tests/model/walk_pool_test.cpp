@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -76,6 +79,71 @@ TEST(WalkPoolTest, PartsOfUnevenLengthAreDoneOnceWhileThePoolTriesOtherNumbersOf
       ASSERT_EQ(j.counts.done[p].load(), 1) << "job " << job << " part " << p;
       ASSERT_EQ(j.written[p], int64_t{job} * 1000 + p) << "job " << job << " part " << p;
     }
+  }
+}
+
+// Runs `parts` parts, each waiting (up to 5 s) until `wanted` parts have begun, and returns the
+// fewest begun that any part saw when it stopped waiting: `wanted` when that many threads took
+// part at once.
+int FewestMet(int32_t parts, int wanted) {
+  struct meeting {
+    int wanted;
+    std::atomic<int> arrived{0};
+    std::atomic<int> fewest_seen{max_walk_threads + 1};
+  } m{wanted};
+  const auto work = [](void* context, int32_t) {
+    auto* mt = static_cast<meeting*>(context);
+    int seen = mt->arrived.fetch_add(1) + 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen < mt->wanted && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      seen = mt->arrived.load();
+    }
+    int fewest = mt->fewest_seen.load();
+    while (seen < fewest && !mt->fewest_seen.compare_exchange_weak(fewest, seen)) {
+    }
+  };
+  RunOnWorkers(parts, work, &m);
+  return m.fewest_seen.load();
+}
+
+// The threads that did any of `parts` parts of a little work each.
+std::size_t ThreadsTakingPart(int32_t parts) {
+  struct seen {
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+  } s;
+  RunOnWorkers(
+      parts,
+      [](void* context, int32_t) {
+        auto* sp = static_cast<seen*>(context);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        const std::lock_guard<std::mutex> hold(sp->lock);
+        sp->threads.insert(std::this_thread::get_id());
+      },
+      &s);
+  return s.threads.size();
+}
+
+// The pool's first job, in a process that has not used it before (each test runs in a process
+// of its own): every worker takes part at once. One that started before it was let in and went
+// to sleep on that would leave its part to be stolen after the others had waited in vain. (The
+// limit of every thread changes nothing for a pool just made; after other tests in the same
+// process it lets in any the pool had left out.)
+TEST(WalkPoolTest, EveryThreadTakesPartInThePoolsFirstJob) {
+  LimitWalkThreads(WalkThreads());
+  EXPECT_EQ(FewestMet(WalkThreads(), WalkThreads()), WalkThreads());
+  LimitWalkThreads(0);
+}
+
+// A limit lets exactly as many threads take part as it names, where the pool has them, and no
+// more; lifted, the pool's own number, at most every thread, takes part again.
+TEST(WalkPoolTest, ALimitNamesHowManyThreadsTakePart) {
+  for (const int limit : {1, 2, 3, 1, WalkThreads(), 0}) {
+    LimitWalkThreads(limit);
+    const int most = limit == 0 ? WalkThreads() : std::min(limit, WalkThreads());
+    if (limit > 0) EXPECT_EQ(FewestMet(most, most), most) << "limit " << limit;
+    EXPECT_LE(ThreadsTakingPart(16 * most), static_cast<std::size_t>(most)) << "limit " << limit;
   }
 }
 
