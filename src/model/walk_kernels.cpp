@@ -303,6 +303,25 @@ template <typename V>
 
 float SmallestSse2(const float* values, int32_t count) { return SmallestBody<f4>(values, count); }
 
+void AddScaledPlain(float* sums, const float* values, float h, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) sums[k] = sums[k] + h * values[k];
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void AddScaledBody(float* sums, const float* values, float h,
+                                                 int32_t count) {
+  constexpr int n = lanes_of<V>;
+  const V hv = Broadcast<V>(h);
+  int32_t k = 0;
+  for (; k + n <= count; k += n)
+    StoreLanes(sums + k, LoadLanes<V>(sums + k) + hv * LoadLanes<V>(values + k));
+  AddScaledPlain(sums + k, values + k, h, count - k);
+}
+
+void AddScaledSse2(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f4>(sums, values, h, count);
+}
+
 void SumLanesSse2(const link* head, int32_t stride, const float* x, int32_t count, int32_t members,
                   float* sums) {
   LanesBody<f4, false>(head, stride, x, count, members, sums);
@@ -727,6 +746,12 @@ VORN_AVX2 float SmallestAvx2(const float* values, int32_t count) {
 VORN_AVX512 float SmallestAvx512(const float* values, int32_t count) {
   return SmallestBody<f16>(values, count);
 }
+VORN_AVX2 void AddScaledAvx2(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f8>(sums, values, h, count);
+}
+VORN_AVX512 void AddScaledAvx512(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f16>(sums, values, h, count);
+}
 VORN_AVX512 void SumLanesAvx512(const link* head, int32_t stride, const float* x, int32_t count,
                                 int32_t members, float* sums) {
   LanesBody<f16, false>(head, stride, x, count, members, sums);
@@ -779,7 +804,8 @@ const kernel_sets& Sets() {
                          DistanceLanesSse2,
                          MoveLanesSse2,
                          PullLanesSse2,
-                         SmallestSse2};
+                         SmallestSse2,
+                         AddScaledSse2};
 #endif
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
@@ -789,7 +815,8 @@ const kernel_sets& Sets() {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
       s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
                            DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,
-                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512};
+                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512,
+                           AddScaledAvx512};
 #endif
     return s;
   }();

@@ -89,8 +89,9 @@ TEST_F(LinkWalksTest, ALinkMadeLaterIsGatheredWithItsMemberAlone) {
   EXPECT_EQ(loose.Head, nullptr);
   EXPECT_EQ(loose.Count, 1);
   EXPECT_EQ(g->Loose[loose.Index]->Weight, 0.25f);
-  // The member out of step breaks the lanes; the others are lanes of one member, that is none.
-  EXPECT_EQ(g->LaneEnd, (std::vector<int16_t>{0, 0, 0}));
+  // The new link is member 1's own; the connection's runs are still lanes of all three.
+  EXPECT_EQ(g->LaneEnd, (std::vector<int16_t>{3, 3, 3}));
+  EXPECT_EQ(g->LaneRuns, (std::vector<int32_t>{1, 1, 1}));
 }
 
 TEST_F(LinkWalksTest, LinksFromTwoPatternsOrFromTheSetItselfAreTold) {
