@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -170,30 +171,42 @@ void PackTables(incoming_links& in) {
   in.UnusedLoose = 0;
 }
 
-// True when member b's runs are member a's, each link one record further on, in order of their
-// sources and more than one record a link apart: b takes the lane after a's.
-bool NextLane(const incoming_links& in, int16_t a, int16_t b) {
-  const int32_t runs = in.RunCount[a];
-  if (runs == 0 || in.RunCount[b] != runs || in.Set->Members[a] == nullptr ||
-      in.Set->Members[b] == nullptr)
-    return false;
-  for (int32_t r = 0; r < runs; ++r) {
-    const link_run& x = in.Runs[in.RunStart[a] + r];
-    const link_run& y = in.Runs[in.RunStart[b] + r];
+// How many of the last runs of members a and b are alike but for b's lying one record further
+// on, each in order of its sources and more than one record a link apart: in those runs, b
+// takes the lane after a's. Runs before them (links made later, say) are each member's own.
+int32_t SharedLaneRuns(const incoming_links& in, int16_t a, int16_t b) {
+  if (in.Set->Members[a] == nullptr || in.Set->Members[b] == nullptr) return 0;
+  const int32_t a_end = in.RunStart[a] + in.RunCount[a];
+  const int32_t b_end = in.RunStart[b] + in.RunCount[b];
+  int32_t shared = 0;
+  while (shared < in.RunCount[a] && shared < in.RunCount[b]) {
+    const link_run& x = in.Runs[a_end - 1 - shared];
+    const link_run& y = in.Runs[b_end - 1 - shared];
     if (x.Head == nullptr || x.Index < 0 || x.Stride < 2 || RecordsBelow(x.Head, y.Head) != 1 ||
         y.Count != x.Count || y.Stride != x.Stride || y.Index != x.Index)
-      return false;
+      break;
+    ++shared;
   }
-  return true;
+  return shared;
 }
 
 void MarkLanes(incoming_links& in) {
   const int16_t length = in.Set->Length;
   in.LaneEnd.assign(static_cast<std::size_t>(length), 0);
+  in.LaneRuns.assign(static_cast<std::size_t>(length), 0);
   for (int16_t i = 0; i < length;) {
     int16_t end = static_cast<int16_t>(i + 1);
-    while (end < length && NextLane(in, static_cast<int16_t>(end - 1), end)) ++end;
-    if (end - i >= 2) std::fill(in.LaneEnd.begin() + i, in.LaneEnd.begin() + end, end);
+    int32_t runs = std::numeric_limits<int32_t>::max();
+    while (end < length) {
+      const int32_t shared = SharedLaneRuns(in, static_cast<int16_t>(end - 1), end);
+      if (shared == 0) break;
+      runs = std::min(runs, shared);
+      ++end;
+    }
+    if (end - i >= 2) {
+      std::fill(in.LaneEnd.begin() + i, in.LaneEnd.begin() + end, end);
+      std::fill(in.LaneRuns.begin() + i, in.LaneRuns.begin() + end, runs);
+    }
     i = end;
   }
 }
@@ -262,11 +275,12 @@ float Added(float sum, float x, float w) {
   return sum + x * w;
 }
 
-// Member i's weighted sum (or squared distance) from its runs, `x` holding the sources' Outputs.
+// Member i's weighted sum (or squared distance) from its first `runs` runs, `x` holding the
+// sources' Outputs.
 template <bool distance>
-float GatheredValue(const incoming_links& in, const float* x, int16_t i) {
+float GatheredValue(const incoming_links& in, const float* x, int16_t i, int32_t runs) {
   float sum = 0.0f;
-  for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+  for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + runs; ++r) {
     const link_run& run = in.Runs[r];
     if (run.Head != nullptr && run.Index >= 0) {
       const float* xr = x + run.Index;
@@ -507,11 +521,13 @@ int64_t GatheringBytes() {
   int64_t bytes = sizeof(journal);
   for (const auto& [s, g] : Gatherings()) {
     const incoming_links& in = g.in;
-    bytes +=
-        sizeof(g) + in.Runs.capacity() * sizeof(link_run) + in.Loose.capacity() * sizeof(link*) +
-        (in.RunStart.capacity() + in.RunCount.capacity() + in.Count.capacity()) * sizeof(int32_t) +
-        in.InOrder.capacity() + in.Heads.capacity() * sizeof(link*) +
-        in.Sources.capacity() * sizeof(unit*);
+    bytes += sizeof(g) + in.Runs.capacity() * sizeof(link_run) +
+             in.Loose.capacity() * sizeof(link*) +
+             (in.RunStart.capacity() + in.RunCount.capacity() + in.Count.capacity() +
+              in.LaneRuns.capacity()) *
+                 sizeof(int32_t) +
+             in.InOrder.capacity() + in.LaneEnd.capacity() * sizeof(int16_t) +
+             in.Heads.capacity() * sizeof(link*) + in.Sources.capacity() * sizeof(unit*);
     // A node of the map of places holds its key, value and next pointer; a bucket one pointer.
     bytes += static_cast<int64_t>(g.place_of.size()) * 32 +
              static_cast<int64_t>(g.place_of.bucket_count()) * 8;
@@ -556,9 +572,17 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
     int16_t i = range.first;
     while (i < range.last) {
       if (in.LaneEnd[i] > i) {
+        // Each member's own runs first, then the lanes go on from their sums.
         const int16_t end = std::min(in.LaneEnd[i], range.last);
-        std::fill(out + i, out + end, 0.0f);
-        for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
+        const int32_t shared = in.LaneRuns[i];
+        for (int16_t j = i; j < end; ++j) {
+          const int32_t own = in.RunCount[j] - shared;
+          out[j] = own == 0 ? 0.0f
+                            : (distance ? GatheredValue<true>(in, x, j, own)
+                                        : GatheredValue<false>(in, x, j, own));
+        }
+        const int32_t first = in.RunStart[i] + in.RunCount[i] - shared;
+        for (int32_t r = first; r < first + shared; ++r) {
           const link_run& run = in.Runs[r];
           lanes(run.Head, run.Stride, x + run.Index, run.Count, end - i, out + i);
         }
@@ -585,7 +609,8 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
         continue;
       }
       if (s->Members[i] != nullptr)
-        out[i] = distance ? GatheredValue<true>(in, x, i) : GatheredValue<false>(in, x, i);
+        out[i] = distance ? GatheredValue<true>(in, x, i, in.RunCount[i])
+                          : GatheredValue<false>(in, x, i, in.RunCount[i]);
       ++i;
     }
   };
@@ -603,6 +628,26 @@ member_range Moving(int16_t i, int16_t end, const float* factor) {
 
 }  // namespace
 
+namespace {
+
+// Moves member i's weights of its runs from `first` to `last` - 1 as PullIncomingWeights does.
+void PullRuns(const incoming_links& in, const float* x, float f, int32_t first, int32_t last,
+              packed_weights_pull pull) {
+  for (int32_t r = first; r < last; ++r) {
+    const link_run& run = in.Runs[r];
+    if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
+      pull(run.Head, run.Count, x + run.Index, f);
+      continue;
+    }
+    for (int32_t k = 0; k < run.Count; ++k) {
+      link* l = in.LinkIn(run, k);
+      l->Weight = l->Weight + f * (l->From->Output - l->Weight);
+    }
+  }
+}
+
+}  // namespace
+
 void PullIncomingWeights(const incoming_links& in, const float* x, const float* factor) {
   const walk_kernels& kernels = WalkKernels();
   auto walk = [&in, x, factor, pull = kernels.PullWeights,
@@ -610,9 +655,15 @@ void PullIncomingWeights(const incoming_links& in, const float* x, const float* 
     for (int16_t i = range.first; i < range.last; ++i) {
       if (in.LaneEnd[i] > i) {
         const int16_t end = std::min(in.LaneEnd[i], range.last);
+        const int32_t shared = in.LaneRuns[i];
+        for (int16_t j = i; j < end; ++j) {
+          if (factor[j] != 0.0f && in.RunCount[j] > shared)
+            PullRuns(in, x, factor[j], in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared,
+                     pull);
+        }
         const member_range m = Moving(i, end, factor);
-        for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i] && m.first < m.last;
-             ++r) {
+        const int32_t first = in.RunStart[i] + in.RunCount[i] - shared;
+        for (int32_t r = first; r < first + shared && m.first < m.last; ++r) {
           const link_run& run = in.Runs[r];
           lanes(run.Head + (m.first - i), run.Stride, run.Count, m.last - m.first, x + run.Index,
                 factor + m.first);
@@ -622,17 +673,7 @@ void PullIncomingWeights(const incoming_links& in, const float* x, const float* 
       }
       const float f = factor[i];
       if (f == 0.0f || in.Set->Members[i] == nullptr) continue;
-      for (int32_t r = in.RunStart[i]; r < in.RunStart[i] + in.RunCount[i]; ++r) {
-        const link_run& run = in.Runs[r];
-        if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
-          pull(run.Head, run.Count, x + run.Index, f);
-          continue;
-        }
-        for (int32_t k = 0; k < run.Count; ++k) {
-          link* l = in.LinkIn(run, k);
-          l->Weight = l->Weight + f * (l->From->Output - l->Weight);
-        }
-      }
+      PullRuns(in, x, f, in.RunStart[i], in.RunStart[i] + in.RunCount[i], pull);
     }
   };
   WalkParts(PartsOf(in), walk);
@@ -649,41 +690,46 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
   for (std::size_t k = 0; k < step.size(); ++k)
     step[k] = static_cast<double>(in.Sources[k]->Output) * rate * scale;
   const walk_kernels& kernels = WalkKernels();
-  auto walk = [&in, factor, rate, scale, steps = step.data(), move = kernels.MoveWeights,
+  // Moves member i's weights of its runs from `first` to `last` - 1.
+  auto move_runs = [&in, factor, rate, scale, steps = step.data(), move = kernels.MoveWeights](
+                       int16_t i, int32_t first, int32_t last) {
+    const double f = factor[i];
+    for (int32_t r = first; r < last; ++r) {
+      const link_run& run = in.Runs[r];
+      if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
+        move(run.Head, run.Count, steps + run.Index, f);
+        continue;
+      }
+      for (int32_t k = 0; k < run.Count; ++k) {
+        link* l = in.LinkIn(run, k);
+        const double step_of_link = static_cast<double>(l->From->Output) * rate * scale;
+        l->Weight = ToFloat(step_of_link * f + l->Weight);
+      }
+    }
+  };
+  auto walk = [&in, factor, &move_runs, steps = step.data(),
                lanes = kernels.MoveLanes](member_range range) {
-    // Read once: the weights written below might, for all the compiler knows, change them.
-    const link_run* runs = in.Runs.data();
-    const int32_t* run_start = in.RunStart.data();
-    const int32_t* run_count = in.RunCount.data();
-    const int16_t* lane_end = in.LaneEnd.data();
     // From the last member down: a cycle's sums went up through the links just before, so
     // those touched last are still in the cache (and each thread takes its parts from the last
     // down, for the same reason).
     for (int16_t i = static_cast<int16_t>(range.last - 1); i >= range.first; --i) {
-      if (lane_end[i] > i) {
-        // The lanes from the first of them in this range up to i.
+      const int32_t start = in.RunStart[i];
+      if (in.LaneEnd[i] > i) {
+        // The lanes from the first of them in this range up to i, each member's own runs apart.
         int16_t first = i;
-        while (first > range.first && lane_end[first - 1] == lane_end[i]) --first;
-        for (int32_t r = run_start[first]; r < run_start[first] + run_count[first]; ++r) {
-          const link_run& run = runs[r];
+        while (first > range.first && in.LaneEnd[first - 1] == in.LaneEnd[i]) --first;
+        const int32_t shared = in.LaneRuns[i];
+        for (int16_t j = first; j <= i; ++j)
+          move_runs(j, in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared);
+        const int32_t lane_runs = in.RunStart[first] + in.RunCount[first] - shared;
+        for (int32_t r = lane_runs; r < lane_runs + shared; ++r) {
+          const link_run& run = in.Runs[r];
           lanes(run.Head, run.Stride, run.Count, i + 1 - first, steps + run.Index, factor + first);
         }
         i = first;
         continue;
       }
-      const double f = factor[i];
-      for (int32_t r = run_start[i]; r < run_start[i] + run_count[i]; ++r) {
-        const link_run& run = runs[r];
-        if (run.Head != nullptr && run.Index >= 0 && run.Stride == 1) {
-          move(run.Head, run.Count, steps + run.Index, f);
-          continue;
-        }
-        for (int32_t k = 0; k < run.Count; ++k) {
-          link* l = in.LinkIn(run, k);
-          const double step_of_link = static_cast<double>(l->From->Output) * rate * scale;
-          l->Weight = ToFloat(step_of_link * f + l->Weight);
-        }
-      }
+      move_runs(i, start, start + in.RunCount[i]);
     }
   };
   WalkParts(PartsOf(in), walk, part_order::descending);

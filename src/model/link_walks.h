@@ -45,10 +45,13 @@ struct incoming_links {
   // their sources' Outputs once.
   std::vector<uint8_t> InOrder;
   // Per member: the end of the lanes it is in, or 0. Members i to LaneEnd[i] - 1 are lanes when
-  // each one's runs are the one before's, every link one record further on, in order of their
-  // sources and more than one record a link apart (a source-major connection): their weights
-  // of one source lie side by side, and a walk takes them in the processor's vector lanes.
+  // each one's last runs are the one before's, every link one record further on, in order of
+  // their sources and more than one record a link apart (a source-major connection): their
+  // weights of one source lie side by side, and a walk takes them in the processor's lanes.
   std::vector<int16_t> LaneEnd;
+  // Per member in lanes: how many of its last runs the lanes take; the runs before them (links
+  // made into it later, newest first) are its own.
+  std::vector<int32_t> LaneRuns;
   std::vector<link*> Heads;    // each member's Links when gathered; a change means gather again
   std::vector<unit*> Sources;  // the Froms of the packed runs' links, each once
   int64_t Links = 0;           // links of all members

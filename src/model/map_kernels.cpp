@@ -125,6 +125,7 @@ void PutBatchMeans(set* map, set* from, const batch_sums& sums, const float* nei
   if (map == nullptr || from == nullptr) return;
   const int16_t members = std::min(sums.Members, map->Length);
   std::vector<float> num(static_cast<std::size_t>(sums.Features));
+  const scaled_adder add_scaled = WalkKernels().AddScaled;
   for (int16_t i = 0; i < members; ++i) {
     unit* u = map->Members[i];
     if (u == nullptr) continue;
@@ -133,7 +134,7 @@ void PutBatchMeans(set* map, set* from, const batch_sums& sums, const float* nei
     float den = 0.0f;
     for (int16_t j = 0; j < sums.Members; ++j) {
       const float* row = sums.Sums.data() + static_cast<std::size_t>(j) * sums.Features;
-      for (int16_t k = 0; k < sums.Features; ++k) num[k] = num[k] + h[j] * row[k];
+      add_scaled(num.data(), row, h[j], sums.Features);
       den = den + h[j] * sums.Counts[j];
     }
     if (den == 0.0f) continue;

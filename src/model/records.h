@@ -170,15 +170,27 @@ struct set {
   uint16_t SetHD;             // handle of the set's open set window, 0 when none
 };
 
+// The To and the length of its set that a source-major link's Next was last found from, on this
+// thread: the links of one list share them, so a walk of a list need not wait for each link's
+// To to be read before it can go on to the next link.
+struct next_row_cache {
+  uint32_t To = ~uint32_t{0};
+  std::ptrdiff_t Length = 0;
+};
+inline thread_local next_row_cache next_row;
+
 // Defined here, where a set's Length is known.
 inline link* link_next::Get() const {
   const link* l = reinterpret_cast<const link*>(this);
   const uint32_t to = *LinkColumn<uint32_t>(l, 5);
   const uint32_t below = to >> next_shift;
+  if (below == next_a_set_below) {
+    const uint32_t number = to & unit_number_mask;
+    if (number != next_row.To) next_row = {number, UnitNumbered(number)->Set->Length};
+    return const_cast<link*>(l) - next_row.Length;
+  }
   if (below == 0) return NextLinkElsewhere(l);
-  const std::ptrdiff_t records =
-      below == next_a_set_below ? UnitNumbered(to & unit_number_mask)->Set->Length : below;
-  return const_cast<link*>(l) - records;
+  return const_cast<link*>(l) - below;
 }
 
 // The Status window's estimate of the memory a network takes: each unit's record and its entry

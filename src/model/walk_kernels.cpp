@@ -172,6 +172,23 @@ template <typename V>
   return v;
 }
 
+// The bits of a register read as another of the same size (a register of floats as one of
+// 32-bit integers, to select lanes by a comparison's mask, and back): copied, since reading one
+// type through a reference to the other is not allowed.
+template <typename To, typename From>
+[[gnu::always_inline]] inline To SameBits(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  __builtin_memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+// The lanes of `a` where `mask` is set, of `b` elsewhere.
+template <typename V, typename I>
+[[gnu::always_inline]] inline V Selected(const I& mask, const V& a, const V& b) {
+  return SameBits<V>((SameBits<I>(a) & mask) | (SameBits<I>(b) & ~mask));
+}
+
 template <bool distance, typename V>
 [[gnu::always_inline]] inline V AddedLanes(const V& sum, const V& x, const V& w) {
   if (distance) {
@@ -250,9 +267,7 @@ template <typename V>
       const I moving = f != V{};
       const V w = LoadLanes<V>(at + j);
       const V moved = w + f * (xt - w);
-      const I kept =
-          (reinterpret_cast<const I&>(moved) & moving) | (reinterpret_cast<const I&>(w) & ~moving);
-      StoreLanes(at + j, reinterpret_cast<const V&>(kept));
+      StoreLanes(at + j, Selected(moving, moved, w));
     }
   }
   using Narrower = typename lanes_kind<V>::Narrower;
@@ -278,8 +293,7 @@ template <typename V>
   for (; j + n <= count; j += n) {
     const V v = LoadLanes<V>(values + j);
     const I less = v < m;
-    const I kept = (reinterpret_cast<const I&>(v) & less) | (reinterpret_cast<const I&>(m) & ~less);
-    m = reinterpret_cast<const V&>(kept);
+    m = Selected(less, v, m);
   }
   float smallest = SmallestPlain(values + j, count - j);
   for (int i = 0; i < n; ++i)
@@ -288,6 +302,25 @@ template <typename V>
 }
 
 float SmallestSse2(const float* values, int32_t count) { return SmallestBody<f4>(values, count); }
+
+void AddScaledPlain(float* sums, const float* values, float h, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) sums[k] = sums[k] + h * values[k];
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void AddScaledBody(float* sums, const float* values, float h,
+                                                 int32_t count) {
+  constexpr int n = lanes_of<V>;
+  const V hv = Broadcast<V>(h);
+  int32_t k = 0;
+  for (; k + n <= count; k += n)
+    StoreLanes(sums + k, LoadLanes<V>(sums + k) + hv * LoadLanes<V>(values + k));
+  AddScaledPlain(sums + k, values + k, h, count - k);
+}
+
+void AddScaledSse2(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f4>(sums, values, h, count);
+}
 
 void SumLanesSse2(const link* head, int32_t stride, const float* x, int32_t count, int32_t members,
                   float* sums) {
@@ -713,6 +746,12 @@ VORN_AVX2 float SmallestAvx2(const float* values, int32_t count) {
 VORN_AVX512 float SmallestAvx512(const float* values, int32_t count) {
   return SmallestBody<f16>(values, count);
 }
+VORN_AVX2 void AddScaledAvx2(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f8>(sums, values, h, count);
+}
+VORN_AVX512 void AddScaledAvx512(float* sums, const float* values, float h, int32_t count) {
+  AddScaledBody<f16>(sums, values, h, count);
+}
 VORN_AVX512 void SumLanesAvx512(const link* head, int32_t stride, const float* x, int32_t count,
                                 int32_t members, float* sums) {
   LanesBody<f16, false>(head, stride, x, count, members, sums);
@@ -752,7 +791,8 @@ const kernel_sets& Sets() {
                          LanesPlain<true>,
                          MoveLanesPlain,
                          PullLanesPlain,
-                         SmallestPlain};
+                         SmallestPlain,
+                         AddScaledPlain};
 #ifdef __SSE2__
     s.sets[s.count++] = {"SSE2",
                          SideBySideSse2<false>,
@@ -765,17 +805,20 @@ const kernel_sets& Sets() {
                          DistanceLanesSse2,
                          MoveLanesSse2,
                          PullLanesSse2,
-                         SmallestSse2};
+                         SmallestSse2,
+                         AddScaledSse2};
 #endif
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
       s.sets[s.count++] = {
-          "AVX2",   SumAvx2,      DistanceAvx2,      SumWideAvx2,   DistanceWideAvx2, MoveAvx2,
-          PullAvx2, SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2, PullLanesAvx2,    SmallestAvx2};
+          "AVX2",        SumAvx2,      DistanceAvx2, SumWideAvx2,       DistanceWideAvx2,
+          MoveAvx2,      PullAvx2,     SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2,
+          PullLanesAvx2, SmallestAvx2, AddScaledAvx2};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
       s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
                            DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,
-                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512};
+                           DistanceLanesAvx512, MoveLanesAvx512, PullLanesAvx512, SmallestAvx512,
+                           AddScaledAvx512};
 #endif
     return s;
   }();

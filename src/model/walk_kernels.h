@@ -60,6 +60,9 @@ using lanes_pull = void (*)(link* head, int32_t stride, int32_t count, int32_t m
 // (a zero may come back with either sign when both are there).
 using smallest_of = float (*)(const float* values, int32_t count);
 
+// For k from 0 to count - 1:  sums[k] = sums[k] + h * values[k]   (in float)
+using scaled_adder = void (*)(float* sums, const float* values, float h, int32_t count);
+
 // One instruction set's loops.
 struct walk_kernels {
   const char* Name;                      // "plain", "SSE2", "AVX2", "AVX-512"
@@ -74,6 +77,7 @@ struct walk_kernels {
   lanes_mover MoveLanes;
   lanes_pull PullLanes;
   smallest_of Smallest;
+  scaled_adder AddScaled;
 };
 
 // The fastest loops this processor has, chosen once, at the first call.

@@ -89,8 +89,9 @@ TEST_F(LinkWalksTest, ALinkMadeLaterIsGatheredWithItsMemberAlone) {
   EXPECT_EQ(loose.Head, nullptr);
   EXPECT_EQ(loose.Count, 1);
   EXPECT_EQ(g->Loose[loose.Index]->Weight, 0.25f);
-  // The member out of step breaks the lanes; the others are lanes of one member, that is none.
-  EXPECT_EQ(g->LaneEnd, (std::vector<int16_t>{0, 0, 0}));
+  // The new link is member 1's own; the connection's runs are still lanes of all three.
+  EXPECT_EQ(g->LaneEnd, (std::vector<int16_t>{3, 3, 3}));
+  EXPECT_EQ(g->LaneRuns, (std::vector<int32_t>{1, 1, 1}));
 }
 
 TEST_F(LinkWalksTest, LinksFromTwoPatternsOrFromTheSetItselfAreTold) {
@@ -305,6 +306,58 @@ TEST_P(WholeSetWalkTest, MoveIncomingWeightsGivesEveryBitOfThePlainRule) {
   }
 }
 
+// The walks beneath the map rules over every link into the set: the squared distances of each
+// member's weights to their sources' Outputs, and the pull of its weights toward them, each
+// against its member-by-member loop.
+TEST_P(WholeSetWalkTest, DistancesGiveEveryBitOfTheMemberByMemberWalk) {
+  set* s = GetParam().make();
+  std::vector<set*> sets(SetArray, SetArray + currentset);
+  sets.push_back(s);
+  FillOutputs(sets);
+  std::vector<uint32_t> expected;
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (s->Members[i] == nullptr) continue;
+    float d = 0.0f;
+    for (const link* l = s->Members[i]->Links; l != nullptr; l = l->Next) {
+      const float t = l->From->Output - l->Weight;
+      d = d + t * t;
+    }
+    expected.push_back(std::bit_cast<uint32_t>(d));
+  }
+  const incoming_links& in = *IncomingLinks(s);
+  std::vector<float> out(static_cast<std::size_t>(s->Length), 99.0f);
+  WalkMembers(in, SourceOutputsOf(in), true, out.data());
+  std::vector<uint32_t> walked;
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (s->Members[i] != nullptr) walked.push_back(std::bit_cast<uint32_t>(out[i]));
+  }
+  EXPECT_EQ(walked, expected);
+}
+
+// Factors of 0 and -0 among the others, at either end of a run of members and inside it, leave
+// their members alone; the others move every weight in float.
+TEST_P(WholeSetWalkTest, PullIncomingWeightsGivesEveryBitOfThePlainRule) {
+  set* s = GetParam().make();
+  std::vector<set*> sets(SetArray, SetArray + currentset);
+  sets.push_back(s);
+  FillOutputs(sets);
+  const float factors[] = {0.0f, 0.3f, 0.75f, -0.0f, 1.0f, 0.0f, 2.5f, 0.125f, -0.5f, 0.9f, 0.0f};
+  std::vector<float> factor;
+  for (int16_t i = 0; i < s->Length; ++i) factor.push_back(factors[(i * 7 + i / 11) % 11]);
+  if (!factor.empty()) factor.back() = 0.0f;
+  const std::vector<uint32_t> before = Weights(s);
+  for (int16_t i = 0; i < s->Length; ++i) {
+    if (s->Members[i] == nullptr || factor[i] == 0.0f) continue;
+    for (link* l = s->Members[i]->Links; l != nullptr; l = l->Next)
+      l->Weight = l->Weight + factor[i] * (l->From->Output - l->Weight);
+  }
+  const std::vector<uint32_t> expected = Weights(s);
+  SetWeights(s, before);
+  const incoming_links& in = *IncomingLinks(s);
+  PullIncomingWeights(in, SourceOutputsOf(in), factor.data());
+  EXPECT_EQ(Weights(s), expected);
+}
+
 set* Target(int16_t rows, int16_t columns) { return MakeSet("Out", rows, columns); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,6 +398,70 @@ INSTANTIATE_TEST_SUITE_P(
                        CreateLink(1.0f, -1.0f, out->Members[5], in->Members[1], 0.375f);
                        return out;
                      }},
+        // Links made into the first, a middle and the last member after the set was gathered:
+        // each lies where its member's other links do not, and breaks the members into
+        // shorter runs of lanes.
+        network_case{"LinksMadeLaterIntoFirstMiddleAndLast",
+                     [] {
+                       set* in = MakeSet("In", 1, 6);
+                       set* out = Target(3, 4);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       PutWeightedSums(out, 0);
+                       for (int16_t m : {0, 11, 6})
+                         CreateLink(1.0f, -1.0f, out->Members[m], in->Members[m % 6], 0.375f);
+                       return out;
+                     }},
+        // Links made later into three members in turn: each has a run of its own, its links
+        // three records apart, beside the others' as the connection's runs are.
+        network_case{"LinksMadeLaterInTurns",
+                     [] {
+                       set* in = MakeSet("In", 1, 6);
+                       set* out = Target(2, 5);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       for (int16_t f = 0; f < 5; ++f) {
+                         for (int16_t m : {3, 4, 5})
+                           CreateLink(1.0f, -1.0f, out->Members[m], in->Members[f], 0.125f * m);
+                       }
+                       return out;
+                     }},
+        // A connection into members of which some have links already, at their lists' ends.
+        network_case{"LinksMadeBeforeIntoSomeMembers",
+                     [] {
+                       set* in = MakeSet("In", 1, 7);
+                       set* out = Target(3, 3);
+                       for (int16_t m : {2, 5, 6})
+                         CreateLink(1.0f, -1.0f, out->Members[m], in->Members[m], 0.125f * m);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       return out;
+                     }},
+        // A connection cut back in the middle of a member's links, after it was gathered.
+        network_case{"ConnectionCutBack",
+                     [] {
+                       set* in = MakeSet("In", 1, 6);
+                       set* out = Target(3, 4);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       PutWeightedSums(out, 0);
+                       UnmakeLinksAfter(5 * 6 + 2);
+                       return out;
+                     }},
+        // Two patterns with a link made between them: two runs a member, lanes still.
+        network_case{"TwoPatternsApart",
+                     [] {
+                       set* out = Target(3, 7);
+                       set* a = MakeSet("A", 1, 5);
+                       ConnectSets(a, out, 0.9f, -0.9f);
+                       CreateLink(1.0f, -1.0f, MakeSet("Other", 1, 1)->Members[0], a->Members[0],
+                                  0.5f);
+                       ConnectSets(MakeSet("B", 2, 3), out, 0.9f, -0.9f);
+                       return out;
+                     }},
+        // More members side by side than the lane walks take in one tile.
+        network_case{"MoreMembersThanATile",
+                     [] {
+                       set* out = Target(50, 45);
+                       ConnectSets(MakeSet("In", 1, 3), out, 0.9f, -0.9f);
+                       return out;
+                     }},
         network_case{"NoLinks", [] { return Target(2, 5); }},
         // Large enough to be walked by several threads (with members whose links
         // straddle two chunks of link records, and with loose links).
@@ -354,6 +471,17 @@ INSTANTIATE_TEST_SUITE_P(
                        const auto inputs =
                            static_cast<int16_t>(parallel_walk_links / out->Length + 7);
                        ConnectSets(MakeSet("In", 1, inputs), out, 0.9f, -0.9f);
+                       return out;
+                     }},
+        // A map of 25 x 15 large enough for several threads, members left over from every
+        // register width, and one member out of step in the middle of a thread's part.
+        network_case{"LargeMapALinkMadeLater",
+                     [] {
+                       set* in = MakeSet("In", 1, 700);
+                       set* out = Target(25, 15);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       PutWeightedSums(out, 0);
+                       CreateLink(1.0f, -1.0f, out->Members[203], in->Members[9], 0.375f);
                        return out;
                      }},
         network_case{"LargeFeedsItself",

@@ -425,5 +425,227 @@ TEST_F(LinksTest, TheMakingOrderSkipsTheLinksTakenBack) {
   EXPECT_EQ(LinksInMakingOrder()[1], s->Members[1]->Links);
 }
 
+// ---- The layout of full connections and the making order over it.
+
+// The links a test makes, in the order it makes them, found without the making order: each new
+// link goes to the head of its target's list, so a pattern's new links are those before the old
+// head, newest first. Patterns that make their links target by target (ConnectSets, a single
+// link) are taken down this way.
+class made_links {
+ public:
+  void Connect(set* from, set* to, float hi = 0.5f, float lo = -0.5f) {
+    std::vector<link*> heads;
+    for (int16_t t = 0; t < to->Length; ++t)
+      heads.push_back(to->Members[t] != nullptr ? to->Members[t]->Links : nullptr);
+    ConnectSets(from, to, hi, lo);
+    for (int16_t t = 0; t < to->Length; ++t) {
+      if (to->Members[t] != nullptr) TakeDown(to->Members[t], heads[t]);
+    }
+  }
+  void Link(unit* to, unit* from, float weight = 0.25f) {
+    link* head = to->Links;
+    CreateLink(1.0f, -1.0f, to, from, weight);
+    TakeDown(to, head);
+  }
+  // Forgets the newest links, as UnmakeLinksAfter or DropNewestLinks take them back.
+  void KeepFirst(std::size_t n) { links.resize(n); }
+
+  std::vector<link*> links;
+
+ private:
+  void TakeDown(unit* to, const link* old_head) {
+    std::vector<link*> fresh;
+    for (link* l = to->Links; l != old_head; l = l->Next) fresh.push_back(l);
+    links.insert(links.end(), fresh.rbegin(), fresh.rend());
+  }
+};
+
+// The making order as the lookup by entry, the walk and back() each give it.
+void ExpectMakingOrder(const std::vector<link*>& expected) {
+  const link_order order = LinksInMakingOrder();
+  ASSERT_EQ(order.size(), expected.size());
+  EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
+  std::vector<link*> by_entry;
+  for (std::size_t k = 0; k < order.size(); ++k) by_entry.push_back(order[k]);
+  EXPECT_EQ(by_entry, expected);
+  if (!expected.empty()) EXPECT_EQ(order.back(), expected.back());
+}
+
+// Every list, walked by Next from its head, holds its unit's links newest first and nothing else.
+void ExpectListsOf(const std::vector<link*>& made, const std::vector<set*>& sets) {
+  for (const set* s : sets) {
+    for (int16_t i = 0; i < s->Length; ++i) {
+      const unit* u = s->Members[i];
+      if (u == nullptr) continue;
+      std::vector<link*> expected;
+      for (auto l = made.rbegin(); l != made.rend(); ++l)
+        if ((*l)->To == u) expected.push_back(*l);
+      std::vector<link*> listed;
+      for (link* l = u->Links; l != nullptr && listed.size() <= made.size(); l = l->Next)
+        listed.push_back(l);
+      EXPECT_EQ(listed, expected) << s->Name << " member " << i;
+    }
+  }
+}
+
+// Each member's list as a full connection has always made it, newest first, with the weights
+// drawn link by link in making order; the making order is member by member, each from every
+// source in turn.
+TEST_F(LinksTest, AFullConnectionListsAndOrdersItsLinksAsEachWasMade) {
+  set* in = MakeSet("In", 1, 5);
+  set* out = MakeSet("Out", 2, 3);
+  made_links made;
+  made.Connect(in, out, 0.5f, -0.5f);
+  SeedLikeTheClock();
+  float drawn[6][5];
+  for (auto& member : drawn)
+    for (float& w : member) w = myrandom(0.5f, -0.5f);
+  for (int16_t t = 0; t < 6; ++t) {
+    int16_t f = 5;
+    for (const link* l = out->Members[t]->Links; l != nullptr; l = l->Next) {
+      ASSERT_GT(f, 0) << "member " << t << " lists too many links";
+      --f;
+      EXPECT_EQ(l->From, in->Members[f]) << t << " " << f;
+      EXPECT_EQ(l->To, out->Members[t]) << t << " " << f;
+      EXPECT_EQ(l->Weight, drawn[t][f]) << t << " " << f;
+      EXPECT_EQ(l->Free1 + l->Free2, 0.0f) << t << " " << f;
+      EXPECT_EQ(l->Free3, 1.0f) << t << " " << f;
+    }
+    EXPECT_EQ(f, 0) << "member " << t;
+  }
+  ASSERT_EQ(made.links.size(), 30u);
+  for (std::size_t k = 0; k < 30; ++k) {
+    EXPECT_EQ(made.links[k]->To, out->Members[k / 5]) << k;
+    EXPECT_EQ(made.links[k]->From, in->Members[k % 5]) << k;
+  }
+  ExpectMakingOrder(made.links);
+}
+
+// Connections and single links one after the other, into sets whose members have links
+// already (the first new link of each list then points back to links made elsewhere).
+TEST_F(LinksTest, TheMakingOrderAndTheListsHoldConnectionsAndSingleLinksMixed) {
+  set* a = MakeSet("A", 1, 3);
+  set* b = MakeSet("B", 2, 2);
+  set* out = MakeSet("Out", 1, 4);
+  set* c = MakeSet("C", 1, 2);
+  made_links made;
+  made.Link(out->Members[3], a->Members[0]);
+  made.Link(out->Members[3], a->Members[1]);
+  made.Connect(a, out);
+  made.Link(out->Members[2], b->Members[3]);
+  made.Link(out->Members[0], b->Members[1]);
+  made.Connect(b, out);
+  made.Connect(a, c);
+  made.Connect(b, out);  // a second connection of the same sets
+  made.Link(c->Members[1], out->Members[0]);
+  ASSERT_EQ(made.links.size(), 2u + 12 + 2 + 16 + 6 + 16 + 1);
+  ExpectMakingOrder(made.links);
+  ExpectListsOf(made.links, {a, b, out, c});
+  EXPECT_EQ(nr_all_links, static_cast<int32_t>(made.links.size()));
+}
+
+// Links taken back from the middle of a connection, from the lists too or from the making order
+// alone (as a restore does), and links made after them.
+TEST_F(LinksTest, LinksTakenBackInTheMiddleOfAConnectionLeaveTheRestInOrder) {
+  struct cut_case {
+    std::size_t kept;
+    bool from_lists;  // UnmakeLinksAfter; otherwise DropNewestLinks
+  };
+  for (const cut_case c :
+       {cut_case{0, true}, cut_case{1, true}, cut_case{6, true}, cut_case{9, true},
+        cut_case{13, true}, cut_case{6, false}, cut_case{13, false}, cut_case{1, false}}) {
+    ResetModel();
+    set* in = MakeSet("In", 1, 4);
+    set* out = MakeSet("Out", 1, 3);
+    made_links made;
+    made.Link(out->Members[1], in->Members[2]);
+    made.Connect(in, out);
+    if (c.from_lists) {
+      UnmakeLinksAfter(c.kept);
+      made.KeepFirst(c.kept);
+      ExpectListsOf(made.links, {out});
+    } else {
+      DropNewestLinks(made.links.size() - c.kept);
+    }
+    std::vector<link*> expected(made.links.begin(), made.links.begin() + c.kept);
+    ExpectMakingOrder(expected);
+    const std::size_t before = made.links.size();
+    made.Link(out->Members[1], in->Members[0]);
+    made.Connect(in, out);
+    made.Link(out->Members[2], in->Members[3]);
+    expected.insert(expected.end(), made.links.begin() + before, made.links.end());
+    ExpectMakingOrder(expected);
+    if (c.from_lists) ExpectListsOf(made.links, {out});
+  }
+}
+
+// A connection that runs out of memory: the links made are listed and in the order, the rest
+// nowhere, `error` is set, and links made later follow.
+TEST_F(LinksTest, AConnectionCutShortByMemoryKeepsTheLinksItMade) {
+  for (const int32_t allowed : {0, 1, 4, 5, 11}) {
+    ResetModel();
+    set* in = MakeSet("In", 1, 4);
+    set* out = MakeSet("Out", 1, 3);
+    made_links made;
+    FailAllocationsAfter(allowed);
+    const std::string printed = Printed([&] { made.Connect(in, out); });
+    FailAllocationsAfter(-1);
+    EXPECT_EQ(error, 1) << allowed;
+    std::string refused;
+    for (int k = allowed; k < 12; ++k) refused += "CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n";
+    EXPECT_EQ(printed, refused) << allowed;
+    ASSERT_EQ(made.links.size(), static_cast<std::size_t>(allowed));
+    for (int k = 0; k < allowed; ++k) {
+      EXPECT_EQ(made.links[k]->To, out->Members[k / 4]) << allowed << " " << k;
+      EXPECT_EQ(made.links[k]->From, in->Members[k % 4]) << allowed << " " << k;
+    }
+    EXPECT_EQ(nr_all_links, allowed);
+    ExpectMakingOrder(made.links);
+    made.Link(out->Members[2], in->Members[1]);
+    made.Connect(in, out);
+    ExpectMakingOrder(made.links);
+    ExpectListsOf(made.links, {out});
+  }
+}
+
+// Connections a set's length of records apart cannot be laid out: a set to itself (no link to
+// the member itself), sets of one member, and sets with members that could not be made. Their
+// lists are as ever, and their links lie one record after another in making order.
+TEST_F(LinksTest, ConnectionsOfOneMemberOrOfASetToItselfListTheirLinksAsEver) {
+  struct shape_case {
+    const char* name;
+    int16_t from;       // members of the source set; 0 for the target itself
+    int16_t to;         // members of the target set
+    int32_t unmade;     // members of the target left unmade (the last ones)
+    std::size_t links;  // links made
+  };
+  const shape_case cases[] = {
+      {"itself", 0, 5, 0, 20},    {"one source", 1, 4, 0, 4},       {"one target", 4, 1, 0, 4},
+      {"one to one", 1, 1, 0, 1}, {"part-made target", 3, 4, 1, 9},
+  };
+  for (const shape_case& c : cases) {
+    ResetModel();
+    set* from = c.from > 0 ? MakeSet("From", 1, c.from) : nullptr;
+    if (c.unmade > 0) FailAllocationsAfter(c.to - c.unmade);
+    set* to = MakeSet("To", 1, c.to);
+    FailAllocationsAfter(-1);
+    if (from == nullptr) from = to;
+    made_links made;
+    Printed([&] { made.Connect(from, to); });
+    ASSERT_EQ(made.links.size(), c.links) << c.name;
+    ExpectMakingOrder(made.links);
+    ExpectListsOf(made.links, {to});
+    for (int16_t t = 0; t < to->Length; ++t) {
+      if (to->Members[t] == nullptr) continue;
+      std::vector<unit*> sources;
+      for (int16_t f = from->Length - 1; f >= 0; --f)
+        if (from->Members[f] != to->Members[t]) sources.push_back(from->Members[f]);
+      EXPECT_EQ(LinkSources(to->Members[t]), sources) << c.name << " member " << t;
+    }
+    for (std::size_t k = 1; k < made.links.size(); ++k)
+      EXPECT_EQ(made.links[k], made.links[k - 1] + 1) << c.name << " link " << k;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -29,6 +29,15 @@ std::vector<float> Weights() {
   return w;
 }
 
+// Every link of every member of `s`, each list from its head by Next.
+std::vector<link*> Listed(const set* s) {
+  std::vector<link*> links;
+  for (int16_t i = 0; i < s->Length; ++i) {
+    for (link* l = s->Members[i]->Links; l != nullptr; l = l->Next) links.push_back(l);
+  }
+  return links;
+}
+
 using RebuildTest = ModelTest;
 
 TEST_F(RebuildTest, TheSameRecordsHoldTheNetworkAFreshStartWithTheSeedMakes) {
@@ -39,6 +48,10 @@ TEST_F(RebuildTest, TheSameRecordsHoldTheNetworkAFreshStartWithTheSeedMakes) {
   unit* first = map->Members[0];
   link* head = first->Links;
   const std::vector<float> built = Weights();
+  // A full connection, its links laid out by their sources: the same records afterwards.
+  const link_order order = LinksInMakingOrder();
+  const std::vector<link*> made(order.begin(), order.end());
+  const std::vector<link*> listed = Listed(map);
   // As a run leaves it: features, weights, names, a parameter changed and a link made since.
   first->Output = 3.0f;
   head->Weight = 9.0f;
@@ -62,7 +75,9 @@ TEST_F(RebuildTest, TheSameRecordsHoldTheNetworkAFreshStartWithTheSeedMakes) {
   EXPECT_EQ(up_index, 1);
   EXPECT_STREQ(in->Members[1]->Name, "b");
   EXPECT_EQ(SetMemberByName(in, "b"), in->Members[1]);
-  EXPECT_EQ(LinksInMakingOrder().size(), 12u);
+  const link_order again = LinksInMakingOrder();
+  EXPECT_EQ(std::vector<link*>(again.begin(), again.end()), made);
+  EXPECT_EQ(Listed(map), listed);
   EXPECT_EQ(nr_all_links, 12);
   EXPECT_EQ(LinkSources(map->Members[3]),
             (std::vector<unit*>{in->Members[2], in->Members[1], in->Members[0]}));
