@@ -408,8 +408,17 @@ int32_t Parts(int64_t count, int64_t per_part) {
   return static_cast<int32_t>((count + per_part - 1) / per_part);
 }
 
+// The room of the epochs, kept from one to the next: made anew, its tables would be pages the
+// system must find and clear again every epoch.
+work& Room() {
+  static auto* w = new work;
+  return *w;
+}
+
 void Run(double radius) {
-  work w;
+  work& w = Room();
+  w.Winning.clear();
+  w.SumParts.clear();
   w.Rows = current->Rows.data();
   w.N = current->Table.Rows();
   w.F = Features();
