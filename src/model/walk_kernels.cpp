@@ -791,7 +791,8 @@ const kernel_sets& Sets() {
                          LanesPlain<true>,
                          MoveLanesPlain,
                          PullLanesPlain,
-                         SmallestPlain};
+                         SmallestPlain,
+                         AddScaledPlain};
 #ifdef __SSE2__
     s.sets[s.count++] = {"SSE2",
                          SideBySideSse2<false>,
@@ -810,8 +811,9 @@ const kernel_sets& Sets() {
 #ifdef VORN_WALK_KERNELS_AVX2
     if (__builtin_cpu_supports("avx2"))
       s.sets[s.count++] = {
-          "AVX2",   SumAvx2,      DistanceAvx2,      SumWideAvx2,   DistanceWideAvx2, MoveAvx2,
-          PullAvx2, SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2, PullLanesAvx2,    SmallestAvx2};
+          "AVX2",        SumAvx2,      DistanceAvx2, SumWideAvx2,       DistanceWideAvx2,
+          MoveAvx2,      PullAvx2,     SumLanesAvx2, DistanceLanesAvx2, MoveLanesAvx2,
+          PullLanesAvx2, SmallestAvx2, AddScaledAvx2};
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
       s.sets[s.count++] = {"AVX-512",           SumAvx2,         DistanceAvx2,    SumWideAvx512,
                            DistanceWideAvx512,  MoveAvx512,      PullAvx512,      SumLanesAvx512,

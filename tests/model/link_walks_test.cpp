@@ -411,6 +411,29 @@ INSTANTIATE_TEST_SUITE_P(
                          CreateLink(1.0f, -1.0f, out->Members[m], in->Members[m % 6], 0.375f);
                        return out;
                      }},
+        // Links made later into three members in turn: each has a run of its own, its links
+        // three records apart, beside the others' as the connection's runs are.
+        network_case{"LinksMadeLaterInTurns",
+                     [] {
+                       set* in = MakeSet("In", 1, 6);
+                       set* out = Target(2, 5);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       for (int16_t f = 0; f < 5; ++f) {
+                         for (int16_t m : {3, 4, 5})
+                           CreateLink(1.0f, -1.0f, out->Members[m], in->Members[f], 0.125f * m);
+                       }
+                       return out;
+                     }},
+        // A connection into members of which some have links already, at their lists' ends.
+        network_case{"LinksMadeBeforeIntoSomeMembers",
+                     [] {
+                       set* in = MakeSet("In", 1, 7);
+                       set* out = Target(3, 3);
+                       for (int16_t m : {2, 5, 6})
+                         CreateLink(1.0f, -1.0f, out->Members[m], in->Members[m], 0.125f * m);
+                       ConnectSets(in, out, 0.9f, -0.9f);
+                       return out;
+                     }},
         // A connection cut back in the middle of a member's links, after it was gathered.
         network_case{"ConnectionCutBack",
                      [] {

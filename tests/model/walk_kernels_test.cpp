@@ -311,5 +311,25 @@ TEST(WalkKernelsTest, TheSmallestIsThePlainLoopsForEveryCountAndPlace) {
   }
 }
 
+// The batch means' accumulation, every length of row from none past the widest register's
+// leftovers, at the edges of the float range; every set has it.
+TEST(WalkKernelsTest, ScaledAdditionsAreThoseOfThePlainLoopForEveryLength) {
+  for (int set = 0; set < WalkKernelSets(); ++set) {
+    const walk_kernels& k = WalkKernelSet(set);
+    ASSERT_NE(k.AddScaled, nullptr) << k.Name;
+    for (int count = 0; count <= 37; ++count) {
+      for (const float h : {1.0f, 0.3f, -4.0f, 0.0f, -0.0f, 1e30f, 1e-40f, infinity}) {
+        std::vector<float> sums = Records(40);
+        std::vector<float> plain = sums;
+        k.AddScaled(sums.data() + 1, lane_x, h, count);
+        for (int i = 0; i < count; ++i) plain[i + 1] = plain[i + 1] + h * lane_x[i];
+        for (int i = 0; i < 40; ++i)
+          ASSERT_TRUE(SameResult(sums[i], plain[i]))
+              << k.Name << " count " << count << " h " << h << " sum " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn
