@@ -268,17 +268,6 @@ std::vector<float>& SourceOutputs() {
   return *outputs;
 }
 
-// What one link adds to a member's running value: its weighted input, or the square of its
-// weight's distance to its source's Output.
-template <bool distance>
-float Added(float sum, float x, float w) {
-  if (distance) {
-    const float d = x - w;
-    return sum + d * d;
-  }
-  return sum + x * w;
-}
-
 // Member i's weighted sum (or squared distance) from its first `runs` runs, `x` holding the
 // sources' Outputs.
 template <bool distance>
