@@ -194,6 +194,7 @@ void MarkLanes(incoming_links& in) {
   const int16_t length = in.Set->Length;
   in.LaneEnd.assign(static_cast<std::size_t>(length), 0);
   in.LaneRuns.assign(static_cast<std::size_t>(length), 0);
+  in.LaneOwn.assign(static_cast<std::size_t>(length), 0);
   for (int16_t i = 0; i < length;) {
     int16_t end = static_cast<int16_t>(i + 1);
     int32_t runs = std::numeric_limits<int32_t>::max();
@@ -206,6 +207,9 @@ void MarkLanes(incoming_links& in) {
     if (end - i >= 2) {
       std::fill(in.LaneEnd.begin() + i, in.LaneEnd.begin() + end, end);
       std::fill(in.LaneRuns.begin() + i, in.LaneRuns.begin() + end, runs);
+      bool own = false;
+      for (int16_t j = i; j < end; ++j) own = own || in.RunCount[j] > runs;
+      std::fill(in.LaneOwn.begin() + i, in.LaneOwn.begin() + end, own ? 1 : 0);
     }
     i = end;
   }
@@ -262,17 +266,6 @@ void TakeInChanges(gathering& g) {
 std::vector<float>& SourceOutputs() {
   static auto* outputs = new std::vector<float>;
   return *outputs;
-}
-
-// What one link adds to a member's running value: its weighted input, or the square of its
-// weight's distance to its source's Output.
-template <bool distance>
-float Added(float sum, float x, float w) {
-  if (distance) {
-    const float d = x - w;
-    return sum + d * d;
-  }
-  return sum + x * w;
 }
 
 // Member i's weighted sum (or squared distance) from its first `runs` runs, `x` holding the
@@ -575,11 +568,12 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
         // Each member's own runs first, then the lanes go on from their sums.
         const int16_t end = std::min(in.LaneEnd[i], range.last);
         const int32_t shared = in.LaneRuns[i];
-        for (int16_t j = i; j < end; ++j) {
+        std::fill(out + i, out + end, 0.0f);
+        for (int16_t j = i; j < end && in.LaneOwn[i] != 0; ++j) {
           const int32_t own = in.RunCount[j] - shared;
-          out[j] = own == 0 ? 0.0f
-                            : (distance ? GatheredValue<true>(in, x, j, own)
-                                        : GatheredValue<false>(in, x, j, own));
+          if (own > 0)
+            out[j] =
+                distance ? GatheredValue<true>(in, x, j, own) : GatheredValue<false>(in, x, j, own);
         }
         const int32_t first = in.RunStart[i] + in.RunCount[i] - shared;
         for (int32_t r = first; r < first + shared; ++r) {
@@ -656,7 +650,7 @@ void PullIncomingWeights(const incoming_links& in, const float* x, const float* 
       if (in.LaneEnd[i] > i) {
         const int16_t end = std::min(in.LaneEnd[i], range.last);
         const int32_t shared = in.LaneRuns[i];
-        for (int16_t j = i; j < end; ++j) {
+        for (int16_t j = i; j < end && in.LaneOwn[i] != 0; ++j) {
           if (factor[j] != 0.0f && in.RunCount[j] > shared)
             PullRuns(in, x, factor[j], in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared,
                      pull);
@@ -719,7 +713,7 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
         int16_t first = i;
         while (first > range.first && in.LaneEnd[first - 1] == in.LaneEnd[i]) --first;
         const int32_t shared = in.LaneRuns[i];
-        for (int16_t j = first; j <= i; ++j)
+        for (int16_t j = first; j <= i && in.LaneOwn[i] != 0; ++j)
           move_runs(j, in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared);
         const int32_t lane_runs = in.RunStart[first] + in.RunCount[first] - shared;
         for (int32_t r = lane_runs; r < lane_runs + shared; ++r) {

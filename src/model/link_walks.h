@@ -52,6 +52,8 @@ struct incoming_links {
   // Per member in lanes: how many of its last runs the lanes take; the runs before them (links
   // made into it later, newest first) are its own.
   std::vector<int32_t> LaneRuns;
+  // Per member in lanes: 1 when some member of its lanes has runs of its own.
+  std::vector<uint8_t> LaneOwn;
   std::vector<link*> Heads;    // each member's Links when gathered; a change means gather again
   std::vector<unit*> Sources;  // the Froms of the packed runs' links, each once
   int64_t Links = 0;           // links of all members

@@ -377,6 +377,14 @@ std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* ste
 
 link_order LinksInMakingOrder() { return {}; }
 
+std::vector<making_order_part> MakingOrderParts() {
+  std::vector<making_order_part> parts;
+  parts.reserve(Order().parts.size());
+  for (const order_part& p : Order().parts)
+    parts.push_back({LinkRecord(p.First), p.Count, p.Before, p.Members, p.Sources});
+  return parts;
+}
+
 void DropNewestLinks(std::size_t n) {
   making_order& order = Order();
   int64_t drop = std::min<int64_t>(static_cast<int64_t>(n), order.count);

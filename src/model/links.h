@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "model/records.h"
 
@@ -84,6 +85,48 @@ class link_order {
   static std::size_t Stretch(std::size_t k, link** first, std::ptrdiff_t* step);
 };
 link_order LinksInMakingOrder();
+
+// The making order in its parts, for walks over every link that read the records in the order
+// they lie: links made one after another, or the links of one source-major connection
+// (records.h). Entry Before + e of the order is First + e in the first kind; in a connection, the
+// link of member m from source f is entry Before + m x Sources + f and lies at
+// First + f x Members + m (entries from Before + Count on were not made).
+struct making_order_part {
+  link* First;
+  int64_t Count;    // entries of the order in the part
+  int64_t Before;   // entries before the part
+  int32_t Members;  // 0 for links one after another
+  int32_t Sources;
+};
+std::vector<making_order_part> MakingOrderParts();
+
+// Calls visit(k, l) once for entry k of the making order and its link l, for every k: a
+// connection's links tile by tile, 16 members by 16 sources, so that the columns are read and an
+// array in making order is written a few lines at a time. The entries come in no set order.
+template <typename Visit>
+void VisitLinksInMakingOrder(Visit&& visit) {
+  constexpr int64_t tile = 16;
+  for (const making_order_part& p : MakingOrderParts()) {
+    if (p.Members == 0) {
+      for (int64_t e = 0; e < p.Count; ++e)
+        visit(static_cast<std::size_t>(p.Before + e), p.First + e);
+      continue;
+    }
+    const int64_t members = p.Members;
+    const int64_t sources = p.Sources;
+    for (int64_t f0 = 0; f0 < sources; f0 += tile) {
+      for (int64_t m0 = 0; m0 * sources < p.Count; m0 += tile) {
+        for (int64_t m = m0; m < m0 + tile && m < members; ++m) {
+          for (int64_t f = f0; f < f0 + tile && f < sources; ++f) {
+            const int64_t e = m * sources + f;
+            if (e < p.Count)
+              visit(static_cast<std::size_t>(p.Before + e), p.First + f * members + m);
+          }
+        }
+      }
+    }
+  }
+}
 
 // Takes the newest n entries off the making order (a restore that could not finish takes back
 // the links it made; it unlinks them from their lists itself).

@@ -100,11 +100,11 @@ void CaptureState(const session_counters& counters, network_snapshot& into) {
     }
   }
 
-  const link_order links = LinksInMakingOrder();
-  into.Links.clear();
-  into.Links.reserve(links.size());
-  for (const link* l : links)
-    into.Links.push_back({l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To});
+  into.Links.resize(LinksInMakingOrder().size());
+  link_state* kept = into.Links.data();
+  VisitLinksInMakingOrder([kept](std::size_t k, const link* l) {
+    kept[k] = {l->Weight, l->Free1, l->Free2, l->Free3, l->From, l->To};
+  });
 
   into.Parameters.resize(static_cast<std::size_t>(up_index));
   for (int slot = 0; slot < up_index; ++slot) {
@@ -136,10 +136,9 @@ void CaptureSets(network_shape& into) {
 
 void CaptureShape(network_shape& into) {
   CaptureSets(into);
-  const link_order links = LinksInMakingOrder();
-  into.Links.clear();
-  into.Links.reserve(links.size());
-  for (const link* l : links) into.Links.push_back({l->From, l->To});
+  into.Links.resize(LinksInMakingOrder().size());
+  link_ends* ends = into.Links.data();
+  VisitLinksInMakingOrder([ends](std::size_t k, const link* l) { ends[k] = {l->From, l->To}; });
 }
 
 bool SetsFit(const std::vector<set_state>& sets, const network_shape& shape, std::string* why) {
@@ -267,15 +266,13 @@ bool RestoreState(const network_snapshot& state, std::vector<std::string>* notes
   }
 
   // Written through the records themselves: a walk's gathering holds their addresses only.
-  const link_order links = LinksInMakingOrder();
   const link_state* kept = state.Links.data();
-  for (link* l : links) {
-    l->Weight = kept->Weight;
-    l->Free1 = kept->Free1;
-    l->Free2 = kept->Free2;
-    l->Free3 = kept->Free3;
-    ++kept;
-  }
+  VisitLinksInMakingOrder([kept](std::size_t k, link* l) {
+    l->Weight = kept[k].Weight;
+    l->Free1 = kept[k].Free1;
+    l->Free2 = kept[k].Free2;
+    l->Free3 = kept[k].Free3;
+  });
 
   bool taken[parameter_slots] = {};
   for (const parameter_state& p : state.Parameters) {

@@ -67,15 +67,6 @@ void PullPlain(link* head, int32_t count, const float* x, float factor) {
 
 // ---- Lanes, plain: member after member.
 
-template <bool distance>
-float Added(float sum, float x, float w) {
-  if (distance) {
-    const float d = x - w;
-    return sum + d * d;
-  }
-  return sum + x * w;
-}
-
 // The weight of member j's t-th link in lanes from `head` (walk_kernels.h).
 inline const float* LaneWeight(const link* head, int32_t stride, int32_t t, int32_t j) {
   return &head->Weight - static_cast<std::ptrdiff_t>(t) * stride + j;
@@ -301,8 +292,6 @@ template <typename V>
   return smallest;
 }
 
-float SmallestSse2(const float* values, int32_t count) { return SmallestBody<f4>(values, count); }
-
 void AddScaledPlain(float* sums, const float* values, float h, int32_t count) {
   for (int32_t k = 0; k < count; ++k) sums[k] = sums[k] + h * values[k];
 }
@@ -318,26 +307,33 @@ template <typename V>
   AddScaledPlain(sums + k, values + k, h, count - k);
 }
 
-void AddScaledSse2(float* sums, const float* values, float h, int32_t count) {
-  AddScaledBody<f4>(sums, values, h, count);
-}
+// The lane kernels, the smallest and the scaled adder of one instruction set: `attributes` asks
+// the compiler for it, V is its register of floats.
+#define VORN_LANE_KERNELS(Name, attributes, V)                                                    \
+  attributes void SumLanes##Name(const link* head, int32_t stride, const float* x, int32_t count, \
+                                 int32_t members, float* sums) {                                  \
+    LanesBody<V, false>(head, stride, x, count, members, sums);                                   \
+  }                                                                                               \
+  attributes void DistanceLanes##Name(const link* head, int32_t stride, const float* x,           \
+                                      int32_t count, int32_t members, float* sums) {              \
+    LanesBody<V, true>(head, stride, x, count, members, sums);                                    \
+  }                                                                                               \
+  attributes void MoveLanes##Name(link* head, int32_t stride, int32_t count, int32_t members,     \
+                                  const double* step, const double* factor) {                     \
+    MoveLanesBody<V>(head, stride, count, members, step, factor);                                 \
+  }                                                                                               \
+  attributes void PullLanes##Name(link* head, int32_t stride, int32_t count, int32_t members,     \
+                                  const float* x, const float* factor) {                          \
+    PullLanesBody<V>(head, stride, count, members, x, factor);                                    \
+  }                                                                                               \
+  attributes float Smallest##Name(const float* values, int32_t count) {                           \
+    return SmallestBody<V>(values, count);                                                        \
+  }                                                                                               \
+  attributes void AddScaled##Name(float* sums, const float* values, float h, int32_t count) {     \
+    AddScaledBody<V>(sums, values, h, count);                                                     \
+  }
 
-void SumLanesSse2(const link* head, int32_t stride, const float* x, int32_t count, int32_t members,
-                  float* sums) {
-  LanesBody<f4, false>(head, stride, x, count, members, sums);
-}
-void DistanceLanesSse2(const link* head, int32_t stride, const float* x, int32_t count,
-                       int32_t members, float* sums) {
-  LanesBody<f4, true>(head, stride, x, count, members, sums);
-}
-void MoveLanesSse2(link* head, int32_t stride, int32_t count, int32_t members, const double* step,
-                   const double* factor) {
-  MoveLanesBody<f4>(head, stride, count, members, step, factor);
-}
-void PullLanesSse2(link* head, int32_t stride, int32_t count, int32_t members, const float* x,
-                   const float* factor) {
-  PullLanesBody<f4>(head, stride, count, members, x, factor);
-}
+VORN_LANE_KERNELS(Sse2, , f4)
 
 #ifdef __SSE2__
 
@@ -724,50 +720,8 @@ VORN_AVX512 void DistanceWideAvx512(const link* const* heads, const float* x, in
 
 // ---- Lanes in AVX2 and AVX-512 registers.
 
-VORN_AVX2 void SumLanesAvx2(const link* head, int32_t stride, const float* x, int32_t count,
-                            int32_t members, float* sums) {
-  LanesBody<f8, false>(head, stride, x, count, members, sums);
-}
-VORN_AVX2 void DistanceLanesAvx2(const link* head, int32_t stride, const float* x, int32_t count,
-                                 int32_t members, float* sums) {
-  LanesBody<f8, true>(head, stride, x, count, members, sums);
-}
-VORN_AVX2 void MoveLanesAvx2(link* head, int32_t stride, int32_t count, int32_t members,
-                             const double* step, const double* factor) {
-  MoveLanesBody<f8>(head, stride, count, members, step, factor);
-}
-VORN_AVX2 void PullLanesAvx2(link* head, int32_t stride, int32_t count, int32_t members,
-                             const float* x, const float* factor) {
-  PullLanesBody<f8>(head, stride, count, members, x, factor);
-}
-VORN_AVX2 float SmallestAvx2(const float* values, int32_t count) {
-  return SmallestBody<f8>(values, count);
-}
-VORN_AVX512 float SmallestAvx512(const float* values, int32_t count) {
-  return SmallestBody<f16>(values, count);
-}
-VORN_AVX2 void AddScaledAvx2(float* sums, const float* values, float h, int32_t count) {
-  AddScaledBody<f8>(sums, values, h, count);
-}
-VORN_AVX512 void AddScaledAvx512(float* sums, const float* values, float h, int32_t count) {
-  AddScaledBody<f16>(sums, values, h, count);
-}
-VORN_AVX512 void SumLanesAvx512(const link* head, int32_t stride, const float* x, int32_t count,
-                                int32_t members, float* sums) {
-  LanesBody<f16, false>(head, stride, x, count, members, sums);
-}
-VORN_AVX512 void DistanceLanesAvx512(const link* head, int32_t stride, const float* x,
-                                     int32_t count, int32_t members, float* sums) {
-  LanesBody<f16, true>(head, stride, x, count, members, sums);
-}
-VORN_AVX512 void MoveLanesAvx512(link* head, int32_t stride, int32_t count, int32_t members,
-                                 const double* step, const double* factor) {
-  MoveLanesBody<f16>(head, stride, count, members, step, factor);
-}
-VORN_AVX512 void PullLanesAvx512(link* head, int32_t stride, int32_t count, int32_t members,
-                                 const float* x, const float* factor) {
-  PullLanesBody<f16>(head, stride, count, members, x, factor);
-}
+VORN_LANE_KERNELS(Avx2, VORN_AVX2, f8)
+VORN_LANE_KERNELS(Avx512, VORN_AVX512, f16)
 
 #endif  // VORN_WALK_KERNELS_AVX2
 

@@ -12,6 +12,17 @@
 
 namespace vorn {
 
+// What one link adds to a member's running value: its weighted input, or the square of its
+// weight's distance to its source's Output.
+template <bool distance>
+float Added(float sum, float x, float w) {
+  if (distance) {
+    const float d = x - w;
+    return sum + d * d;
+  }
+  return sum + x * w;
+}
+
 // Members taken side by side by the side-by-side loops, and by their wide forms.
 inline constexpr int side_by_side = 8;
 inline constexpr int wide_side_by_side = 4 * side_by_side;

@@ -441,7 +441,9 @@ void ComparePlotWindow::DrawCurve(dc_handle dc, const plot_curve& c, gdi_handle 
 }
 
 void CompareAfterCycle() {
-  // Only the windows following a run are drawn again; each finds its sides when seen.
+  // Only the windows following a run are drawn again; each finds its sides when seen. Without
+  // one, a cycle lists no windows (and allocates nothing for it).
+  if (open_compare_windows.Empty()) return;
   for (TWindow* w : DrawingWindows()) {
     auto* c = open_compare_windows.WithHandle(w->HWindow);
     if (c != nullptr && c->Follows()) c->Refresh();

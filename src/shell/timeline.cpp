@@ -481,8 +481,16 @@ void AddFloatsOf(std::vector<float*>& where) {
         where.push_back(f);
     }
   }
-  for (link* l : LinksInMakingOrder())
-    for (float* f : {&l->Weight, &l->Free1, &l->Free2, &l->Free3}) where.push_back(f);
+  const std::size_t first = where.size();
+  where.resize(first + 4 * LinksInMakingOrder().size());
+  float** at = where.data() + first;
+  VisitLinksInMakingOrder([at](std::size_t k, link* l) {
+    float** into = at + 4 * k;
+    into[0] = &l->Weight;
+    into[1] = &l->Free1;
+    into[2] = &l->Free2;
+    into[3] = &l->Free3;
+  });
   for (int slot = 0; slot < up_index; ++slot) where.push_back(up[slot]);
 }
 

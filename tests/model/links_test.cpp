@@ -389,6 +389,25 @@ TEST_F(LinksTest, PatternsOnNoSetMakeNothing) {
   EXPECT_EQ(nr_all_links, 0);
 }
 
+// The making order as the lookup by entry, the walk and back() each give it.
+void ExpectMakingOrder(const std::vector<link*>& expected) {
+  const link_order order = LinksInMakingOrder();
+  ASSERT_EQ(order.size(), expected.size());
+  EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
+  std::vector<link*> by_entry;
+  for (std::size_t k = 0; k < order.size(); ++k) by_entry.push_back(order[k]);
+  EXPECT_EQ(by_entry, expected);
+  if (!expected.empty()) EXPECT_EQ(order.back(), expected.back());
+  // The walk tile by tile gives every entry once, with its link.
+  std::vector<link*> visited(order.size(), nullptr);
+  VisitLinksInMakingOrder([&visited](std::size_t k, link* l) {
+    ASSERT_LT(k, visited.size());
+    EXPECT_EQ(visited[k], nullptr) << "entry " << k << " visited twice";
+    visited[k] = l;
+  });
+  EXPECT_EQ(visited, expected);
+}
+
 // The making order is worked out from the pool of link records: links taken back leave it, and
 // later ones follow the earlier ones still in it, however the stretches taken back lie and
 // wherever the pool's chunks of records end (the walk and the lookup by entry agree).
@@ -412,13 +431,7 @@ TEST_F(LinksTest, TheMakingOrderSkipsTheLinksTakenBack) {
   make(2);
   drop(1);
   make(1);
-  const link_order order = LinksInMakingOrder();
-  ASSERT_EQ(order.size(), expected.size());
-  EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
-  std::vector<link*> by_entry;
-  for (std::size_t k = 0; k < order.size(); ++k) by_entry.push_back(order[k]);
-  EXPECT_EQ(by_entry, expected);
-  EXPECT_EQ(order.back(), expected.back());
+  ExpectMakingOrder(expected);
   ForgetLinkOrder();
   EXPECT_EQ(LinksInMakingOrder().size(), 0u);
   make(2);
@@ -459,17 +472,6 @@ class made_links {
     links.insert(links.end(), fresh.rbegin(), fresh.rend());
   }
 };
-
-// The making order as the lookup by entry, the walk and back() each give it.
-void ExpectMakingOrder(const std::vector<link*>& expected) {
-  const link_order order = LinksInMakingOrder();
-  ASSERT_EQ(order.size(), expected.size());
-  EXPECT_EQ(std::vector<link*>(order.begin(), order.end()), expected);
-  std::vector<link*> by_entry;
-  for (std::size_t k = 0; k < order.size(); ++k) by_entry.push_back(order[k]);
-  EXPECT_EQ(by_entry, expected);
-  if (!expected.empty()) EXPECT_EQ(order.back(), expected.back());
-}
 
 // Every list, walked by Next from its head, holds its unit's links newest first and nothing else.
 void ExpectListsOf(const std::vector<link*>& made, const std::vector<set*>& sets) {
@@ -538,9 +540,13 @@ TEST_F(LinksTest, TheMakingOrderAndTheListsHoldConnectionsAndSingleLinksMixed) {
   made.Connect(a, c);
   made.Connect(b, out);  // a second connection of the same sets
   made.Link(c->Members[1], out->Members[0]);
-  ASSERT_EQ(made.links.size(), 2u + 12 + 2 + 16 + 6 + 16 + 1);
+  // More members and sources than a tile of the walk over every link takes.
+  set* wide = MakeSet("Wide", 1, 20);
+  set* tall = MakeSet("Tall", 3, 6);
+  made.Connect(wide, tall);
+  ASSERT_EQ(made.links.size(), 2u + 12 + 2 + 16 + 6 + 16 + 1 + 360);
   ExpectMakingOrder(made.links);
-  ExpectListsOf(made.links, {a, b, out, c});
+  ExpectListsOf(made.links, {a, b, out, c, wide, tall});
   EXPECT_EQ(nr_all_links, static_cast<int32_t>(made.links.size()));
 }
 
