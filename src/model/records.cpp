@@ -44,7 +44,7 @@ class link_arena_type {
  public:
   // n records side by side from the next free one on, or null when no memory can be had.
   link* Reserve(int64_t n) {
-    if (n <= 0 || n > capacity - handed_out_) return nullptr;
+    if (n <= 0 || n > Capacity() - handed_out_) return nullptr;
     if (handed_out_ + n > usable_ && !MakeUsable(handed_out_ + n)) return nullptr;
     link* first = base_ + handed_out_;
     handed_out_ += n;
@@ -54,19 +54,30 @@ class link_arena_type {
   int64_t HandedOut() const { return handed_out_; }
 
  private:
-  static constexpr int64_t capacity = link_column_bytes / static_cast<int64_t>(sizeof(float));
   // Records made usable at a time: a whole number of pages in every column.
   static constexpr int64_t usable_step = int64_t{1} << 15;
 
-  bool MakeUsable(int64_t records) {
-    if (base_ == nullptr) {
-      void* columns = mmap(nullptr, link_columns * link_column_bytes, PROT_NONE,
+  static int64_t Capacity() { return link_column_bytes / static_cast<int64_t>(sizeof(float)); }
+
+  // Reserves the columns, each as long as the address space allows, halving from the longest.
+  bool ReserveColumns() {
+    for (std::ptrdiff_t bytes = most_link_column_bytes; bytes >= least_link_column_bytes;
+         bytes /= 2) {
+      void* columns = mmap(nullptr, link_columns * bytes, PROT_NONE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (columns == MAP_FAILED) return false;
+      if (columns == MAP_FAILED) continue;
       base_ = static_cast<link*>(columns);
+      link_column_bytes = bytes;
+      return true;
     }
+    return false;
+  }
+
+  bool MakeUsable(int64_t records) {
+    if (base_ == nullptr && !ReserveColumns()) return false;
+    if (records > Capacity()) return false;
     const int64_t usable =
-        std::min(capacity, (records + usable_step - 1) / usable_step * usable_step);
+        std::min(Capacity(), (records + usable_step - 1) / usable_step * usable_step);
     for (int c = 0; c < link_columns; ++c) {
       char* column = reinterpret_cast<char*>(base_) + c * link_column_bytes;
       if (mprotect(column + usable_ * 4, static_cast<std::size_t>(usable - usable_) * 4,

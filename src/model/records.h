@@ -54,8 +54,12 @@ struct unit {
 // that a whole-set walk takes the members in the processor's vector lanes, each member's links
 // one column entry of the set's length apart, in its own list order.
 
-// Room in each column, in bytes: 2^31 links, as many as nr_all_links counts.
-inline constexpr std::ptrdiff_t link_column_bytes = std::ptrdiff_t{1} << 33;
+// The bytes from one column to the next: room for 2^31 links, as many as nr_all_links counts,
+// or, where the address space a process may take is limited, as much as the limit leaves (at
+// least room for 2^22). The model sets it once, when the first link is made.
+inline constexpr std::ptrdiff_t most_link_column_bytes = std::ptrdiff_t{1} << 33;
+inline constexpr std::ptrdiff_t least_link_column_bytes = std::ptrdiff_t{1} << 24;
+inline std::ptrdiff_t link_column_bytes = most_link_column_bytes;
 // The columns: 0 Weight, 1 Free1, 2 Free2, 3 Free3, 4 From, 5 To (with the place of Next).
 inline constexpr int link_columns = 6;
 
