@@ -71,9 +71,9 @@ class walk_pool {
     const auto start = std::chrono::steady_clock::now();
     const uint32_t job = job_.load(std::memory_order_relaxed) + 1;
     const int shares = std::min(active_.load(std::memory_order_relaxed), Most());
-    // Closed first: a worker that reads any of the new job's descriptors then finds the old
-    // job's parts closed to it.
-    for (int s = 0; s < max_walk_threads; ++s)
+    // Closed first, every share the pool can have (one a thread): a worker that reads any of
+    // the new job's descriptors then finds the old job's parts closed to it.
+    for (int s = 0; s <= Workers(); ++s)
       claims_[s].word.store((uint64_t{job} << 32) | 0xffffffffu, std::memory_order_relaxed);
     work_.store(work, std::memory_order_release);
     context_.store(context, std::memory_order_release);
