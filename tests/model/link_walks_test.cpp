@@ -473,11 +473,13 @@ INSTANTIATE_TEST_SUITE_P(
                        ConnectSets(MakeSet("In", 1, inputs), out, 0.9f, -0.9f);
                        return out;
                      }},
-        // A map of 25 x 15 large enough for several threads, members left over from every
-        // register width, and one member out of step in the middle of a thread's part.
+        // A map of 25 x 15 large enough for several threads (its inputs follow the
+        // threshold), members left over from every register width, and one member out of step
+        // in the middle of a thread's part.
         network_case{"LargeMapALinkMadeLater",
                      [] {
-                       set* in = MakeSet("In", 1, 700);
+                       set* in =
+                           MakeSet("In", 1, static_cast<int16_t>(parallel_walk_links / 375 + 7));
                        set* out = Target(25, 15);
                        ConnectSets(in, out, 0.9f, -0.9f);
                        PutWeightedSums(out, 0);
