@@ -43,7 +43,9 @@ link_journal journal;
 // destroyed, so no walk at the program's end can find it gone.
 struct gathering {
   incoming_links in;
-  std::unordered_map<const unit*, int32_t> place_of;  // the place of each source in Sources
+  // The place of each source in Sources: let go after the first gathering (most sets never
+  // change again) and made again from Sources when members are gathered again.
+  std::unordered_map<const unit*, int32_t> place_of;
 };
 
 std::unordered_map<const set*, gathering>& Gatherings() {
@@ -79,6 +81,10 @@ int32_t PlaceOf(gathering& g, unit* from, int32_t guess) {
   std::vector<unit*>& sources = g.in.Sources;
   if (guess >= 0 && static_cast<std::size_t>(guess) < sources.size() && sources[guess] == from)
     return guess;
+  if (g.place_of.size() != sources.size()) {
+    for (std::size_t k = 0; k < sources.size(); ++k)
+      g.place_of.try_emplace(sources[k], static_cast<int32_t>(k));
+  }
   const auto [found, fresh] = g.place_of.try_emplace(from, static_cast<int32_t>(sources.size()));
   if (fresh) sources.push_back(from);
   return found->second;
@@ -229,6 +235,7 @@ void GatherAll(gathering& g, set* s) {
   in.Runs.shrink_to_fit();
   in.Loose.shrink_to_fit();
   MarkLanes(in);
+  std::unordered_map<const unit*, int32_t>().swap(g.place_of);
 }
 
 // Room for the units the journal names, kept between calls.
