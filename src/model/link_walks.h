@@ -146,10 +146,11 @@ void PullIncomingWeights(const incoming_links& in, const float* x, const float* 
 // bench/large_networks_bench.cpp (BM_WholeSetWalks: the sums and the move of a set fed from one
 // source set, its weights source-major): cut into parts of members for several threads, such a
 // set is walked slower on two threads than whole on one up to 5 x 10^6 links (at 10^6, 1.0 ms
-// on two, 0.3-0.5 ms on eight, 0.14 ms whole on one; a data map of 25 x 15 units on 300
-// features, 112 500 links, 0.12 ms on two against 0.017 ms), and faster from 7 x 10^6 on (2.5-3
-// ms on two against 4 ms). A build for measuring may set it with -DVORN_PARALLEL_WALK_LINKS=n
-// (0 walks every set on threads).
+// on two, 0.3 ms on eight, 0.13 ms whole on one; a data map of 25 x 15 units on 300 features,
+// 112 500 links, 0.12 ms on two, 0.04 on fifteen, 0.017 whole), about as fast at 7 x 10^6 (2.1-3
+// ms on two against 2.5 ms) and faster from there on (10^7: 3.1 ms on two, 5-6 ms whole). A
+// build for measuring may set it with -DVORN_PARALLEL_WALK_LINKS=n (0 walks every set on
+// threads).
 #ifndef VORN_PARALLEL_WALK_LINKS
 #define VORN_PARALLEL_WALK_LINKS (int64_t{6} * 1000 * 1000)
 #endif
