@@ -84,12 +84,6 @@ bool LinkAllocationAllowed();
 // The number of a unit record (UnitNumbered's inverse). REQUIRES: u was made by AllocateUnit.
 uint32_t NumberOf(const unit* u);
 
-// Link record number j in the order handed out, and how many have been handed out.
-link* LinkRecord(int64_t j);
-int64_t LinkRecordsHandedOut();
-// The number of link record `l`: LinkRecord's inverse.
-int64_t LinkRecordNumber(const link* l);
-
 // The bytes of the table of Nexts that lie elsewhere (NextLinkElsewhere).
 int64_t NextTableBytes();
 

@@ -582,7 +582,7 @@ void WalkMembers(const incoming_links& in, const float* x, bool distance, float*
             out[j] =
                 distance ? GatheredValue<true>(in, x, j, own) : GatheredValue<false>(in, x, j, own);
         }
-        const int32_t first = in.RunStart[i] + in.RunCount[i] - shared;
+        const int32_t first = in.LaneRunsStart(i);
         for (int32_t r = first; r < first + shared; ++r) {
           const link_run& run = in.Runs[r];
           lanes(run.Head, run.Stride, x + run.Index, run.Count, end - i, out + i);
@@ -659,11 +659,10 @@ void PullIncomingWeights(const incoming_links& in, const float* x, const float* 
         const int32_t shared = in.LaneRuns[i];
         for (int16_t j = i; j < end && in.LaneOwn[i] != 0; ++j) {
           if (factor[j] != 0.0f && in.RunCount[j] > shared)
-            PullRuns(in, x, factor[j], in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared,
-                     pull);
+            PullRuns(in, x, factor[j], in.RunStart[j], in.LaneRunsStart(j), pull);
         }
         const member_range m = Moving(i, end, factor);
-        const int32_t first = in.RunStart[i] + in.RunCount[i] - shared;
+        const int32_t first = in.LaneRunsStart(i);
         for (int32_t r = first; r < first + shared && m.first < m.last; ++r) {
           const link_run& run = in.Runs[r];
           lanes(run.Head + (m.first - i), run.Stride, run.Count, m.last - m.first, x + run.Index,
@@ -721,8 +720,8 @@ void MoveIncomingWeights(set* s, const double* factor, double rate, double scale
         while (first > range.first && in.LaneEnd[first - 1] == in.LaneEnd[i]) --first;
         const int32_t shared = in.LaneRuns[i];
         for (int16_t j = first; j <= i && in.LaneOwn[i] != 0; ++j)
-          move_runs(j, in.RunStart[j], in.RunStart[j] + in.RunCount[j] - shared);
-        const int32_t lane_runs = in.RunStart[first] + in.RunCount[first] - shared;
+          move_runs(j, in.RunStart[j], in.LaneRunsStart(j));
+        const int32_t lane_runs = in.LaneRunsStart(first);
         for (int32_t r = lane_runs; r < lane_runs + shared; ++r) {
           const link_run& run = in.Runs[r];
           lanes(run.Head, run.Stride, run.Count, i + 1 - first, steps + run.Index, factor + first);

@@ -63,6 +63,10 @@ struct incoming_links {
   int32_t UnusedLoose = 0;     // entries of Loose that no member uses any more
 
   int32_t CountOf(int16_t member) const { return Count[member]; }
+  // Where a member in lanes has its lanes' runs in Runs, after its own.
+  int32_t LaneRunsStart(int16_t member) const {
+    return RunStart[member] + RunCount[member] - LaneRuns[member];
+  }
   // The k-th link of `run`, from 0.
   link* LinkIn(const link_run& run, int32_t k) const {
     return run.Head != nullptr ? run.Head - static_cast<std::ptrdiff_t>(k) * run.Stride

@@ -16,24 +16,10 @@ namespace vorn {
 
 namespace {
 
-// The making order, in parts: links placed one record after another, or the links of one
-// source-major connection, placed by their shape (SourceMajor).
-struct order_part {
-  int64_t First;        // the record of the part's first link, or its connection's first record
-  int64_t Count;        // links of the order in the part
-  int64_t Before;       // links of the order before the part
-  int32_t Members = 0;  // a connection's target members; 0 for links one after another
-  int32_t Sources = 0;  // a connection's sources
-  // The record of the part's e-th link: a connection makes its links member by member, each
-  // member's from every source in turn, and places the link of member m from source f at
-  // First + f x Members + m.
-  int64_t RecordOf(int64_t e) const {
-    return Members == 0 ? First + e : First + (e % Sources) * Members + e / Sources;
-  }
-};
-
+// The making order, in parts (links.h): links placed one record after another, or the links of
+// one source-major connection, placed by their shape (BeginSourceMajor).
 struct making_order {
-  std::vector<order_part> parts;
+  std::vector<making_order_part> parts;
   int64_t count = 0;  // links in the order
 };
 
@@ -43,39 +29,27 @@ making_order& Order() {
 }
 
 // The part that holds entry k of the order. REQUIRES: k < Order().count.
-const order_part& PartOf(int64_t k) {
-  const std::vector<order_part>& parts = Order().parts;
-  const auto after = std::upper_bound(parts.begin(), parts.end(), k,
-                                      [](int64_t e, const order_part& p) { return e < p.Before; });
+const making_order_part& PartOf(int64_t k) {
+  const std::vector<making_order_part>& parts = Order().parts;
+  const auto after =
+      std::upper_bound(parts.begin(), parts.end(), k,
+                       [](int64_t e, const making_order_part& p) { return e < p.Before; });
   return *(after - 1);
 }
 
-// The record number of entry k of the order.
-int64_t RecordOf(std::size_t k) {
-  const auto e = static_cast<int64_t>(k);
-  const order_part& part = PartOf(e);
-  return part.RecordOf(e - part.Before);
-}
-
 // Enters a link just made, one after another, into the order.
-void EnterInOrder(const link* l) {
+void EnterInOrder(link* l) {
   making_order& order = Order();
-  const int64_t record = LinkRecordNumber(l);
   if (order.parts.empty() || order.parts.back().Members != 0 ||
-      order.parts.back().First + order.parts.back().Count != record)
-    order.parts.push_back({record, 0, order.count});
+      order.parts.back().First + order.parts.back().Count != l)
+    order.parts.push_back({l, 0, order.count});
   ++order.parts.back().Count;
   ++order.count;
 }
 
-// The source-major connection being made (ConnectSets): where its next link goes.
-struct source_major {
-  link* Base = nullptr;  // its first record; null when none is being made
-  int32_t Members = 0;
-  int32_t Sources = 0;
-  int64_t Made = 0;  // links made into it so far
-};
-source_major connection;
+// True while a source-major connection is being made (ConnectSets): its part is the last one,
+// and its next link goes where the part places it.
+bool connecting = false;
 
 // The Next of every link whose Next is neither null nor one to three records below it (records.h);
 // never destroyed.
@@ -155,14 +129,13 @@ namespace {
 // it may not be made.
 link* PlaceInConnection() {
   if (!LinkAllocationAllowed()) {
-    connection = {};
+    connecting = false;
     return nullptr;
   }
-  order_part& part = Order().parts.back();
-  link* l = connection.Base + (part.RecordOf(part.Count) - part.First);
+  making_order_part& part = Order().parts.back();
+  link* l = part.At(part.Count);
   ++part.Count;
   ++Order().count;
-  ++connection.Made;
   return l;
 }
 
@@ -181,7 +154,7 @@ uint32_t NextCode(const link* next, const link* l, const unit* to) {
 // Begins a source-major connection of every member of `from` to every member of `to`, when
 // both have two members or more, all made, and the links are new ones.
 void BeginSourceMajor(set* from, set* to) {
-  connection = {};
+  connecting = false;
   if (from == to || from->Length < 2 || to->Length < 2 || again.On) return;
   for (const set* s : {from, to}) {
     for (int16_t i = 0; i < s->Length; ++i)
@@ -189,15 +162,15 @@ void BeginSourceMajor(set* from, set* to) {
   }
   link* base = ReserveLinks(int64_t{from->Length} * to->Length);
   if (base == nullptr) return;
-  connection = {base, to->Length, from->Length, 0};
+  connecting = true;
   making_order& order = Order();
-  order.parts.push_back({LinkRecordNumber(base), 0, order.count, to->Length, from->Length});
+  order.parts.push_back({base, 0, order.count, to->Length, from->Length});
 }
 
 void EndSourceMajor() {
   making_order& order = Order();
   if (!order.parts.empty() && order.parts.back().Count == 0) order.parts.pop_back();
-  connection = {};
+  connecting = false;
 }
 
 }  // namespace
@@ -208,13 +181,13 @@ void CreateLink(float HigherLimit, float LowerLimit, unit* to, unit* from, float
     return;
   }
   if (LinkAgain(to, from, HigherLimit > LowerLimit ? r : HigherLimit)) return;
-  link* l = connection.Base != nullptr ? PlaceInConnection() : AllocateLink();
+  link* l = connecting ? PlaceInConnection() : AllocateLink();
   if (l == nullptr) {
     error = 1;
     std::fputs("CreateLink: NOT ENOUGH MEMORY TO CREATE LINK!\n", stdout);
     return;
   }
-  if (connection.Base == nullptr) EnterInOrder(l);
+  if (!connecting) EnterInOrder(l);
   ++nr_all_links;
   link* next = to->Links;
   const uint32_t below = next != nullptr ? NextCode(next, l, to) : 0;
@@ -356,7 +329,11 @@ void ConnectSetsOneByOne(set* Fromset, set* Toset, float upper, float lower) {
 
 std::size_t link_order::size() const { return static_cast<std::size_t>(Order().count); }
 
-link* link_order::operator[](std::size_t k) const { return LinkRecord(RecordOf(k)); }
+link* link_order::operator[](std::size_t k) const {
+  const auto entry = static_cast<int64_t>(k);
+  const making_order_part& part = PartOf(entry);
+  return part.At(entry - part.Before);
+}
 
 std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* step) {
   const making_order& order = Order();
@@ -365,9 +342,9 @@ std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* ste
     return 0;
   }
   const auto entry = static_cast<int64_t>(k);
-  const order_part& part = PartOf(entry);
+  const making_order_part& part = PartOf(entry);
   const int64_t e = entry - part.Before;
-  *first = LinkRecord(part.RecordOf(e));
+  *first = part.At(e);
   // A connection's links of one member lie a member's row apart.
   *step = part.Members == 0 ? 1 : part.Members;
   const int64_t rest = part.Count - e;
@@ -377,13 +354,7 @@ std::size_t link_order::Stretch(std::size_t k, link** first, std::ptrdiff_t* ste
 
 link_order LinksInMakingOrder() { return {}; }
 
-std::vector<making_order_part> MakingOrderParts() {
-  std::vector<making_order_part> parts;
-  parts.reserve(Order().parts.size());
-  for (const order_part& p : Order().parts)
-    parts.push_back({LinkRecord(p.First), p.Count, p.Before, p.Members, p.Sources});
-  return parts;
-}
+const std::vector<making_order_part>& MakingOrderParts() { return Order().parts; }
 
 void DropNewestLinks(std::size_t n) {
   making_order& order = Order();
@@ -391,7 +362,7 @@ void DropNewestLinks(std::size_t n) {
   order.count -= drop;
   // The records stay, unreachable; links made later take fresh ones.
   while (drop > 0) {
-    order_part& last = order.parts.back();
+    making_order_part& last = order.parts.back();
     const int64_t taken = std::min(drop, last.Count);
     last.Count -= taken;
     drop -= taken;

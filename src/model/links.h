@@ -93,12 +93,17 @@ link_order LinksInMakingOrder();
 // First + f x Members + m (entries from Before + Count on were not made).
 struct making_order_part {
   link* First;
-  int64_t Count;    // entries of the order in the part
-  int64_t Before;   // entries before the part
-  int32_t Members;  // 0 for links one after another
-  int32_t Sources;
+  int64_t Count;        // entries of the order in the part
+  int64_t Before;       // entries before the part
+  int32_t Members = 0;  // 0 for links one after another
+  int32_t Sources = 0;
+  // A connection's link of member m from source f.
+  link* Of(int64_t m, int64_t f) const { return First + f * Members + m; }
+  // The part's e-th link (e below Count).
+  link* At(int64_t e) const { return Members == 0 ? First + e : Of(e / Sources, e % Sources); }
 };
-std::vector<making_order_part> MakingOrderParts();
+// The parts, in order; valid until the next link is made or taken back.
+const std::vector<making_order_part>& MakingOrderParts();
 
 // Calls visit(k, l) once for entry k of the making order and its link l, for every k: a
 // connection's links tile by tile, 16 members by 16 sources, so that the columns are read and an
@@ -119,8 +124,7 @@ void VisitLinksInMakingOrder(Visit&& visit) {
         for (int64_t m = m0; m < m0 + tile && m < members; ++m) {
           for (int64_t f = f0; f < f0 + tile && f < sources; ++f) {
             const int64_t e = m * sources + f;
-            if (e < p.Count)
-              visit(static_cast<std::size_t>(p.Before + e), p.First + f * members + m);
+            if (e < p.Count) visit(static_cast<std::size_t>(p.Before + e), p.Of(m, f));
           }
         }
       }

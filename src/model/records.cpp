@@ -50,7 +50,6 @@ class link_arena_type {
     handed_out_ += n;
     return first;
   }
-  link* At(int64_t j) const { return base_ + j; }
   int64_t HandedOut() const { return handed_out_; }
 
  private:
@@ -283,12 +282,6 @@ set* MakeSetNamedBy(const char* name, const char* names, int16_t NrRows, int16_t
 }
 
 }  // namespace
-
-link* LinkRecord(int64_t j) { return link_arena.At(j); }
-
-int64_t LinkRecordsHandedOut() { return link_arena.HandedOut(); }
-
-int64_t LinkRecordNumber(const link* l) { return l - link_arena.At(0); }
 
 int64_t RecordBytes() {
   return set_arena.HandedOut() * static_cast<int64_t>(sizeof(set)) +
